@@ -1,0 +1,87 @@
+#pragma once
+
+// Every Windows call the program makes goes through here. The Win32 code lives in *_win.cpp;
+// elsewhere *_other.cpp gives the neutral answer each step documents. Qt-free.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// True when the program runs on Windows.
+bool is_windows();
+
+// ---- Recycle bin -------------------------------------------------------------------------------
+
+/// Bytes in the recycle bins of all drives (SHQueryRecycleBinW with no root); nothing on failure
+/// or off Windows.
+std::optional<std::int64_t> query_recycle_bin_size();
+
+/// Empties the recycle bins of all drives with no confirmation, progress window or sound.
+/// Returns whether the call reported success; off Windows does nothing and returns false.
+bool empty_recycle_bins();
+
+// ---- Process identity and rights ---------------------------------------------------------------
+
+/// Sets the explicit application user-model identifier; false on failure or off Windows.
+bool set_app_user_model_id(const std::string& id_utf8);
+
+/// Whether the process runs with administrator rights; true off Windows.
+bool is_admin();
+
+/// Starts the program's own executable through the elevation prompt with `parameters`;
+/// true when a copy was started. False off Windows.
+bool run_elevated(const std::string& parameters_utf8);
+
+/// Full path of the running executable, UTF-8; empty when it cannot be found.
+std::string executable_path();
+
+// ---- Start with Windows (HKCU\Software\Microsoft\Windows\CurrentVersion\Run) --------------------
+
+/// Whether the Run value `name` can be read. False off Windows and on any failure.
+bool run_value_exists(const std::string& name_utf8);
+
+/// Writes the Run value `name` as REG_SZ; false off Windows and on any failure.
+bool write_run_value(const std::string& name_utf8, const std::string& data_utf8);
+
+/// Deletes the Run value `name`; an absent value counts as success. False off Windows.
+bool delete_run_value(const std::string& name_utf8);
+
+// ---- Window manager ----------------------------------------------------------------------------
+
+/// A native window handle (HWND on Windows), passed around as an opaque integer.
+using NativeWindow = std::uintptr_t;
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+/// The usable desktop area (SPI_GETWORKAREA); nothing off Windows or on failure.
+std::optional<Rect> work_area();
+
+/// The outer frame of a toolkit window: GetParent(window) when it has one, else the window.
+/// 0 off Windows.
+NativeWindow outer_frame(NativeWindow window);
+
+/// Clears WS_EX_TOOLWINDOW and sets WS_EX_APPWINDOW so a frameless window gets a taskbar button.
+bool set_appwindow(NativeWindow frame);
+
+/// Loads the .ico at `path` at 64 and 32 pixels and sets them as the big and small icons.
+bool set_window_icon(NativeWindow frame, const std::string& ico_path_utf8);
+
+/// Rounds the window's corners: a region of (0, 0, w + 1, h + 1) with the diameter of
+/// `round_corner_diameter`.
+bool round_corners(NativeWindow frame);
+
+/// Corner diameter for a w × h window: trunc(min(w, h) × 0.05) clamped to [28, 64].
+int round_corner_diameter(int width, int height);
+
+/// ShowWindow(frame, SW_MINIMIZE); false off Windows or on failure.
+bool minimize_window(NativeWindow frame);
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+// The embedded pictures, PNG 64 × 64 RGBA as base64. Two are in full colour; the GLYPH_* ones are
+// white silhouettes that the window tints. glyph_data.cpp is written by the glyph generator.
+
+extern const std::string_view BROOM_B64;
+extern const std::string_view MAGNIFIER_B64;
+extern const std::string_view GLYPH_FOLDER;
+extern const std::string_view GLYPH_WINDOW;
+extern const std::string_view GLYPH_BOLT;
+extern const std::string_view GLYPH_DOWNLOAD;
+extern const std::string_view GLYPH_IMAGE;
+extern const std::string_view GLYPH_CLOCK;
+extern const std::string_view GLYPH_TRASH;
+extern const std::string_view GLYPH_RECYCLE;
+
+/// Category key → its silhouette, in the category table's order.
+extern const std::array<std::pair<std::string_view, const std::string_view*>, 7> CAT_GLYPH;
