@@ -35,18 +35,27 @@ bool is_admin();
 /// true when a copy was started. False off Windows.
 bool run_elevated(const std::string& parameters_utf8);
 
-/// Full path of the running executable, UTF-8; empty when it cannot be found.
+/// Full path of the running executable, UTF-8; empty when it cannot be found or off Windows.
 std::string executable_path();
+
+/// The process's command-line arguments, program name first, as UTF-8 (the wide command line,
+/// which keeps characters outside the ANSI code page). Empty off Windows or on failure.
+std::vector<std::string> command_line_arguments();
 
 // ---- Start with Windows (HKCU\Software\Microsoft\Windows\CurrentVersion\Run) --------------------
 
 /// Whether the Run value `name` can be read. False off Windows and on any failure.
 bool run_value_exists(const std::string& name_utf8);
 
-/// Writes the Run value `name` as REG_SZ; false off Windows and on any failure.
+/// The data of the Run value `name` when it is a string; nothing when absent, off Windows or on failure.
+std::optional<std::string> read_run_value(const std::string& name_utf8);
+
+/// Writes the Run value `name` as REG_SZ, creating the Run key if it is missing; false off Windows
+/// and on any failure.
 bool write_run_value(const std::string& name_utf8, const std::string& data_utf8);
 
-/// Deletes the Run value `name`; an absent value counts as success. False off Windows.
+/// Deletes the Run value `name`; an absent value (or Run key) counts as success. False off Windows
+/// and on any other failure.
 bool delete_run_value(const std::string& name_utf8);
 
 // ---- Window manager ----------------------------------------------------------------------------
@@ -69,16 +78,18 @@ std::optional<Rect> work_area();
 NativeWindow outer_frame(NativeWindow window);
 
 /// Clears WS_EX_TOOLWINDOW and sets WS_EX_APPWINDOW so a frameless window gets a taskbar button.
+/// False off Windows, for a null handle or on failure.
 bool set_appwindow(NativeWindow frame);
 
 /// Loads the .ico at `path` at 64 and 32 pixels and sets them as the big and small icons.
+/// True when at least one was set; false off Windows or when the file gives no icon.
 bool set_window_icon(NativeWindow frame, const std::string& ico_path_utf8);
 
 /// Rounds the window's corners: a region of (0, 0, w + 1, h + 1) with the diameter of
-/// `round_corner_diameter`.
+/// `round_corner_diameter`, w × h taken from the window rectangle. False off Windows or on failure.
 bool round_corners(NativeWindow frame);
 
-/// Corner diameter for a w × h window: trunc(min(w, h) × 0.05) clamped to [28, 64].
+/// Corner diameter for a w × h window: trunc(min(w, h) × 0.05) clamped to [28, 64]. Pure.
 int round_corner_diameter(int width, int height);
 
 /// ShowWindow(frame, SW_MINIMIZE); false off Windows or on failure.

@@ -1,0 +1,255 @@
+// The Win32 side on a real system (or Wine): registry, shell, and a window made by the test.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include "elevation.h"
+#include "platform.h"
+#include "wide_text.h"
+
+namespace {
+
+using platform::NativeWindow;
+
+NativeWindow handle(HWND hwnd) { return reinterpret_cast<NativeWindow>(hwnd); }
+
+TEST(WindowsPlatform, IsWindows) { EXPECT_TRUE(platform::is_windows()); }
+
+TEST(WideText, RoundTripsAndReplacesInvalidBytes) {
+    const std::string text = "Sampah ✓ é → 𝄞";
+    const std::wstring wide = platform::detail::to_wide(text);
+    EXPECT_EQ(wide, L"Sampah \u2713 \u00e9 \u2192 \U0001D11E");
+    EXPECT_EQ(platform::detail::to_utf8(wide), text);
+    EXPECT_EQ(platform::detail::to_wide(""), L"");
+    EXPECT_EQ(platform::detail::to_utf8(L""), "");
+    EXPECT_EQ(platform::detail::to_wide("a\xff"
+                                        "b"),
+              L"a\uFFFDb");
+}
+
+TEST(WindowsPlatform, ProcessIdentity) {
+    const std::string path = platform::executable_path();
+    ASSERT_FALSE(path.empty());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(platform::detail::to_wide(path))));
+    EXPECT_EQ(std::filesystem::path(platform::detail::to_wide(path)).filename(), L"platform_tests.exe");
+
+    const std::vector<std::string> args = platform::command_line_arguments();
+    ASSERT_FALSE(args.empty());
+    EXPECT_NE(args.front().find("platform_tests"), std::string::npos) << args.front();
+
+    EXPECT_TRUE(platform::set_app_user_model_id("Dustrova.SmartCleaner"));
+    EXPECT_FALSE(platform::set_app_user_model_id(""));
+    platform::is_admin(); // any answer will do; it must simply come back
+}
+
+// The system's own splitter must give back exactly the arguments that went in.
+TEST(WindowsElevation, ParametersSplitBackIntoTheSameArguments) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"a", "b c"},
+        {""},
+        {R"(say "hi")", "x"},
+        {R"(C:\dir\)", "next"},
+        {R"(C:\a b\)"},
+        {R"(a\"b)", R"(a\\"b)", R"(\)"},
+        {R"(\\server\share\)", "sampah ✓ é"},
+        {R"(")", R"("")", "a\tb"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::vector<std::string> args = {"Dustrova.exe"};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        const std::wstring line = L"Dustrova.exe " + platform::detail::to_wide(desktop::elevation_parameters(args));
+
+        int count = 0;
+        LPWSTR* split = CommandLineToArgvW(line.c_str(), &count);
+        ASSERT_NE(split, nullptr);
+        std::vector<std::string> back;
+        for (int i = 1; i < count; ++i)
+            back.push_back(platform::detail::to_utf8(split[i]));
+        LocalFree(split);
+        EXPECT_EQ(back, arguments) << platform::detail::to_utf8(line);
+    }
+}
+
+class RunValue : public testing::Test {
+protected:
+    static constexpr const char* NAME = "Dustrova.platform_tests";
+    void SetUp() override { ASSERT_TRUE(platform::delete_run_value(NAME)); }
+    void TearDown() override { platform::delete_run_value(NAME); }
+};
+
+TEST_F(RunValue, RoundTrip) {
+    const std::string data = R"("C:\Program Files\Dustrova ✓\Dustrova.exe")";
+    EXPECT_FALSE(platform::run_value_exists(NAME));
+    EXPECT_EQ(platform::read_run_value(NAME), std::nullopt);
+
+    ASSERT_TRUE(platform::write_run_value(NAME, data));
+    EXPECT_TRUE(platform::run_value_exists(NAME));
+    EXPECT_EQ(platform::read_run_value(NAME), data);
+
+    // Written again, it is replaced rather than doubled.
+    const std::string quoted_self = "\"" + platform::executable_path() + "\"";
+    ASSERT_TRUE(platform::write_run_value(NAME, quoted_self));
+    EXPECT_EQ(platform::read_run_value(NAME), quoted_self);
+
+    EXPECT_TRUE(platform::delete_run_value(NAME));
+    EXPECT_FALSE(platform::run_value_exists(NAME));
+    EXPECT_EQ(platform::read_run_value(NAME), std::nullopt);
+    EXPECT_TRUE(platform::delete_run_value(NAME)); // already absent: still a success
+}
+
+TEST_F(RunValue, EmptyNameNeverTouchesTheKeysDefaultValue) {
+    EXPECT_FALSE(platform::write_run_value("", "x"));
+    EXPECT_FALSE(platform::run_value_exists(""));
+    EXPECT_EQ(platform::read_run_value(""), std::nullopt);
+    EXPECT_FALSE(platform::delete_run_value(""));
+}
+
+// Emptying is not tried here: it would empty the bins of the machine running the tests.
+TEST(WindowsPlatform, RecycleBinQueryComesBack) {
+    const std::optional<std::int64_t> size = platform::query_recycle_bin_size();
+    if (size)
+        EXPECT_GE(*size, 0);
+}
+
+TEST(WindowsPlatform, WorkAreaIsNotEmpty) {
+    const std::optional<platform::Rect> area = platform::work_area();
+    ASSERT_TRUE(area.has_value());
+    EXPECT_GT(area->right - area->left, 0);
+    EXPECT_GT(area->bottom - area->top, 0);
+}
+
+// A 32 × 32 icon file with one 32-bit image, enough for LoadImageW to read.
+void write_icon(const std::filesystem::path& path) {
+    constexpr std::uint32_t SIDE = 32;
+    std::vector<std::uint8_t> image;
+    auto put16 = [&image](std::uint32_t v) {
+        image.push_back(static_cast<std::uint8_t>(v));
+        image.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto put32 = [&put16](std::uint32_t v) {
+        put16(v & 0xffff);
+        put16(v >> 16);
+    };
+    const std::uint32_t pixels = SIDE * SIDE * 4;
+    const std::uint32_t mask = SIDE * 4; // 1 bit per pixel, rows padded to 32 bits
+    const std::uint32_t bitmap = 40 + pixels + mask;
+    put16(0), put16(1), put16(1);                            // icon directory: one image
+    image.push_back(SIDE), image.push_back(SIDE), put16(0);  // width, height, colours, reserved
+    put16(1), put16(32), put32(bitmap), put32(6 + 16);       // planes, bits, size, offset
+    put32(40), put32(SIDE), put32(SIDE * 2), put16(1), put16(32); // header: height counts the mask
+    put32(0), put32(pixels + mask), put32(0), put32(0), put32(0), put32(0);
+    for (std::uint32_t i = 0; i < SIDE * SIDE; ++i)
+        put32(0xff1fb6d9); // opaque cyan, BGRA
+    image.insert(image.end(), mask, 0);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                static_cast<std::streamsize>(image.size()));
+}
+
+class NativeWindowTest : public testing::Test {
+protected:
+    static constexpr const wchar_t* CLASS = L"DustrovaPlatformTest";
+
+    void SetUp() override {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = CLASS;
+        RegisterClassW(&wc); // already registered by an earlier case is fine
+        // Frameless and a tool window at first, like a toolkit window before the fix.
+        _window = CreateWindowExW(WS_EX_TOOLWINDOW, CLASS, L"Dustrova", WS_POPUP | WS_VISIBLE, 40, 30, 560, 778,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(_window, nullptr);
+        _folder = std::filesystem::temp_directory_path() / ("dustrova-platform-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::create_directories(_folder);
+    }
+
+    void TearDown() override {
+        for (HWND w : _more)
+            DestroyWindow(w);
+        if (_window != nullptr)
+            DestroyWindow(_window);
+        std::error_code ignored;
+        std::filesystem::remove_all(_folder, ignored);
+    }
+
+    HWND make(DWORD style, HWND parent_or_owner) {
+        HWND w = CreateWindowExW(0, CLASS, L"", style, 0, 0, 100, 80, parent_or_owner, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        if (w != nullptr)
+            _more.push_back(w);
+        return w;
+    }
+
+    HWND _window = nullptr;
+    std::vector<HWND> _more;
+    std::filesystem::path _folder;
+};
+
+TEST_F(NativeWindowTest, SetAppwindowGivesATaskbarStyle) {
+    ASSERT_TRUE(platform::set_appwindow(handle(_window)));
+    const LONG style = GetWindowLongW(_window, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_EX_APPWINDOW);
+    EXPECT_FALSE(style & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(platform::set_appwindow(0));
+}
+
+TEST_F(NativeWindowTest, OuterFrameIsTheTopLevelWindowNeverTheOwner) {
+    EXPECT_EQ(platform::outer_frame(handle(_window)), handle(_window));
+
+    const HWND child = make(WS_CHILD | WS_VISIBLE, _window);
+    ASSERT_NE(child, nullptr);
+    const HWND grandchild = make(WS_CHILD | WS_VISIBLE, child);
+    ASSERT_NE(grandchild, nullptr);
+    EXPECT_EQ(platform::outer_frame(handle(child)), handle(_window));
+    EXPECT_EQ(platform::outer_frame(handle(grandchild)), handle(_window));
+
+    const HWND owned = make(WS_POPUP, _window);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(platform::outer_frame(handle(owned)), handle(owned));
+
+    EXPECT_EQ(platform::outer_frame(0), 0u);
+}
+
+TEST_F(NativeWindowTest, RoundCornersSetsARoundedRegion) {
+    ASSERT_TRUE(platform::round_corners(handle(_window)));
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(_window, region), ERROR);
+    EXPECT_TRUE(PtInRegion(region, 280, 389));
+    EXPECT_TRUE(PtInRegion(region, 14, 1));     // the straight top edge
+    EXPECT_TRUE(PtInRegion(region, 559, 400));  // the right edge is inside: the region is w + 1 wide
+    EXPECT_FALSE(PtInRegion(region, 0, 0));     // the corners are cut away
+    EXPECT_FALSE(PtInRegion(region, 559, 777));
+    DeleteObject(region);
+
+    EXPECT_FALSE(platform::round_corners(0));
+}
+
+TEST_F(NativeWindowTest, SetWindowIcon) {
+    EXPECT_FALSE(platform::set_window_icon(handle(_window), (_folder / "missing.ico").string()));
+    EXPECT_EQ(SendMessageW(_window, WM_GETICON, ICON_BIG, 0), 0);
+
+    const std::filesystem::path icon = _folder / "Dustrova.ico";
+    write_icon(icon);
+    ASSERT_TRUE(platform::set_window_icon(handle(_window), platform::detail::to_utf8(icon.wstring())));
+    EXPECT_NE(SendMessageW(_window, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(_window, WM_GETICON, ICON_SMALL, 0), 0);
+
+    EXPECT_FALSE(platform::set_window_icon(0, platform::detail::to_utf8(icon.wstring())));
+}
+
+TEST_F(NativeWindowTest, MinimizeWindow) {
+    ASSERT_FALSE(IsIconic(_window));
+    EXPECT_TRUE(platform::minimize_window(handle(_window)));
+    EXPECT_TRUE(IsIconic(_window));
+    EXPECT_FALSE(platform::minimize_window(0));
+}
+
+} // namespace
