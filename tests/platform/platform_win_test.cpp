@@ -95,7 +95,10 @@ TEST_F(RunValue, RoundTrip) {
     EXPECT_EQ(platform::read_run_value(NAME), data);
 
     // Written again, it is replaced rather than doubled.
-    const std::string quoted_self = "\"" + platform::executable_path() + "\"";
+    // Appended piecewise: GCC 12 gives a false -Wrestrict for "\"" + std::string.
+    std::string quoted_self = "\"";
+    quoted_self += platform::executable_path();
+    quoted_self += '"';
     ASSERT_TRUE(platform::write_run_value(NAME, quoted_self));
     EXPECT_EQ(platform::read_run_value(NAME), quoted_self);
 
@@ -115,8 +118,9 @@ TEST_F(RunValue, EmptyNameNeverTouchesTheKeysDefaultValue) {
 // Emptying is not tried here: it would empty the bins of the machine running the tests.
 TEST(WindowsPlatform, RecycleBinQueryComesBack) {
     const std::optional<std::int64_t> size = platform::query_recycle_bin_size();
-    if (size)
+    if (size) {
         EXPECT_GE(*size, 0);
+    }
 }
 
 TEST(WindowsPlatform, WorkAreaIsNotEmpty) {
