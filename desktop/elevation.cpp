@@ -32,6 +32,8 @@ std::string quoted(const std::string& argument) {
 
 } // namespace
 
+bool set_process_identity() { return platform::set_app_user_model_id(APP_USER_MODEL_ID); }
+
 bool is_admin() { return platform::is_admin(); }
 
 std::string elevation_parameters(const std::vector<std::string>& args) {

@@ -8,6 +8,12 @@
 
 namespace desktop {
 
+/// The identity under which the taskbar groups the program's windows.
+inline constexpr const char* APP_USER_MODEL_ID = "Dustrova.SmartCleaner";
+
+/// Gives the process its `APP_USER_MODEL_ID`; false on failure or off Windows, which callers ignore.
+bool set_process_identity();
+
 /// Whether the process runs with administrator rights; true off Windows.
 bool is_admin();
 

@@ -45,6 +45,7 @@ TEST(NeutralPlatform, WindowStepsDoNothing) {
 }
 
 TEST(NeutralElevation, AdminAndNoElevatedCopy) {
+    EXPECT_FALSE(desktop::set_process_identity());
     EXPECT_TRUE(desktop::is_admin());
     char program[] = "Dustrova";
     char spaced[] = "b c";

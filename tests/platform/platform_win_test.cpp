@@ -45,7 +45,7 @@ TEST(WindowsPlatform, ProcessIdentity) {
     ASSERT_FALSE(args.empty());
     EXPECT_NE(args.front().find("platform_tests"), std::string::npos) << args.front();
 
-    EXPECT_TRUE(platform::set_app_user_model_id("Dustrova.SmartCleaner"));
+    EXPECT_TRUE(desktop::set_process_identity());
     EXPECT_FALSE(platform::set_app_user_model_id(""));
     platform::is_admin(); // any answer will do; it must simply come back
 }
