@@ -6,7 +6,7 @@
 
 namespace junk {
 
-/// Reads one environment variable; returns "" when it is not set.
+/// Reads one environment variable as UTF-8; returns "" when it is not set.
 using EnvLookup = std::function<std::string(const char* name)>;
 
 /// The junk locations. An empty path means "nothing there": it measures 0 and empties 0.
@@ -20,6 +20,7 @@ struct Locations {
 };
 
 /// Works the locations out of the environment alone (no file-system access): the plain table.
+/// WINDIR defaults to "C:\Windows"; the parts are joined with the platform's separator.
 Locations resolve_locations(const EnvLookup& env);
 
 /// Makes a location safe to empty with administrator rights: resolves its links once and
@@ -32,7 +33,7 @@ std::filesystem::path safe_location(const std::filesystem::path& location, const
 Locations resolve_safe_locations(const EnvLookup& env);
 
 /// The program's locations, worked out once from the process environment on first use
-/// (program start) and never changed after.
+/// (program start) and never changed after. Safe to call from any thread.
 const Locations& locations();
 
 } // namespace junk

@@ -1,0 +1,61 @@
+#pragma once
+
+// A throw-away folder tree for the engine tests, made under the system's temp folder and removed
+// with everything in it afterwards.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+class TempTree final {
+public:
+    TempTree() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dustrova-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        // Canonical, because the engine refuses a path with a link in it.
+        _root = std::filesystem::canonical(pattern);
+    }
+    ~TempTree() {
+        // Also clears permissions a test took away and trees deeper than a path can name.
+        const std::string command = "chmod -R u+rwx '" + _root.string() + "' 2>/dev/null; rm -rf '" + _root.string() + "'";
+        [[maybe_unused]] const int status = std::system(command.c_str());
+    }
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::filesystem::path& root() const { return _root; }
+    std::filesystem::path operator/(const std::filesystem::path& rel) const { return _root / rel; }
+
+    std::filesystem::path dir(const std::filesystem::path& rel) const {
+        std::filesystem::create_directories(_root / rel);
+        return _root / rel;
+    }
+
+    std::filesystem::path file(const std::filesystem::path& rel, std::uintmax_t size) const {
+        const std::filesystem::path p = _root / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).flush();
+        std::filesystem::resize_file(p, size);
+        return p;
+    }
+
+    std::filesystem::path link(const std::filesystem::path& rel, const std::filesystem::path& target) const {
+        const std::filesystem::path p = _root / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::filesystem::create_symlink(target, p);
+        return p;
+    }
+
+    bool exists(const std::filesystem::path& rel) const {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(_root / rel, ec));
+    }
+
+private:
+    std::filesystem::path _root;
+};
