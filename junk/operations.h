@@ -2,19 +2,28 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace junk {
 
-/// Bytes held by the regular files in the tree below `path`; links are never followed or counted.
+// Folder paths given here are used as they are, never resolved again: pass the canonical paths
+// of `locations()`. A link anywhere on the way makes the folder measure and empty 0, because it
+// means a part of the path was swapped since the locations were resolved.
+
+/// Bytes held by the regular files in the tree below `path`. Links are never followed or counted,
+/// and nothing on another file system (a mount met inside) is counted.
 std::int64_t dir_size(const std::filesystem::path& path);
 
-/// Deletes everything inside `path` (which stays) and returns the bytes that really went.
-/// Links are removed, never followed; entries that cannot go stay and are not counted.
+/// Deletes everything inside `path` (which stays) and returns the bytes that really went: a file
+/// counts only when it was removed. Links are removed, never followed, and count 0; mounts met
+/// inside stay; entries that cannot go stay and are not counted.
 std::int64_t clean_dir(const std::filesystem::path& path);
 
 /// Thumbnail cache files: entries of `dir` whose lower-cased name starts "thumbcache_", ends ".db".
 bool is_thumbnail_cache_name(std::string_view name);
+/// Bytes held by the thumbnail cache files directly in `dir`.
 std::int64_t thumbnail_size(const std::filesystem::path& dir);
+/// Deletes them and returns the bytes of those that went.
 std::int64_t clean_thumbnails(const std::filesystem::path& dir);
 
 /// The recycle bins of all drives; 0 off Windows.

@@ -1,0 +1,505 @@
+// Measuring and emptying folders on Linux, safe against a local user who swaps folders for links
+// while a privileged clean runs. The location's path is opened once, refusing any link on the way;
+// from there every step is relative to an open folder and never follows a link. The walk stays on
+// the location's file system and holds a bounded number of descriptors at any depth.
+
+#include "operations.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "walk_shared.h"
+
+namespace fs = std::filesystem;
+using junk::race_hook::Point;
+
+namespace junk {
+
+namespace {
+
+constexpr int DIR_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Folders a thread keeps open on its way down; those above are closed and found again through
+// "..", so a tree of any depth needs a bounded number of descriptors.
+constexpr std::size_t OPEN_FRAMES = 16;
+// A walk stays on the calling thread until it has met this many folders: a small folder is done
+// before a thread would have started.
+constexpr int FOLDERS_BEFORE_THREADS = 8;
+constexpr std::size_t LISTING_BUFFER = 32 * 1024;
+
+// Set once a kernel without openat2 (or a sandbox that forbids it) has been met.
+std::atomic<bool> openat2_missing{false};
+
+enum class Mode { measure, clean };
+
+void close_fd(int fd) {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool mount_root = false;
+};
+
+bool identify(int fd, Identity& id) {
+    struct statx stx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &stx) == 0) {
+        id.dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+        id.ino = stx.stx_ino;
+        // A bind mount keeps the device number; only this attribute shows its root.
+        id.mount_root = (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+        return true;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.mount_root = false;
+    return true;
+}
+
+int open_location(const fs::path& path) {
+    detail::at(Point::open_location, -1, path.c_str());
+    if (!path.is_absolute())
+        return -1;
+    if (detail::openat2_allowed.load(std::memory_order_relaxed) && !openat2_missing.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = DIR_FLAGS;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+        if (fd >= 0)
+            return static_cast<int>(fd);
+        if (errno != ENOSYS && errno != EPERM)
+            return -1; // ELOOP: a link on the way, so a part was swapped since start
+        openat2_missing.store(true, std::memory_order_relaxed);
+    }
+    // Folder by folder from "/", each refusing to be a link.
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const fs::path& part : path.relative_path()) {
+        if (fd < 0)
+            return -1;
+        const std::string& name = part.native();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") { // a canonical path has none; refuse rather than resolve it
+            close_fd(fd);
+            return -1;
+        }
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close_fd(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return -1;
+    const int readable = ::openat(fd, ".", DIR_FLAGS);
+    close_fd(fd);
+    return readable;
+}
+
+// Opens ".." of `fd` and accepts it only if it is still `expected_dev`/`expected_ino`: a folder
+// moved elsewhere during the walk must not lead the walk out of the location.
+int climb(int fd, dev_t expected_dev, ino_t expected_ino) {
+    if (fd < 0)
+        return -1;
+    detail::at(Point::climb, fd, "..");
+    const int up = ::openat(fd, "..", DIR_FLAGS);
+    if (up < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(up, &st) != 0 || st.st_dev != expected_dev || st.st_ino != expected_ino) {
+        ::close(up);
+        return -1;
+    }
+    return up;
+}
+
+// A folder met by the walk. It lives until it and everything below it are done, so whichever
+// thread finishes its last piece can remove it from its parent.
+struct Node {
+    Node* parent;
+    std::string name; // within the parent
+    dev_t dev;
+    ino_t ino;
+    // The folder's own listing plus each sub-folder not yet finished.
+    std::atomic<int> pending{1};
+};
+
+struct Task {
+    Node* node;
+    int fd;
+};
+
+class Walk;
+
+// One thread's share of a walk: a depth-first stack of folders and one reused listing buffer.
+class Worker final {
+public:
+    explicit Worker(Walk& walk);
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    void run(Task task);
+
+private:
+    struct Frame {
+        Node* node = nullptr;
+        int fd = -1;         // -1 while closed to bound the descriptors, or when lost
+        std::string subdirs; // sub-folder names still to visit, each ended by '\0'
+        std::size_t next = 0;
+        bool lost = false; // could not be found again: the rest of it is left alone
+    };
+
+    void push_frame(Node* node, int fd);
+    void list(Frame& frame);
+    void entry(Frame& frame, const char* name, unsigned char type);
+    void file(Frame& frame, const char* name, const struct stat& st);
+    void descend(Frame& frame, const char* name);
+    void finish_top();
+    void complete(Node* node, int fd, Frame* parent_frame);
+
+    Walk& _walk;
+    std::unique_ptr<char[]> _buffer{new char[LISTING_BUFFER]};
+    std::vector<Frame> _stack; // frames [0, _depth) are live; the rest keep their buffers for reuse
+    std::size_t _depth = 0;
+    std::size_t _lowest_open = 1; // frames [1, _lowest_open) are closed; frame 0 never is
+    std::int64_t _bytes = 0;
+};
+
+class Walk final {
+public:
+    Walk(Mode mode, dev_t dev) : mode(mode), dev(dev), _threads(detail::walk_threads()) {}
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    const Mode mode;
+    const dev_t dev;
+
+    std::int64_t run(Node& root, int fd) {
+        {
+            Worker caller(*this);
+            caller.run({&root, fd});
+            serve(caller);
+        }
+        for (std::thread& helper : _helpers)
+            helper.join();
+        return _bytes.load();
+    }
+
+    // Called on the calling thread for each folder until helpers have started.
+    void note_folder() {
+        if (_parallel || _threads < 2 || ++_folders < FOLDERS_BEFORE_THREADS)
+            return;
+        _parallel = true;
+        try {
+            for (int i = 1; i < _threads; ++i)
+                _helpers.emplace_back([this] {
+                    Worker worker(*this);
+                    serve(worker);
+                });
+        } catch (const std::system_error&) {
+            // No more threads: the ones running, or the caller alone, take the queue.
+        }
+    }
+
+    // Hands a folder to another thread when one is likely idle; false means "walk it yourself".
+    bool share(Node* node, int fd) {
+        if (!_parallel || _queued.load(std::memory_order_relaxed) >= static_cast<std::size_t>(_threads))
+            return false;
+        {
+            std::lock_guard lock(_mutex);
+            _queue.push_back({node, fd});
+            _queued.fetch_add(1, std::memory_order_relaxed);
+        }
+        _wake.notify_one();
+        return true;
+    }
+
+    void root_done() {
+        {
+            std::lock_guard lock(_mutex);
+            _done = true;
+        }
+        _wake.notify_all();
+    }
+
+    void add_bytes(std::int64_t bytes) { _bytes.fetch_add(bytes, std::memory_order_relaxed); }
+
+private:
+    void serve(Worker& worker) {
+        for (;;) {
+            Task task{};
+            {
+                std::unique_lock lock(_mutex);
+                _wake.wait(lock, [this] { return _done || !_queue.empty(); });
+                if (_queue.empty())
+                    return;
+                task = _queue.back();
+                _queue.pop_back();
+                _queued.fetch_sub(1, std::memory_order_relaxed);
+            }
+            worker.run(task);
+        }
+    }
+
+    const int _threads;
+    int _folders = 0;
+    bool _parallel = false; // written by the calling thread before any helper exists
+    std::vector<std::thread> _helpers;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::vector<Task> _queue;
+    std::atomic<std::size_t> _queued{0};
+    bool _done = false;
+    std::atomic<std::int64_t> _bytes{0};
+};
+
+Worker::Worker(Walk& walk) : _walk(walk) {}
+
+void Worker::run(Task task) {
+    _depth = 0;
+    _lowest_open = 1;
+    push_frame(task.node, task.fd);
+    while (_depth > 0) {
+        Frame& top = _stack[_depth - 1];
+        if (!top.lost && top.next < top.subdirs.size()) {
+            const char* name = top.subdirs.c_str() + top.next;
+            top.next += std::strlen(name) + 1;
+            descend(top, name);
+        } else {
+            finish_top();
+        }
+    }
+    _walk.add_bytes(_bytes);
+    _bytes = 0;
+}
+
+void Worker::push_frame(Node* node, int fd) {
+    if (_lowest_open < _depth && _depth - _lowest_open >= OPEN_FRAMES) {
+        Frame& oldest = _stack[_lowest_open++];
+        close_fd(oldest.fd);
+        oldest.fd = -1;
+    }
+    if (_stack.size() == _depth)
+        _stack.emplace_back();
+    Frame& frame = _stack[_depth++];
+    frame.node = node;
+    frame.fd = fd;
+    frame.subdirs.clear();
+    frame.next = 0;
+    frame.lost = false;
+    list(frame);
+}
+
+void Worker::list(Frame& frame) {
+    for (;;) {
+        const ssize_t got = ::getdents64(frame.fd, _buffer.get(), LISTING_BUFFER);
+        if (got <= 0)
+            return; // the end, or a listing that failed: what was read so far stands
+        for (ssize_t offset = 0; offset < got;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(_buffer.get() + offset);
+            offset += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            entry(frame, name, d->d_type);
+        }
+    }
+}
+
+void Worker::entry(Frame& frame, const char* name, unsigned char type) {
+    if (type == DT_DIR) {
+        frame.subdirs.append(name).push_back('\0');
+        return;
+    }
+    if (type == DT_REG || type == DT_UNKNOWN) {
+        // Stat'ed again even when the listing says "file": the entry may have changed since.
+        struct stat st {};
+        if (::fstatat(frame.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        if (S_ISREG(st.st_mode)) {
+            file(frame, name, st);
+            return;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            frame.subdirs.append(name).push_back('\0');
+            return;
+        }
+    }
+    // Links, pipes, sockets and device nodes hold no bytes of their own: removed, counted 0.
+    // unlinkat removes a link itself, never what it points to.
+    if (_walk.mode == Mode::clean)
+        ::unlinkat(frame.fd, name, 0);
+}
+
+void Worker::file(Frame& frame, const char* name, const struct stat& st) {
+    if (st.st_dev != _walk.dev)
+        return; // a file mounted over this one belongs to another file system
+    if (_walk.mode == Mode::measure)
+        _bytes += st.st_size;
+    else if (::unlinkat(frame.fd, name, 0) == 0)
+        _bytes += st.st_size;
+}
+
+void Worker::descend(Frame& frame, const char* name) {
+    detail::at(Point::descend, frame.fd, name);
+    const int fd = ::openat(frame.fd, name, DIR_FLAGS);
+    if (fd < 0) {
+        // Listed as a folder, now a link or a file: someone swapped it. Remove the entry itself.
+        if (_walk.mode == Mode::clean && (errno == ELOOP || errno == ENOTDIR))
+            ::unlinkat(frame.fd, name, 0);
+        return;
+    }
+    Identity id;
+    if (!identify(fd, id) || id.dev != _walk.dev || id.mount_root) {
+        ::close(fd); // a mount point: neither entered nor removed
+        return;
+    }
+    Node* child = new Node{frame.node, name, id.dev, id.ino};
+    frame.node->pending.fetch_add(1, std::memory_order_relaxed);
+    _walk.note_folder();
+    if (!_walk.share(child, fd))
+        push_frame(child, fd);
+}
+
+void Worker::finish_top() {
+    Frame& frame = _stack[--_depth];
+    Node* node = frame.node;
+    const int fd = frame.fd;
+    Frame* parent_frame = nullptr;
+    if (_depth > 0) {
+        parent_frame = &_stack[_depth - 1];
+        if (_depth - 1 < _lowest_open && _depth - 1 >= 1) {
+            // Its descriptor was closed on the way down: find it again through "..".
+            _lowest_open = _depth - 1;
+            parent_frame->fd = climb(fd, parent_frame->node->dev, parent_frame->node->ino);
+            parent_frame->lost = parent_frame->fd < 0;
+        }
+    }
+    if (node->pending.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        close_fd(fd); // sub-folders still being walked elsewhere; the last of them finishes this one
+        return;
+    }
+    complete(node, fd, parent_frame);
+}
+
+// `node` and all below it are done: remove it from its parent (when cleaning) and, if it was the
+// parent's last piece, finish the parent too, up the tree.
+void Worker::complete(Node* node, int fd, Frame* parent_frame) {
+    for (;;) {
+        Node* up = node->parent;
+        if (!up) {
+            close_fd(fd);
+            _walk.root_done();
+            return;
+        }
+        int up_fd = -1;
+        bool own_up_fd = false;
+        if (parent_frame) {
+            up_fd = parent_frame->fd;
+        } else if (_walk.mode == Mode::clean) {
+            up_fd = climb(fd, up->dev, up->ino);
+            own_up_fd = true;
+        }
+        close_fd(fd);
+        if (_walk.mode == Mode::clean && up_fd >= 0)
+            ::unlinkat(up_fd, node->name.c_str(), AT_REMOVEDIR); // fails harmlessly when something stayed
+        delete node;
+        // A parent on this thread's stack still holds the count of its own listing, so it never
+        // finishes here.
+        if (up->pending.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+            if (own_up_fd)
+                close_fd(up_fd);
+            return;
+        }
+        node = up;
+        fd = up_fd;
+        parent_frame = nullptr;
+    }
+}
+
+std::int64_t walk_location(const fs::path& path, Mode mode) {
+    if (path.empty())
+        return 0;
+    const int fd = open_location(path);
+    if (fd < 0)
+        return 0;
+    Identity id;
+    if (!identify(fd, id)) {
+        ::close(fd);
+        return 0;
+    }
+    Node root{nullptr, {}, id.dev, id.ino};
+    Walk walk(mode, id.dev);
+    return walk.run(root, fd);
+}
+
+std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
+    if (dir.empty())
+        return 0;
+    const int fd = open_location(dir);
+    if (fd < 0)
+        return 0;
+    Identity id;
+    if (!identify(fd, id)) {
+        ::close(fd);
+        return 0;
+    }
+    std::int64_t bytes = 0;
+    auto buffer = std::make_unique<char[]>(LISTING_BUFFER);
+    for (ssize_t got; (got = ::getdents64(fd, buffer.get(), LISTING_BUFFER)) > 0;) {
+        for (ssize_t offset = 0; offset < got;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
+            offset += d->d_reclen;
+            if (!is_thumbnail_cache_name(d->d_name))
+                continue;
+            struct stat st {};
+            if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISREG(st.st_mode) && st.st_dev == id.dev) {
+                if (mode == Mode::measure || ::unlinkat(fd, d->d_name, 0) == 0)
+                    bytes += st.st_size;
+            } else if (S_ISLNK(st.st_mode) && mode == Mode::clean) {
+                ::unlinkat(fd, d->d_name, 0); // the link goes, its target stays: 0 freed
+            }
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+std::int64_t dir_size(const fs::path& path) {
+    return walk_location(path, Mode::measure);
+}
+
+std::int64_t clean_dir(const fs::path& path) {
+    return walk_location(path, Mode::clean);
+}
+
+std::int64_t thumbnail_size(const fs::path& dir) {
+    return walk_thumbnails(dir, Mode::measure);
+}
+
+std::int64_t clean_thumbnails(const fs::path& dir) {
+    return walk_thumbnails(dir, Mode::clean);
+}
+
+} // namespace junk
