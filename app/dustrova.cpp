@@ -1,0 +1,43 @@
+#include "dustrova.h"
+
+#include <QCloseEvent>
+#include <QPalette>
+
+#include "appearance.h"
+#include "categories.h"
+#include "palette.h"
+
+Dustrova::Dustrova(GlyphApi glyphs) : _glyphs(std::move(glyphs))
+{
+    // Closing destroys the window, as the program's one window should; main ends with it.
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    setWindowTitle(QStringLiteral("Dustrova"));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ui::colour(ui::BG));
+    setPalette(p);
+    setAutoFillBackground(true);
+    setFixedSize(WIDTH, HEIGHT);
+
+    for (const auto& item : junk::ITEMS)
+        _sizes.emplace(std::string(item.key), 0);
+
+    _build_ui();
+}
+
+Dustrova::~Dustrova() { _ui->close(); }
+
+bool Dustrova::close()
+{
+    _ui->close();
+    return QWidget::close();
+}
+
+void Dustrova::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close takes the same road as the close button.
+    _ui->close();
+    QWidget::closeEvent(event);
+}
+
+void Dustrova::_drain_posts() { _ui->drain(); }

@@ -1,0 +1,308 @@
+// The main panel: building it, and the operations through which runs and check boxes change it.
+#include "dustrova.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include "appearance.h"
+#include "categories.h"
+#include "check_box.h"
+#include "glyphs.h"
+#include "log_view.h"
+#include "palette.h"
+#include "panel_parts.h"
+#include "progress_bar.h"
+#include "size_text.h"
+#include "style.h"
+
+namespace {
+
+QString size_text(double bytes) { return QString::fromStdString(junk::human_size(bytes)); }
+
+QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Puts `widget` in a transparent box with the given margins.
+QWidget* padded(QWidget* widget, int left, int top, int right, int bottom)
+{
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    layout->addWidget(widget);
+    return box;
+}
+
+} // namespace
+
+void Dustrova::_build_ui()
+{
+    // Pictures first: decoded once, drawn at the window's pixel ratio.
+    const qreal dpr = devicePixelRatioF();
+    img_broom = _glyphs.make(BROOM_B64, 22, dpr);
+    img_broom_btn = _glyphs.make(BROOM_B64, 20, dpr);
+    img_magnifier = _glyphs.make(MAGNIFIER_B64, 19, dpr);
+    for (const auto& [key, glyph] : CAT_GLYPH)
+        _cat_base.insert_or_assign(std::string(key), _glyphs.decode(*glyph));
+    _trash_base = _glyphs.decode(GLYPH_TRASH);
+
+    setStyleSheet(ui::style_sheet());
+    _root = new QVBoxLayout(this);
+    _root->setContentsMargins(0, 0, 0, 0);
+    _root->setSpacing(0);
+    _root->addWidget(_build_content());
+}
+
+QWidget* Dustrova::_build_content()
+{
+    using namespace ui;
+    const qreal dpr = devicePixelRatioF();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(0);
+
+    // Summary card: header, one row per category, divider, total.
+    auto* card = make_card();
+    auto* in_card = new QVBoxLayout(card);
+    in_card->setContentsMargins(18, 16, 18, 16);
+    in_card->setSpacing(0);
+    in_card->addWidget(make_label(QStringLiteral("RINGKASAN SAMPAH"), FONT_UI, 12, TEXT_MUTED));
+    in_card->addSpacing(8);
+
+    QFont dot_font = QApplication::font();
+    dot_font.setPixelSize(12);
+    for (const auto& item : junk::ITEMS) {
+        const std::string key(item.key);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 3, 0, 3);
+        row->setSpacing(0);
+
+        auto* check = new CheckBox;
+        check->setChecked(item.checked_at_start);
+        connect(check, &QCheckBox::toggled, this, [this, key] { _on_check(key); });
+        _check_vars.insert_or_assign(key, check);
+        row->addWidget(check);
+        row->addSpacing(10);
+
+        QLabel* icon = nullptr;
+        if (auto base = _cat_base.find(key); base != _cat_base.end() && base->second) {
+            // A decoded silhouette gets its label even when this first tint fails.
+            icon = new QLabel;
+            if (auto img = _glyphs.tint(base->second, EMPTY, 17, dpr)) {
+                _row_imgs.insert_or_assign(key, *img);
+                icon->setPixmap(*img);
+            }
+            icon_labels.insert_or_assign(key, icon);
+        } else {
+            icon = new QLabel(QStringLiteral("●"));
+            icon->setFont(dot_font);
+            set_text_colour(icon, DOT_INIT);
+            dot_labels.insert_or_assign(key, icon);
+        }
+        icon->setFixedWidth(20);
+        icon->setAlignment(Qt::AlignCenter);
+        row->addWidget(icon);
+        row->addSpacing(11);
+
+        auto* name = make_label(text_of(item.label), FONT_UI, 15, TEXT);
+        name_labels.insert_or_assign(key, name);
+        row->addWidget(name, 1);
+
+        auto* value = make_label(QStringLiteral("—"), FONT_MONO, 14, TEXT_MUTED);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value_labels.insert_or_assign(key, value);
+        row->addWidget(value);
+        in_card->addLayout(row);
+    }
+
+    in_card->addSpacing(12);
+    in_card->addWidget(make_divider());
+    in_card->addSpacing(12);
+
+    auto* total_row = new QHBoxLayout;
+    total_row->setContentsMargins(0, 0, 0, 0);
+    total_row->setSpacing(0);
+    if (_trash_base) {
+        total_icon = new QLabel;
+        total_icon->setFixedWidth(24);
+        total_icon->setAlignment(Qt::AlignCenter);
+        if (auto img = _glyphs.tint(_trash_base, EMPTY, 22, dpr)) {
+            _total_img = *img;
+            total_icon->setPixmap(*img);
+        }
+        total_row->addWidget(total_icon);
+    } else {
+        total_row->addWidget(make_label(QStringLiteral("🗑"), FONT_EMOJI, 16, TEXT));
+    }
+    total_row->addSpacing(8);
+    total_row->addWidget(make_label(QStringLiteral("Total Sampah:"), FONT_UI, 16, TEXT_BRIGHT, true));
+    total_row->addStretch(1);
+    total_value = make_label(QStringLiteral("—"), FONT_MONO, 17, EMPTY, true);
+    total_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    total_row->addWidget(total_value);
+    in_card->addLayout(total_row);
+    column->addWidget(card);
+
+    // Status line; kept one line high while empty so nothing below jumps.
+    status_label = make_label(QString(), FONT_UI, 12, TEXT_MUTED);
+    status_label->setMinimumHeight(status_label->fontMetrics().height());
+    column->addWidget(padded(status_label, 2, 6, 2, 2));
+
+    progress = new ProgressBar;
+    column->addWidget(padded(progress, 2, 0, 2, 14));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(14);
+    scan_btn = make_action_button(QStringLiteral("SCAN"));
+    clean_btn = make_action_button(QStringLiteral("BERSIHKAN"));
+    if (img_magnifier) {
+        scan_btn->setIcon(QIcon(*img_magnifier));
+        scan_btn->setIconSize(QSize(19, 19));
+    }
+    if (img_broom_btn) {
+        clean_btn->setIcon(QIcon(*img_broom_btn));
+        clean_btn->setIconSize(QSize(20, 20));
+    }
+    connect(scan_btn, &QPushButton::clicked, this, &Dustrova::start_scan);
+    connect(clean_btn, &QPushButton::clicked, this, &Dustrova::start_clean);
+    buttons->addWidget(scan_btn, 1);
+    buttons->addWidget(clean_btn, 1);
+    column->addLayout(buttons);
+    column->addSpacing(16);
+
+    auto* activity = new QHBoxLayout;
+    activity->setContentsMargins(0, 0, 0, 0);
+    activity->addWidget(make_label(QStringLiteral("AKTIVITAS"), FONT_UI, 12, TEXT_MUTED));
+    activity->addStretch(1);
+    last_scan_label = make_label(QStringLiteral("Belum ada scan"), FONT_UI, 12, TEXT_MUTED);
+    activity->addWidget(last_scan_label);
+    column->addLayout(activity);
+    column->addSpacing(8);
+
+    log = new LogView;
+    log->setFixedHeight(210);
+    log->add_line(QStringLiteral("Tekan SCAN untuk memulai."), LOG_CYAN);
+    column->addWidget(log);
+    column->addStretch(1);
+    return content;
+}
+
+void Dustrova::_update_value(std::string_view key, std::int64_t size, bool animate)
+{
+    _sizes.insert_or_assign(std::string(key), size);
+    const auto check = _check_vars.find(key);
+    const bool checked = check == _check_vars.end() || check->second->isChecked();
+
+    ui::Tier colours{ui::DIM, ui::DIM};
+    const char* name_colour = ui::TEXT_MUTED;
+    if (checked) {
+        colours = ui::_tier(size);
+        name_colour = ui::TEXT;
+    }
+
+    const auto base = _cat_base.find(key);
+    const auto glyph_label = icon_labels.find(key);
+    if (base != _cat_base.end() && base->second && glyph_label != icon_labels.end()) {
+        // A failed tint leaves the label with the image it had.
+        if (auto img = _glyphs.tint(base->second, colours.icon, 17, devicePixelRatioF())) {
+            _row_imgs.insert_or_assign(std::string(key), *img);
+            glyph_label->second->setPixmap(*img);
+        }
+    } else if (auto dot = dot_labels.find(key); dot != dot_labels.end()) {
+        ui::set_text_colour(dot->second, colours.icon);
+    }
+
+    if (auto name = name_labels.find(key); name != name_labels.end())
+        ui::set_text_colour(name->second, name_colour);
+
+    const auto value = value_labels.find(key);
+    if (value == value_labels.end())
+        return;
+    if (animate && checked && size > 0) {
+        _animate_number(value->second, 0, static_cast<double>(size), colours.value, 260);
+    } else {
+        value->second->setText(size_text(static_cast<double>(size)));
+        ui::set_text_colour(value->second, colours.value);
+    }
+}
+
+void Dustrova::_refresh_row(std::string_view key)
+{
+    const auto it = _sizes.find(key);
+    _update_value(key, it == _sizes.end() ? 0 : it->second, false);
+}
+
+std::int64_t Dustrova::_checked_total() const
+{
+    std::int64_t total = 0;
+    for (const auto& [key, size] : _sizes) {
+        const auto check = _check_vars.find(key);
+        if (check != _check_vars.end() && check->second->isChecked())
+            total += size;
+    }
+    return total;
+}
+
+void Dustrova::_on_check(std::string_view key)
+{
+    _refresh_row(key);
+    _update_total(_checked_total(), false);
+}
+
+void Dustrova::_update_total(std::int64_t total, bool animate)
+{
+    const char* colour = total > 0 ? ui::RED : ui::EMPTY;
+    if (total_icon != nullptr && _trash_base) {
+        if (auto img = _glyphs.tint(_trash_base, colour, 22, devicePixelRatioF())) {
+            _total_img = *img;
+            total_icon->setPixmap(*img);
+        }
+    }
+    if (total_value == nullptr)
+        return;
+    if (animate) {
+        _animate_number(total_value, 0, static_cast<double>(total), colour, 420);
+    } else {
+        total_value->setText(size_text(static_cast<double>(total)));
+        ui::set_text_colour(total_value, colour);
+    }
+}
+
+void Dustrova::_set_status(const QString& text, const char* colour)
+{
+    if (status_label == nullptr)
+        return;
+    status_label->setText(text);
+    ui::set_text_colour(status_label, colour != nullptr ? colour : ui::TEXT_MUTED);
+}
+
+void Dustrova::_log_line(const QString& text, const char* colour)
+{
+    if (log != nullptr)
+        log->add_line(text, colour);
+}
+
+void Dustrova::_clear_log()
+{
+    if (log != nullptr)
+        log->clear_lines();
+}
+
+void Dustrova::_set_last_scan()
+{
+    if (last_scan_label != nullptr)
+        last_scan_label->setText(QStringLiteral("Scan terakhir ") + QTime::currentTime().toString(u"HH:mm:ss"));
+}
+
+void Dustrova::_set_progress(double value)
+{
+    if (progress != nullptr)
+        progress->set_value(value);
+}

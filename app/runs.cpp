@@ -1,0 +1,154 @@
+// The scan and clean runs: started on the UI thread, worked on a detached thread of their own,
+// reported back only through the posting road.
+#include "dustrova.h"
+
+#include <exception>
+#include <thread>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTime>
+
+#include "categories.h"
+#include "log_view.h"
+#include "palette.h"
+#include "size_text.h"
+
+namespace {
+
+QString now_text() { return QTime::currentTime().toString(u"HH:mm:ss"); }
+
+QString size_text(std::int64_t bytes) { return QString::fromStdString(junk::human_size(static_cast<double>(bytes))); }
+
+QString label_of(const junk::Category& item)
+{
+    return QString::fromUtf8(item.label.data(), static_cast<qsizetype>(item.label.size()));
+}
+
+// A measure or empty operation that fails in any way counts 0.
+std::int64_t guarded(std::int64_t (*operation)())
+{
+    try {
+        return operation != nullptr ? operation() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace
+
+void Dustrova::start_scan()
+{
+    if (_busy)
+        return;
+    _busy = true;
+    scan_btn->setText(QStringLiteral("MEMINDAI…"));
+    _clear_log();
+    _set_progress(0.0);
+    try {
+        // Detached: the process never waits for a run, and the run never touches the window itself.
+        std::thread(&Dustrova::_scan_worker, _ui, _run_pause).detach();
+    } catch (const std::exception&) {
+        _finish();
+    }
+}
+
+void Dustrova::start_clean()
+{
+    if (_busy)
+        return;
+    std::vector<std::size_t> items;
+    for (std::size_t i = 0; i < junk::ITEMS.size(); ++i) {
+        const auto check = _check_vars.find(junk::ITEMS[i].key);
+        if (check != _check_vars.end() && check->second->isChecked())
+            items.push_back(i);
+    }
+    if (items.empty()) {
+        _set_status(QStringLiteral("Tidak ada kategori dipilih."), ui::ORANGE);
+        return;
+    }
+    _busy = true;
+    clean_btn->setText(QStringLiteral("MEMBERSIHKAN…"));
+    _clear_log();
+    _set_progress(0.0);
+    try {
+        std::thread(&Dustrova::_clean_worker, _ui, std::move(items), _run_pause).detach();
+    } catch (const std::exception&) {
+        _finish();
+    }
+}
+
+void Dustrova::_scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause)
+{
+    UiRoad& post = *road;
+    const auto n = static_cast<int>(junk::ITEMS.size());
+    post(&Dustrova::_log_line, QStringLiteral("Scan dimulai: ") + now_text(), ui::LOG_CYAN);
+    Sizes sizes;
+    for (int i = 0; i < n; ++i) {
+        const junk::Category& item = junk::ITEMS[static_cast<std::size_t>(i)];
+        const QString label = label_of(item);
+        post(&Dustrova::_set_status, QStringLiteral("Memindai %1/%2: %3…").arg(i + 1).arg(n).arg(label),
+             static_cast<const char*>(ui::CYAN));
+        post(&Dustrova::_log_line, QStringLiteral("Scan: %1...").arg(label), ui::LOG_GRAY);
+        const std::int64_t size = guarded(item.size);
+        sizes.insert_or_assign(std::string(item.key), size);
+        post(&Dustrova::_update_value, std::string(item.key), size, true);
+        post(&Dustrova::_log_line, QStringLiteral("→ %1 ditemukan").arg(size_text(size)), ui::LOG_GREEN);
+        post(&Dustrova::_animate_progress, double(i + 1) / n, 220, 14);
+        std::this_thread::sleep_for(pause);
+    }
+    post(&Dustrova::_finalize_scan, std::move(sizes));
+}
+
+void Dustrova::_finalize_scan(const Sizes& sizes)
+{
+    for (const auto& [key, size] : sizes)
+        _sizes.insert_or_assign(key, size);
+    const std::int64_t total = _checked_total();
+    _update_total(total, true);
+    _log_line(QStringLiteral("✓ Scan selesai. Total: %1").arg(size_text(total)), ui::LOG_DONE);
+    _set_last_scan();
+    _set_status(QString(), ui::TEXT_MUTED);
+    _finish();
+}
+
+void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<std::size_t> items,
+                             std::chrono::milliseconds pause)
+{
+    UiRoad& post = *road;
+    const auto n = static_cast<int>(items.size());
+    post(&Dustrova::_log_line, QStringLiteral("Pembersihan dimulai: ") + now_text(), ui::LOG_CYAN);
+    std::int64_t freed_total = 0;
+    for (int i = 0; i < n; ++i) {
+        const junk::Category& item = junk::ITEMS[items[static_cast<std::size_t>(i)]];
+        const QString label = label_of(item);
+        post(&Dustrova::_set_status, QStringLiteral("Membersihkan %1/%2: %3…").arg(i + 1).arg(n).arg(label),
+             static_cast<const char*>(ui::CYAN));
+        post(&Dustrova::_log_line, QStringLiteral("Membersihkan: %1...").arg(label), ui::LOG_GRAY);
+        const std::int64_t freed = guarded(item.clean);
+        freed_total += freed;
+        post(&Dustrova::_update_value, std::string(item.key), std::int64_t{0}, false);
+        post(&Dustrova::_log_line, QStringLiteral("→ %1 dibersihkan").arg(size_text(freed)), ui::LOG_GREEN);
+        post(&Dustrova::_animate_progress, double(i + 1) / n, 220, 14);
+        std::this_thread::sleep_for(pause);
+    }
+    post(&Dustrova::_finalize_clean, freed_total);
+}
+
+void Dustrova::_finalize_clean(std::int64_t freed_total)
+{
+    _update_total(_checked_total(), false);
+    const QString freed = size_text(freed_total);
+    _log_line(QStringLiteral("✓ Pembersihan selesai. %1 dibebaskan.").arg(freed), ui::LOG_DONE);
+    _set_status(QStringLiteral("✓ %1 berhasil dibebaskan").arg(freed), ui::LOG_DONE);
+    _finish();
+}
+
+void Dustrova::_finish()
+{
+    _busy = false;
+    if (scan_btn != nullptr)
+        scan_btn->setText(QStringLiteral("SCAN"));
+    if (clean_btn != nullptr)
+        clean_btn->setText(QStringLiteral("BERSIHKAN"));
+}
