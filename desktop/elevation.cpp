@@ -32,9 +32,13 @@ std::string quoted(const std::string& argument) {
 
 } // namespace
 
-bool set_process_identity() { return platform::set_app_user_model_id(APP_USER_MODEL_ID); }
+bool set_process_identity() {
+    return platform::set_app_user_model_id(APP_USER_MODEL_ID);
+}
 
-bool is_admin() { return platform::is_admin(); }
+bool is_admin() {
+    return platform::is_admin();
+}
 
 std::string elevation_parameters(const std::vector<std::string>& args) {
     std::string parameters;

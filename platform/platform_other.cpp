@@ -4,27 +4,63 @@
 
 namespace platform {
 
-bool is_windows() { return false; }
+bool is_windows() {
+    return false;
+}
 
-std::optional<std::int64_t> query_recycle_bin_size() { return std::nullopt; }
-bool empty_recycle_bins() { return false; }
+std::optional<std::int64_t> query_recycle_bin_size() {
+    return std::nullopt;
+}
+bool empty_recycle_bins() {
+    return false;
+}
 
-bool set_app_user_model_id(const std::string&) { return false; }
-bool is_admin() { return true; }
-bool run_elevated(const std::string&) { return false; }
-std::string executable_path() { return {}; }
-std::vector<std::string> command_line_arguments() { return {}; }
+bool set_app_user_model_id(const std::string&) {
+    return false;
+}
+bool is_admin() {
+    return true;
+}
+bool run_elevated(const std::string&) {
+    return false;
+}
+std::string executable_path() {
+    return {};
+}
+std::vector<std::string> command_line_arguments() {
+    return {};
+}
 
-bool run_value_exists(const std::string&) { return false; }
-std::optional<std::string> read_run_value(const std::string&) { return std::nullopt; }
-bool write_run_value(const std::string&, const std::string&) { return false; }
-bool delete_run_value(const std::string&) { return false; }
+bool run_value_exists(const std::string&) {
+    return false;
+}
+std::optional<std::string> read_run_value(const std::string&) {
+    return std::nullopt;
+}
+bool write_run_value(const std::string&, const std::string&) {
+    return false;
+}
+bool delete_run_value(const std::string&) {
+    return false;
+}
 
-std::optional<Rect> work_area() { return std::nullopt; }
-NativeWindow outer_frame(NativeWindow) { return 0; }
-bool set_appwindow(NativeWindow) { return false; }
-bool set_window_icon(NativeWindow, const std::string&) { return false; }
-bool round_corners(NativeWindow) { return false; }
-bool minimize_window(NativeWindow) { return false; }
+std::optional<Rect> work_area() {
+    return std::nullopt;
+}
+NativeWindow outer_frame(NativeWindow) {
+    return 0;
+}
+bool set_appwindow(NativeWindow) {
+    return false;
+}
+bool set_window_icon(NativeWindow, const std::string&) {
+    return false;
+}
+bool round_corners(NativeWindow) {
+    return false;
+}
+bool minimize_window(NativeWindow) {
+    return false;
+}
 
 } // namespace platform

@@ -28,7 +28,9 @@ private:
 };
 
 // An empty name would address the key's default value, which is not a Run entry.
-bool usable_name(const std::string& name_utf8) { return !name_utf8.empty(); }
+bool usable_name(const std::string& name_utf8) {
+    return !name_utf8.empty();
+}
 
 } // namespace
 
@@ -60,8 +62,8 @@ std::optional<std::string> read_run_value(const std::string& name_utf8) {
         // One spare character: registry strings are not guaranteed to end in a null.
         std::wstring data(bytes / sizeof(wchar_t) + 1, L'\0');
         DWORD capacity = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        const LSTATUS status = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
-                                                reinterpret_cast<LPBYTE>(data.data()), &capacity);
+        const LSTATUS status =
+            RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(data.data()), &capacity);
         if (status == ERROR_MORE_DATA)
             continue;
         if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))

@@ -2,6 +2,7 @@
 #include "wide_text.h"
 
 #include <windows.h>
+// The shell headers need windows.h first.
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -28,7 +29,9 @@ std::wstring module_path() {
 
 } // namespace
 
-bool is_windows() { return true; }
+bool is_windows() {
+    return true;
+}
 
 std::optional<std::int64_t> query_recycle_bin_size() {
     SHQUERYRBINFO info{};
@@ -50,7 +53,9 @@ bool set_app_user_model_id(const std::string& id_utf8) {
     return SUCCEEDED(SetCurrentProcessExplicitAppUserModelID(id.c_str()));
 }
 
-bool is_admin() { return IsUserAnAdmin() != FALSE; }
+bool is_admin() {
+    return IsUserAnAdmin() != FALSE;
+}
 
 bool run_elevated(const std::string& parameters_utf8) {
     const std::wstring path = module_path();
@@ -63,7 +68,9 @@ bool run_elevated(const std::string& parameters_utf8) {
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-std::string executable_path() { return detail::to_utf8(module_path()); }
+std::string executable_path() {
+    return detail::to_utf8(module_path());
+}
 
 std::vector<std::string> command_line_arguments() {
     int count = 0;

@@ -7,9 +7,13 @@ namespace platform {
 
 namespace {
 
-HWND to_hwnd(NativeWindow window) { return reinterpret_cast<HWND>(window); }
+HWND to_hwnd(NativeWindow window) {
+    return reinterpret_cast<HWND>(window);
+}
 
-bool is_window(NativeWindow window) { return window != 0 && IsWindow(to_hwnd(window)) != FALSE; }
+bool is_window(NativeWindow window) {
+    return window != 0 && IsWindow(to_hwnd(window)) != FALSE;
+}
 
 } // namespace
 
@@ -56,13 +60,13 @@ bool set_window_icon(NativeWindow frame, const std::string& ico_path_utf8) {
         return false;
     const HWND hwnd = to_hwnd(frame);
     // The window keeps using the icons for its whole life, so they are never destroyed here.
-    const HANDLE big = LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 64, 64, LR_LOADFROMFILE);
-    const HANDLE small = LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
-    if (big != nullptr)
-        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    if (small != nullptr)
-        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-    return big != nullptr || small != nullptr;
+    const HANDLE big_icon = LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 64, 64, LR_LOADFROMFILE);
+    const HANDLE small_icon = LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
+    if (big_icon != nullptr)
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon));
+    if (small_icon != nullptr)
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
+    return big_icon != nullptr || small_icon != nullptr;
 }
 
 bool round_corners(NativeWindow frame) {

@@ -9,7 +9,9 @@ namespace {
 
 constexpr const char* VALUE = "Dustrova.platform_tests";
 
-TEST(NeutralPlatform, IsNotWindows) { EXPECT_FALSE(platform::is_windows()); }
+TEST(NeutralPlatform, IsNotWindows) {
+    EXPECT_FALSE(platform::is_windows());
+}
 
 TEST(NeutralPlatform, RecycleBinIsNeitherMeasuredNorEmptied) {
     EXPECT_EQ(platform::query_recycle_bin_size(), std::nullopt);

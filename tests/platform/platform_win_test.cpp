@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <windows.h>
+// The shell headers need windows.h first.
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -19,9 +20,13 @@ namespace {
 
 using platform::NativeWindow;
 
-NativeWindow handle(HWND hwnd) { return reinterpret_cast<NativeWindow>(hwnd); }
+NativeWindow handle(HWND hwnd) {
+    return reinterpret_cast<NativeWindow>(hwnd);
+}
 
-TEST(WindowsPlatform, IsWindows) { EXPECT_TRUE(platform::is_windows()); }
+TEST(WindowsPlatform, IsWindows) {
+    EXPECT_TRUE(platform::is_windows());
+}
 
 TEST(WideText, RoundTripsAndReplacesInvalidBytes) {
     const std::string text = "Sampah ✓ é → 𝄞";
@@ -145,16 +150,16 @@ void write_icon(const std::filesystem::path& path) {
     const std::uint32_t pixels = SIDE * SIDE * 4;
     const std::uint32_t mask = SIDE * 4; // 1 bit per pixel, rows padded to 32 bits
     const std::uint32_t bitmap = 40 + pixels + mask;
-    put16(0), put16(1), put16(1);                            // icon directory: one image
-    image.push_back(SIDE), image.push_back(SIDE), put16(0);  // width, height, colours, reserved
-    put16(1), put16(32), put32(bitmap), put32(6 + 16);       // planes, bits, size, offset
+    put16(0), put16(1), put16(1);                                 // icon directory: one image
+    image.push_back(SIDE), image.push_back(SIDE), put16(0);       // width, height, colours, reserved
+    put16(1), put16(32), put32(bitmap), put32(6 + 16);            // planes, bits, size, offset
     put32(40), put32(SIDE), put32(SIDE * 2), put16(1), put16(32); // header: height counts the mask
     put32(0), put32(pixels + mask), put32(0), put32(0), put32(0), put32(0);
     for (std::uint32_t i = 0; i < SIDE * SIDE; ++i)
         put32(0xff1fb6d9); // opaque cyan, BGRA
     image.insert(image.end(), mask, 0);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                static_cast<std::streamsize>(image.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
 }
 
 class NativeWindowTest : public testing::Test {
@@ -171,7 +176,8 @@ protected:
         _window = CreateWindowExW(WS_EX_TOOLWINDOW, CLASS, L"Dustrova", WS_POPUP | WS_VISIBLE, 40, 30, 560, 778,
                                   nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_NE(_window, nullptr);
-        _folder = std::filesystem::temp_directory_path() / ("dustrova-platform-" + std::to_string(GetCurrentProcessId()));
+        _folder =
+            std::filesystem::temp_directory_path() / ("dustrova-platform-" + std::to_string(GetCurrentProcessId()));
         std::filesystem::create_directories(_folder);
     }
 
@@ -227,9 +233,9 @@ TEST_F(NativeWindowTest, RoundCornersSetsARoundedRegion) {
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(GetWindowRgn(_window, region), ERROR);
     EXPECT_TRUE(PtInRegion(region, 280, 389));
-    EXPECT_TRUE(PtInRegion(region, 14, 1));     // the straight top edge
-    EXPECT_TRUE(PtInRegion(region, 559, 400));  // the right edge is inside: the region is w + 1 wide
-    EXPECT_FALSE(PtInRegion(region, 0, 0));     // the corners are cut away
+    EXPECT_TRUE(PtInRegion(region, 14, 1));    // the straight top edge
+    EXPECT_TRUE(PtInRegion(region, 559, 400)); // the right edge is inside: the region is w + 1 wide
+    EXPECT_FALSE(PtInRegion(region, 0, 0));    // the corners are cut away
     EXPECT_FALSE(PtInRegion(region, 559, 777));
     DeleteObject(region);
 

@@ -30,8 +30,7 @@ TEST(RoundCornerDiameter, FivePercentOfTheShorterSideWithinLimits) {
         {-40, 900, 28},   // a nonsense rectangle still gives a usable diameter
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::round_corner_diameter(c.width, c.height), c.expected)
-            << c.width << " x " << c.height;
+        EXPECT_EQ(platform::round_corner_diameter(c.width, c.height), c.expected) << c.width << " x " << c.height;
 }
 
 TEST(ElevationParameters, QuotesEachArgumentAfterTheProgramName) {
