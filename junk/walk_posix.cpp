@@ -79,6 +79,9 @@ int open_location(const fs::path& path) {
     detail::at(Point::open_location, -1, path.c_str());
     if (!path.is_absolute())
         return -1;
+    for (const fs::path& part : path)
+        if (part == "..")
+            return -1; // a canonical path has none; refuse rather than resolve it
     if (detail::openat2_allowed.load(std::memory_order_relaxed) && !openat2_missing.load(std::memory_order_relaxed)) {
         open_how how{};
         how.flags = DIR_FLAGS;
@@ -98,10 +101,6 @@ int open_location(const fs::path& path) {
         const std::string& name = part.native();
         if (name.empty() || name == ".")
             continue;
-        if (name == "..") { // a canonical path has none; refuse rather than resolve it
-            close_fd(fd);
-            return -1;
-        }
         const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         close_fd(fd);
         fd = next;
