@@ -2,7 +2,9 @@
 # Cross-builds the Qt-free tests (platform layer, and the engine when it builds for Windows) with
 # MinGW-w64 and runs them under Wine in a throw-away prefix, without any display.
 #
-# Usage: tools/wine-tests.sh [build-dir]      (default: build-mingw in the source tree)
+# Usage: tools/wine-tests.sh [build-dir [test-target...]]
+#   build-dir defaults to build-mingw in the source tree; the targets default to platform_tests and,
+#   when it is defined, junk_tests. A target that fails to build or to pass fails the run.
 # Environment: JOBS (default 2), WINE (default /usr/lib/wine/wine64).
 set -euo pipefail
 
@@ -47,11 +49,14 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja --log-level=WARNING \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release -DDUSTROVA_ENGINE_ONLY=ON \
     -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" >/dev/null
 
-targets=(platform_tests)
-if ninja -C "$BUILD" -t targets all | grep -qx 'junk_tests: phony'; then
-    targets+=(junk_tests)
-else
-    echo "wine-tests: junk_tests is not defined yet; running platform_tests only"
+targets=("${@:2}")
+if ((${#targets[@]} == 0)); then
+    targets=(platform_tests)
+    if ninja -C "$BUILD" -t targets all | grep -x 'junk_tests: phony' >/dev/null; then
+        targets+=(junk_tests)
+    else
+        echo "wine-tests: junk_tests is not defined; running platform_tests only"
+    fi
 fi
 phase "building ${targets[*]}"
 ninja -C "$BUILD" -j "$JOBS" "${targets[@]}"
@@ -83,7 +88,7 @@ for target in "${targets[@]}"; do
     phase "running $target under Wine"
     log="$PREFIX/$target.log"
     set +e
-    "$WINE" "$exe" --gtest_color=no 2>&1 | tee "$log"
+    "$WINE" "$exe" --gtest_color=no 2>&1 | tr -d '\r' | tee "$log"
     rc=${PIPESTATUS[0]}
     set -e
     ran="$(grep -E '^\[==========\] [0-9]+ tests? from' "$log" | tail -1 | sed 's/^\[==========\] //')"
