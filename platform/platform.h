@@ -73,8 +73,8 @@ struct Rect {
 /// The usable desktop area (SPI_GETWORKAREA); nothing off Windows or on failure.
 std::optional<Rect> work_area();
 
-/// The outer frame of a toolkit window: GetParent(window) when it has one, else the window.
-/// 0 off Windows.
+/// The outer frame of a toolkit window: the top-level window that holds it (the window itself
+/// when it is top-level; never the owner of an owned window). 0 off Windows or for a non-window.
 NativeWindow outer_frame(NativeWindow window);
 
 /// Clears WS_EX_TOOLWINDOW and sets WS_EX_APPWINDOW so a frameless window gets a taskbar button.
