@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "chrome_host.h"
+
+namespace {
+
+constexpr int UNTOUCHED = -12345;
+
+// Presses the first button at `local` of `widget` (through the window, so Qt picks the widget under the
+// pointer) and drags 40 px right, 25 px down.
+void press_and_drag(ChromeHost& host, QWidget* widget, QPoint local)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, local);
+    const QPoint to = local + QPoint(40, 25);
+    QMouseEvent motion(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QWidget* target = host.childAt(widget->mapTo(&host, local));
+    QApplication::sendEvent(target != nullptr ? target : &host, &motion);
+}
+
+class Drag : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        host.move(100, 60);
+        host._off_x = UNTOUCHED;
+        host._off_y = UNTOUCHED;
+    }
+
+    ChromeHost host;
+};
+
+TEST_F(Drag, APressOnTheBarOrItsLeftGroupStartsAMoveThatFollowsThePointer)
+{
+    struct Case {
+        const char* name;
+        QWidget* widget;
+    };
+    const Case cases[] = {{"brand", host.title.brand},
+                          {"subtitle", host.title.subtitle},
+                          {"logo", host.title.logo},
+                          {"left group margin", host.title.left_group},
+                          {"bar between the groups", host.title.bar}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.move(100, 60);
+        host._off_x = UNTOUCHED;
+        QPoint local = c.widget->rect().center();
+        if (c.widget == host.title.left_group) {
+            local = {4, 4};
+        } else if (c.widget == host.title.bar) {
+            local = {host.title.left_group->geometry().right() + 10, c.widget->height() / 2};
+        }
+        const QPoint press_global = c.widget->mapToGlobal(local);
+        press_and_drag(host, c.widget, local);
+        EXPECT_EQ(host._off_x, press_global.x() - 100);
+        EXPECT_EQ(host._off_y, press_global.y() - 60);
+        EXPECT_EQ(host.pos(), QPoint(140, 85));
+        QTest::mouseRelease(c.widget, Qt::LeftButton, {}, local);
+    }
+}
+
+TEST_F(Drag, APressOnTheCaptionButtonsOrTheirGroupNeverStartsAMove)
+{
+    QWidget* right = host.title.right_group;
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        QPoint local;
+    };
+    const Case cases[] = {
+        {"settings", host.settings_btn, host.settings_btn->rect().center()},
+        {"minimize", host.min_btn, host.min_btn->rect().center()},
+        {"close", host.close_btn, host.close_btn->rect().center()},
+        {"gap between buttons", right, {host.min_btn->geometry().left() - 1, right->height() / 2}},
+        {"right group margin", right, {right->width() - 2, 2}},
+        {"line under the bar", host.title.line, {10, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press_and_drag(host, c.widget, c.local);
+        EXPECT_EQ(host._off_x, UNTOUCHED);
+        EXPECT_EQ(host._off_y, UNTOUCHED);
+        EXPECT_EQ(host.pos(), QPoint(100, 60));
+        // Released away from the button, so nothing is clicked.
+        QTest::mouseRelease(&host, Qt::LeftButton, {}, {300, 400});
+    }
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "geometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform.h"
+
+namespace chrome {
+
+namespace {
+
+int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
+} // namespace
+
+QPoint centred_origin(const WorkArea& area, int width, int height)
+{
+    return {area.left + floor_half(area.width - width), area.top + floor_half(area.height - height)};
+}
+
+WorkArea work_area(const QWidget* window)
+{
+    if (const auto rect = platform::work_area()) {
+        return {rect->right - rect->left, rect->bottom - rect->top, rect->left, rect->top};
+    }
+    const QScreen* screen = window != nullptr ? window->screen() : nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return {};
+    }
+    return {screen->size().width(), screen->size().height(), 0, 0};
+}
+
+} // namespace chrome

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPoint>
+
+class QWidget;
+
+namespace chrome {
+
+struct WorkArea {
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+};
+
+// Top-left corner that centres a width × height window in `area`; halves round toward minus infinity,
+// so a window wider than the area still sits one pixel further left rather than right.
+QPoint centred_origin(const WorkArea& area, int width, int height);
+
+// The system's work area on Windows; elsewhere, or when that fails, the whole screen at (0, 0).
+WorkArea work_area(const QWidget* window);
+
+} // namespace chrome
