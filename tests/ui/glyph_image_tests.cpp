@@ -259,6 +259,24 @@ TEST(EmbeddedPictures, EveryOneDecodesTo64By64)
     }
 }
 
+// The compiled-in text and the committed PNGs come from one run of the generator: 8-bit RGBA, byte for byte.
+TEST(EmbeddedPictures, MatchTheCommittedPngs)
+{
+    for (const Named& picture : PICTURES) {
+        SCOPED_TRACE(picture.name);
+        const QByteArray png = QByteArray::fromBase64(QByteArray(picture.b64->data(), qsizetype(picture.b64->size())));
+        ASSERT_GT(png.size(), 26);
+        EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+        EXPECT_EQ(int(png[24]), 8) << "bits per channel";
+        EXPECT_EQ(int(png[25]), 6) << "colour type RGBA";
+
+        const std::string file = std::string(picture.name) == "recycle" ? "trash" : picture.name;
+        QFile committed(QStringLiteral(DUSTROVA_GLYPH_PNG_DIR "/") + QString::fromStdString(file) + ".png");
+        ASSERT_TRUE(committed.open(QIODevice::ReadOnly));
+        EXPECT_EQ(committed.readAll(), png);
+    }
+}
+
 TEST(EmbeddedPictures, SilhouettesAreWhiteOnTransparent)
 {
     for (const Named& picture : PICTURES) {
