@@ -14,7 +14,7 @@
 class TempTree final {
 public:
     TempTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dustrova-test-XXXXXX").string();
+        std::string pattern = (base() / "dustrova-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         // Canonical, because the engine refuses a path with a link in it.
@@ -57,5 +57,13 @@ public:
     }
 
 private:
+    // TMPDIR when set; else memory-backed /dev/shm, because thousands of small trees on a disk
+    // make the suite wait on the disk rather than test the engine.
+    static std::filesystem::path base() {
+        if (std::getenv("TMPDIR") == nullptr && ::access("/dev/shm", W_OK | X_OK) == 0)
+            return "/dev/shm";
+        return std::filesystem::temp_directory_path();
+    }
+
     std::filesystem::path _root;
 };
