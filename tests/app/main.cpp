@@ -1,0 +1,24 @@
+// One QApplication for every window test, over fixture folders the program takes as its own.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "startup.h"
+#include "timing_application.h"
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // Tests run offscreen even when started by hand.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    fixture::set_up_environment();
+
+    TimingApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    prepare_application();
+
+    const int result = RUN_ALL_TESTS();
+    fixture::tear_down();
+    return result;
+}

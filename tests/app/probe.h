@@ -1,0 +1,39 @@
+#pragma once
+
+// Reaches the window's private state for tests and the close probe; the program never uses it.
+
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "dustrova.h"
+
+struct DustrovaProbe {
+    Dustrova& w;
+
+    bool busy() const { return w._busy; }
+    const auto& sizes() const { return w._sizes; }
+    QCheckBox* check(std::string_view key) const { return w._check_vars.at(std::string(key)); }
+    void set_run_pause(std::chrono::milliseconds pause) { w._run_pause = pause; }
+    std::weak_ptr<UiRoad> road() const { return w._ui; }
+    bool closing() const { return w._ui->closing(); }
+
+    void update_value(std::string_view key, std::int64_t size, bool animate) { w._update_value(key, size, animate); }
+    void update_total(std::int64_t total, bool animate) { w._update_total(total, animate); }
+    std::int64_t checked_total() const { return w._checked_total(); }
+    void animate_number(QLabel* label, double start, double end, const char* colour, int dur, int steps = 16)
+    {
+        w._animate_number(label, start, end, colour, dur, steps);
+    }
+    void animate_progress(double target) { w._animate_progress(target); }
+    void set_progress(double value) { w._set_progress(value); }
+    void log_line(const QString& text, const char* colour) { w._log_line(text, colour); }
+
+    const auto& row_imgs() const { return w._row_imgs; }
+    const auto& total_img() const { return w._total_img; }
+    QWidget* content() const { return w._root->itemAt(w._root->count() - 1)->widget(); } // below any title bar
+};
