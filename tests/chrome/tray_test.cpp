@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "appearance.h"
+#include "chrome/resources.h"
+#include "chrome_host.h"
+#include "desktop_session.h"
+
+namespace {
+
+DesktopSession* session = nullptr;
+QString skip_reason;
+
+// Waits, serving the event loop, until `done` holds; false after `ms`.
+template <class Done>
+bool wait_until(Done done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+bool write_icon(const QString& folder)
+{
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(QColor(0xd9, 0xa4, 0x2c));
+    return picture.save(QDir(folder).filePath(QString::fromLatin1(chrome::ICON_FILE)), "ICO");
+}
+
+class Tray : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (session == nullptr) {
+            GTEST_SKIP() << qPrintable(skip_reason);
+        }
+        ASSERT_TRUE(folder.isValid());
+        chrome::set_resource_folder_for_testing(folder.path());
+    }
+    void TearDown() override { chrome::set_resource_folder_for_testing({}); }
+
+    void show(ChromeHost& host)
+    {
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(Tray, MinimizeHidesTheWindowToOneIconThatBringsItBackAndIsReused)
+{
+    ASSERT_TRUE(write_icon(folder.path()));
+    ASSERT_TRUE(wait_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    ChromeHost host;
+    show(host);
+
+    QTest::mouseClick(host.min_btn, Qt::LeftButton);
+    ASSERT_NE(host._tray_icon, nullptr);
+    EXPECT_TRUE(host.isHidden());
+    ASSERT_TRUE(wait_until([] { return session->docked_icons().size() == 1; })) << "one icon in the tray";
+    QSystemTrayIcon* icon = host._tray_icon->icon();
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("Dustrova"));
+    EXPECT_EQ(icon->objectName(), QStringLiteral("Dustrova"));
+    EXPECT_FALSE(icon->icon().isNull());
+    const QList<QAction*> items = host._tray_icon->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Buka Dustrova"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Keluar"));
+    EXPECT_EQ(host._tray_icon->menu()->defaultAction(), items[0]);
+
+    // Clicking the icon does what "Buka Dustrova" does.
+    session->click(session->docked_icons().front().center());
+    ASSERT_TRUE(wait_until([&] { return host.isVisible(); })) << "a click on the icon brings the window back";
+    EXPECT_EQ(session->docked_icons().size(), 1) << "the icon stays";
+
+    TrayIcon* const first = host._tray_icon.get();
+    host.minimize();
+    EXPECT_TRUE(host.isHidden());
+    EXPECT_EQ(host._tray_icon.get(), first) << "the second minimize reuses the icon";
+    QTest::qWait(300);
+    EXPECT_EQ(session->docked_icons().size(), 1);
+
+    items[0]->trigger();
+    EXPECT_TRUE(host.isHidden()) << "shown by a queued call, not at once";
+    ASSERT_TRUE(wait_until([&] { return host.isVisible(); }));
+    EXPECT_FALSE(host.windowState() & Qt::WindowMinimized);
+
+    // "Buka Dustrova" on a visible window changes nothing.
+    items[0]->trigger();
+    QTest::qWait(100);
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_EQ(host._tray_icon.get(), first);
+}
+
+TEST_F(Tray, KeluarRemovesTheIconThenClosesTheWindow)
+{
+    ASSERT_TRUE(write_icon(folder.path()));
+    int closes = 0;
+    ChromeHost host([&] { ++closes; });
+    show(host);
+    host.minimize();
+    ASSERT_NE(host._tray_icon, nullptr);
+    ASSERT_TRUE(wait_until([] { return session->docked_icons().size() == 1; }));
+
+    host._tray_icon->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(closes, 0) << "close is queued, not called from the menu";
+    EXPECT_FALSE(host._tray_icon->icon()->isVisible());
+    ASSERT_TRUE(wait_until([&] { return closes == 1; }));
+    EXPECT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
+}
+
+TEST_F(Tray, WithTheIconFileMissingEveryMinimizeFallsBackUntilItAppears)
+{
+    ChromeHost host;
+    show(host);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        host.minimize();
+        EXPECT_EQ(host._tray_icon, nullptr);
+        EXPECT_FALSE(host.isHidden()) << "iconified, not hidden";
+        EXPECT_TRUE(host.windowState() & Qt::WindowMinimized);
+        host.showNormal();
+    }
+    QTest::qWait(200);
+    EXPECT_TRUE(session->docked_icons().isEmpty());
+
+    // Each minimize tries again.
+    ASSERT_TRUE(write_icon(folder.path()));
+    host.minimize();
+    EXPECT_NE(host._tray_icon, nullptr);
+    EXPECT_TRUE(host.isHidden());
+    EXPECT_TRUE(wait_until([] { return session->docked_icons().size() == 1; }));
+}
+
+TEST_F(Tray, WithNoTrayHostEveryMinimizeFallsBack)
+{
+    ASSERT_TRUE(write_icon(folder.path()));
+    session->stop_tray_host();
+    ASSERT_TRUE(wait_until([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }));
+    {
+        ChromeHost host;
+        show(host);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            QTest::mouseClick(host.min_btn, Qt::LeftButton);
+            EXPECT_EQ(host._tray_icon, nullptr);
+            EXPECT_FALSE(host.isHidden());
+            EXPECT_TRUE(host.windowState() & Qt::WindowMinimized);
+            host.showNormal();
+        }
+    }
+    ASSERT_TRUE(session->start_tray_host());
+}
+
+// Visible windows of process `pid`, by id.
+QStringList visible_windows(const QString& pid)
+{
+    return session
+        ->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--pid"), pid, QStringLiteral("--class"), QStringLiteral(".")})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QRect window_geometry(const QString& id)
+{
+    const QString g = session->run(QStringLiteral("xdotool"),
+                                   {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    const auto value = [&g](const char* key) {
+        return g.section(QString::fromLatin1(key) + u'=', 1).section(u'\n', 0, 0).toInt();
+    };
+    return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+// The whole road in a program of its own: minimize with the mouse, right-click the icon, choose "Keluar".
+TEST_F(Tray, KeluarFromTheMenuEndsTheProgramWithStatusZero)
+{
+    ASSERT_TRUE(write_icon(folder.path()));
+    ASSERT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session->display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TRAY_PROBE), {folder.path()});
+    ASSERT_TRUE(program.waitForStarted());
+    const QString pid = QString::number(program.processId());
+
+    QString window;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (const QString& id : visible_windows(pid)) {
+                if (window_geometry(id).size() == QSize(560, 778)) {
+                    window = id;
+                }
+            }
+            return !window.isEmpty();
+        },
+        10000))
+        << "the window never showed";
+    const auto hidden = [&] { return !visible_windows(pid).contains(window); };
+    // Minimize is the second button from the right of the title bar.
+    const QRect frame = window_geometry(window);
+    session->click({frame.x() + 560 - 7 - 44 - 2 - 22, frame.y() + 7 + 15});
+    ASSERT_TRUE(wait_until([] { return session->docked_icons().size() == 1; })) << "no icon after minimize";
+    EXPECT_TRUE(wait_until(hidden)) << "the window is still on screen";
+
+    // The menu is the window that the right-click opens.
+    const QStringList before = visible_windows(pid);
+    session->click(session->docked_icons().front().center(), 3);
+    QRect menu;
+    ASSERT_TRUE(wait_until([&] {
+        for (const QString& id : visible_windows(pid)) {
+            if (!before.contains(id)) {
+                menu = window_geometry(id);
+            }
+        }
+        return !menu.isEmpty();
+    })) << "the menu never opened";
+    // "Keluar" is the second of its two items.
+    session->click({menu.center().x(), menu.top() + menu.height() * 3 / 4});
+
+    ASSERT_TRUE(program.waitForFinished(10000)) << "still running after Keluar";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); })) << "the icon is gone";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    DesktopSession desktop;
+    skip_reason = desktop.start();
+    if (skip_reason.isEmpty()) {
+        qputenv("DISPLAY", desktop.display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        session = &desktop;
+    } else {
+        skip_reason = QStringLiteral("no private desktop with a tray host: ") + skip_reason;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ui::set_dark_appearance();
+    ui::install_font_fallbacks();
+    const int result = RUN_ALL_TESTS();
+    session = nullptr;
+    return result;
+}
