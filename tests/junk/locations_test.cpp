@@ -6,7 +6,9 @@
 
 #include "categories.h"
 #include "locations.h"
+#ifndef _WIN32
 #include "temp_tree.h"
+#endif
 
 namespace fs = std::filesystem;
 
