@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QProcess>
@@ -125,7 +126,7 @@ TEST_F(Tray, KeluarRemovesTheIconThenClosesTheWindow)
     EXPECT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
 }
 
-TEST_F(Tray, WithTheIconFileMissingEveryMinimizeFallsBackUntilItAppears)
+TEST_F(Tray, WithTheIconFileMissingOrUnreadableEveryMinimizeFallsBackUntilItAppears)
 {
     ChromeHost host;
     show(host);
@@ -139,6 +140,16 @@ TEST_F(Tray, WithTheIconFileMissingEveryMinimizeFallsBackUntilItAppears)
     }
     QTest::qWait(200);
     EXPECT_TRUE(session->docked_icons().isEmpty());
+
+    // A file that holds no picture is no better than none.
+    QFile garbage(QDir(folder.path()).filePath(QString::fromLatin1(chrome::ICON_FILE)));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not an icon");
+    garbage.close();
+    host.minimize();
+    EXPECT_EQ(host._tray_icon, nullptr);
+    EXPECT_FALSE(host.isHidden());
+    host.showNormal();
 
     // Each minimize tries again.
     ASSERT_TRUE(write_icon(folder.path()));
