@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Benchmarks the engine against the system's tools on a synthetic tree, in a tmpfs of its own
+# (never the root file system, where deletes would time the disk's discard, not the engine).
+#
+# Usage: bench/run.sh [--short]
+#   full:    200,000 small files in 5,000 folders up to 6 deep, 9 pairs of runs
+#   --short:  60,000 files in 1,500 folders, 5 pairs (for CI, well under two minutes)
+# It checks that dir_size equals the sum of `find -printf %s`, then times warm-cache runs
+# side by side, alternating A B A B, and prints medians, the median of the per-pair ratios
+# and peak memory. Needs root (to mount the tmpfs) or a writable tmpfs at /dev/shm.
+# Environment: BENCH_BUILD_DIR (default build-bench in the source tree).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+MODE=full FILES=200000 FOLDERS=5000 PAIRS=9
+if [[ "${1:-}" == "--short" ]]; then
+    MODE=short FILES=60000 FOLDERS=1500 PAIRS=5
+elif [[ -n "${1:-}" ]]; then
+    echo "usage: $0 [--short]" >&2
+    exit 2
+fi
+DEPTH=6
+
+# A release build of the benchmark program alone: it needs neither Qt nor GoogleTest.
+BUILD="${BENCH_BUILD_DIR:-$ROOT/build-bench}"
+cmake -S "$ROOT/bench" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >/dev/null
+ninja -C "$BUILD" -j 2 dustrova_bench >/dev/null
+BENCH="$BUILD/dustrova_bench"
+
+MOUNTED=""
+if [[ "$(id -u)" == 0 ]]; then
+    WORK="$(mktemp -d /tmp/dustrova-bench.XXXXXX)"
+    mount -t tmpfs -o size=6g,mode=0700 dustrova-bench "$WORK"
+    MOUNTED=1
+elif [[ -w /dev/shm && "$(stat -f -c %T /dev/shm)" == tmpfs ]]; then
+    WORK="$(mktemp -d /dev/shm/dustrova-bench.XXXXXX)"
+else
+    echo "bench: needs root (to mount a tmpfs) or a writable tmpfs at /dev/shm" >&2
+    exit 2
+fi
+cleanup() {
+    cd /
+    if [[ -n "$MOUNTED" ]]; then
+        umount "$WORK" || umount -l "$WORK"
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+TIME=""
+[[ -x /usr/bin/time ]] && TIME=/usr/bin/time
+
+# Runs a command with its output in $WORK/out; sets SECONDS_TAKEN and RSS_KIB ("-" if unknown).
+run_timed() {
+    local start end
+    start=$(date +%s%N)
+    if [[ -n "$TIME" ]]; then
+        "$TIME" -f %M -o "$WORK/rss" "$@" >"$WORK/out"
+    else
+        "$@" >"$WORK/out"
+    fi
+    end=$(date +%s%N)
+    SECONDS_TAKEN=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", (b - a) / 1e9 }')
+    RSS_KIB=-
+    [[ -n "$TIME" ]] && RSS_KIB=$(tail -n 1 "$WORK/rss")
+    return 0
+}
+
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+        if (NR % 2) printf "%.3f", v[(NR + 1) / 2]; else printf "%.3f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+max_of() { printf '%s\n' "$@" | sort -g | tail -n 1; }
+
+make_tree() { "$BENCH" make-tree "$1" "$FILES" "$FOLDERS" "$DEPTH"; }
+started=$SECONDS
+LOAD_BEFORE=$(cut -d" " -f1-3 /proc/loadavg)
+
+make_tree "$WORK/tree"
+EXPECTED=$(find "$WORK/tree" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s }')
+read -r MEASURED _ BIG_RSS < <("$BENCH" size "$WORK/tree")
+if [[ "$MEASURED" != "$EXPECTED" ]]; then
+    echo "bench: dir_size gave $MEASURED bytes, find counts $EXPECTED" >&2
+    exit 1
+fi
+
+# Warm cache: one untimed run of each first.
+"$BENCH" size "$WORK/tree" >/dev/null
+du -sb "$WORK/tree" >/dev/null
+
+size_s=() du_s=() size_ratio=() size_rss=() du_rss=()
+for ((i = 0; i < PAIRS; i++)); do
+    run_timed "$BENCH" size "$WORK/tree"
+    a=$SECONDS_TAKEN
+    size_s+=("$a")
+    size_rss+=("$([[ "$RSS_KIB" == - ]] && awk '{ print $3 }' "$WORK/out" || echo "$RSS_KIB")")
+    run_timed du -sb "$WORK/tree"
+    du_s+=("$SECONDS_TAKEN") du_rss+=("$RSS_KIB")
+    size_ratio+=("$(ratio "$a" "$SECONDS_TAKEN")")
+done
+
+clean_s=() rm_s=() clean_ratio=() clean_rss=() rm_rss=()
+for ((i = 0; i < PAIRS; i++)); do
+    make_tree "$WORK/a"
+    make_tree "$WORK/b"
+    run_timed "$BENCH" clean "$WORK/a"
+    a=$SECONDS_TAKEN
+    read -r FREED _ < "$WORK/out"
+    if [[ "$FREED" != "$EXPECTED" || -n "$(ls -A "$WORK/a")" ]]; then
+        echo "bench: clean_dir freed $FREED of $EXPECTED bytes or left entries behind" >&2
+        exit 1
+    fi
+    clean_s+=("$a")
+    clean_rss+=("$([[ "$RSS_KIB" == - ]] && awk '{ print $3 }' "$WORK/out" || echo "$RSS_KIB")")
+    run_timed rm -rf "$WORK/b"
+    rm_s+=("$SECONDS_TAKEN") rm_rss+=("$RSS_KIB")
+    clean_ratio+=("$(ratio "$a" "$SECONDS_TAKEN")")
+    rmdir "$WORK/a"
+done
+
+# Memory must not grow with the number of files: measure once more on a tree a tenth the size.
+rm -rf "$WORK/tree"
+"$BENCH" make-tree "$WORK/small" $((FILES / 10)) $((FOLDERS / 10)) "$DEPTH"
+read -r _ _ SMALL_RSS < <("$BENCH" size "$WORK/small")
+
+CPU=$(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
+echo
+echo "Dustrova engine benchmark ($MODE): $FILES files in $FOLDERS folders up to $DEPTH deep, $EXPECTED bytes, on tmpfs"
+echo "machine: $(nproc) cores, $CPU; load average before: $LOAD_BEFORE"
+echo "warm cache, $PAIRS pairs each, alternating; seconds include starting the process"
+echo
+printf '%-12s %12s %16s\n' "command" "median s" "peak RSS KiB"
+printf '%-12s %12s %16s\n' "dir_size" "$(median "${size_s[@]}")" "$(max_of "${size_rss[@]}")"
+printf '%-12s %12s %16s\n' "du -sb" "$(median "${du_s[@]}")" "$(max_of "${du_rss[@]}")"
+printf '%-12s %12s %16s\n' "clean_dir" "$(median "${clean_s[@]}")" "$(max_of "${clean_rss[@]}")"
+printf '%-12s %12s %16s\n' "rm -rf" "$(median "${rm_s[@]}")" "$(max_of "${rm_rss[@]}")"
+echo
+echo "dir_size / du -sb:  median of per-pair ratios $(median "${size_ratio[@]}")  (target <= 0.6, never above 0.8)"
+echo "clean_dir / rm -rf: median of per-pair ratios $(median "${clean_ratio[@]}")  (target <= 1.0)"
+echo "dir_size peak RSS: $SMALL_RSS KiB at $((FILES / 10)) files, $BIG_RSS KiB at $FILES files"
+echo "bench: done in $((SECONDS - started)) s"
