@@ -1,5 +1,7 @@
 // The program's own start-up and exit, with a scan started at once and the window closed while
-// it runs: `close_probe <ms before close>`. Prints whether the run was still going at the close.
+// it runs: `close_probe <ms before close>`. Prints whether the run was still going at the close,
+// and when (steady clock, microseconds).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +23,9 @@ int main(int argc, char** argv)
     window->show();
     QTimer::singleShot(0, window, [window] { window->start_scan(); });
     QTimer::singleShot(close_after, window, [window] {
-        std::printf("busy at close: %d\n", DustrovaProbe{*window}.busy() ? 1 : 0);
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("busy at close: %d\nclosed at: %lld\n", DustrovaProbe{*window}.busy() ? 1 : 0,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
         std::fflush(stdout);
         window->close();
     });
