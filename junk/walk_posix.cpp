@@ -63,7 +63,8 @@ bool identify(int fd, Identity& id) {
         id.dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
         id.ino = stx.stx_ino;
         // A bind mount keeps the device number; only this attribute shows its root.
-        id.mount_root = (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+        id.mount_root =
+            (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
         return true;
     }
     struct stat st {};

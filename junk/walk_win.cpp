@@ -50,8 +50,7 @@ std::int64_t size_of(const fs::directory_entry& entry) {
     return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-template <typename OnEntry>
-void for_each_entry(const fs::path& dir, OnEntry on_entry) {
+template <typename OnEntry> void for_each_entry(const fs::path& dir, OnEntry on_entry) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         on_entry(*it);

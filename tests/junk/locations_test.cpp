@@ -99,15 +99,15 @@ TEST(SafeLocation, RefusesRootsHomeAndItsAncestors) {
         {"/", ""},
         {"//", ""},
         {"/..", ""},
-        {tree.root() / "home/user/..", ""},      // an ancestor of home, spelled with ".."
-        {home, ""},                              // home itself
-        {tree.root() / "home/user/", ""},        // with a trailing separator
-        {tree.root() / "home", ""},              // its parent
-        {tree.root() / "home-link", ""},         // an ancestor reached through a link
-        {tree.root(), ""},                       // every ancestor up to the root
-        {temp, temp},                            // a folder inside home is fine
-        {tree.root() / "home/user/tmp/", temp},  //
-        {tree.root() / "home/user/tmp-link", temp}, // links resolved once, here
+        {tree.root() / "home/user/..", ""},                             // an ancestor of home, spelled with ".."
+        {home, ""},                                                     // home itself
+        {tree.root() / "home/user/", ""},                               // with a trailing separator
+        {tree.root() / "home", ""},                                     // its parent
+        {tree.root() / "home-link", ""},                                // an ancestor reached through a link
+        {tree.root(), ""},                                              // every ancestor up to the root
+        {temp, temp},                                                   // a folder inside home is fine
+        {tree.root() / "home/user/tmp/", temp},                         //
+        {tree.root() / "home/user/tmp-link", temp},                     // links resolved once, here
         {tree.root() / "elsewhere/new", tree.root() / "elsewhere/new"}, // may appear later
     };
     for (const Case& c : cases)

@@ -66,13 +66,13 @@ TEST(DirSize, CountsRegularFilesOnlyAndNeverFollowsLinks) {
 TEST(DirSize, MissingOrUnusableLocationsMeasureZero) {
     JunkFixture f;
     const fs::path cases[] = {
-        "",                       // an unset location
-        f.tree / "missing",       //
-        f.loc / "a.bin",          // a file, not a folder
-        f.loc / "dir-link",       // a link to a folder: never followed
-        f.loc / "dir-link/",      //
-        f.loc / "sub/../sub",     // not canonical: the engine never resolves a path itself
-        "relative",               //
+        "",                   // an unset location
+        f.tree / "missing",   //
+        f.loc / "a.bin",      // a file, not a folder
+        f.loc / "dir-link",   // a link to a folder: never followed
+        f.loc / "dir-link/",  //
+        f.loc / "sub/../sub", // not canonical: the engine never resolves a path itself
+        "relative",           //
     };
     for (const fs::path& p : cases) {
         EXPECT_EQ(junk::dir_size(p), 0) << p;
@@ -138,8 +138,8 @@ TEST(CleanDir, UndeletableFilesStayAndAreNotCounted) {
         fs::permissions(tree.root(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
         fs::permissions(loc, fs::perms::all | fs::perms::sticky_bit); // like /tmp
     }
-    fs::permissions(loc / "sub/locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                            fs::perms::others_exec);
+    fs::permissions(loc / "sub/locked",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
 
     const std::optional<std::int64_t> freed = in_child([&] { return junk::clean_dir(loc); }, root);
     ASSERT_TRUE(freed.has_value()) << "the clean could not run as an unprivileged user";
@@ -159,10 +159,10 @@ TEST(Thumbnails, NameRule) {
         bool is_cache;
     };
     const Case cases[] = {
-        {"thumbcache_256.db", true},  {"THUMBCACHE_256.DB", true},     {"thumbcache_idx.db", true},
-        {"ThumbCache_sr.Db", true},   {"thumbcache_.db", true},        {"iconcache_32.db", false},
+        {"thumbcache_256.db", true},      {"THUMBCACHE_256.DB", true}, {"thumbcache_idx.db", true},
+        {"ThumbCache_sr.Db", true},       {"thumbcache_.db", true},    {"iconcache_32.db", false},
         {"thumbcache_256.db.bak", false}, {"thumbcache.db", false},    {"thumbcache_256.dbx", false},
-        {"xthumbcache_256.db", false}, {"thumbcache_db", false},       {"", false},
+        {"xthumbcache_256.db", false},    {"thumbcache_db", false},    {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(junk::is_thumbnail_cache_name(c.name), c.is_cache) << c.name;
@@ -216,8 +216,7 @@ TEST(Items, OperationsUseTheLocationsOfTheEnvironment) {
             measured[i] = junk::ITEMS[i].size();
         const std::int64_t freed = junk::ITEMS[0].clean();
         // Only "User Temp" leads anywhere off Windows; pack the answer into one number.
-        const bool others_zero =
-            measured[1] + measured[2] + measured[3] + measured[4] + measured[5] + measured[6] == 0;
+        const bool others_zero = measured[1] + measured[2] + measured[3] + measured[4] + measured[5] + measured[6] == 0;
         return others_zero ? measured[0] * 10000 + freed : -1;
     });
     ASSERT_TRUE(result.has_value());

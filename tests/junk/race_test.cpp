@@ -109,12 +109,14 @@ TEST(RaceHook, SwapAtEachCheckThenUsePointNeverReachesTheVictim) {
         const char* what;
         const char* target;
         bool openat2;
+        std::int64_t freed; // what was inside before the swapped folder
+        bool link_stays;    // a link inside is removed; the location itself is never touched
     };
     const Case cases[] = {
-        {"the location itself", "loc", true},
-        {"the location itself, opened folder by folder", "loc", false},
-        {"a child folder", "loc/child", true},
-        {"a grandchild folder", "loc/child/grandchild", true},
+        {"the location itself", "loc", true, 0, true},
+        {"the location itself, opened folder by folder", "loc", false, 0, true},
+        {"a child folder", "loc/child", true, 10, false},
+        {"a grandchild folder", "loc/child/grandchild", true, 30, false},
     };
     for (const Case& c : cases) {
         for (const bool naive : {false, true}) {
@@ -143,10 +145,8 @@ TEST(RaceHook, SwapAtEachCheckThenUsePointNeverReachesTheVictim) {
                 junk::race_hook::set_hook(nullptr, nullptr);
                 EXPECT_TRUE(swap.fired);
                 EXPECT_EQ(victim_files(victim), before);
-                EXPECT_TRUE(fs::is_symlink(swap.target) == (std::string(c.target) == "loc"));
-                // What went is exactly what was inside before the swapped folder.
-                const std::int64_t expected = std::string(c.target) == "loc" ? 0 : std::string(c.target) == "loc/child" ? 10 : 30;
-                EXPECT_EQ(freed, expected);
+                EXPECT_EQ(fs::is_symlink(swap.target), c.link_stays);
+                EXPECT_EQ(freed, c.freed);
             }
         }
     }

@@ -22,7 +22,8 @@ public:
     }
     ~TempTree() {
         // Also clears permissions a test took away and trees deeper than a path can name.
-        const std::string command = "chmod -R u+rwx '" + _root.string() + "' 2>/dev/null; rm -rf '" + _root.string() + "'";
+        const std::string command =
+            "chmod -R u+rwx '" + _root.string() + "' 2>/dev/null; rm -rf '" + _root.string() + "'";
         [[maybe_unused]] const int status = std::system(command.c_str());
     }
     TempTree(const TempTree&) = delete;

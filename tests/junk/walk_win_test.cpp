@@ -19,8 +19,8 @@ class WinTree final {
 public:
     WinTree() {
         static int counter = 0;
-        _root = fs::temp_directory_path() / ("dustrova-test-" + std::to_string(::_getpid()) + "-" +
-                                             std::to_string(++counter));
+        _root = fs::temp_directory_path() /
+                ("dustrova-test-" + std::to_string(::_getpid()) + "-" + std::to_string(++counter));
         fs::remove_all(_root);
         fs::create_directories(_root);
     }
