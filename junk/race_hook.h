@@ -2,7 +2,7 @@
 
 // Test hook, not part of the cleaning API. It lets a test act exactly between a check the walk
 // makes and the use that follows (for example swap a folder for a link), so the race-safety of
-// the walk can be shown deterministically. Unset, it costs one relaxed load at each point.
+// the walk can be shown deterministically. Unset, it costs one atomic load at each point.
 
 namespace junk::race_hook {
 
