@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgtest-dev googletest
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-noto-color-emoji
     xvfb xauth x11-utils xdotool trayer imagemagick
     "$@"
 )
