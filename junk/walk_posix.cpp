@@ -434,33 +434,35 @@ void Worker::complete(Node* node, int fd, Frame* parent_frame) {
     }
 }
 
-std::int64_t walk_location(const fs::path& path, Mode mode) {
+// Opens a location and reads its identity; -1 when either fails.
+int open_identified(const fs::path& path, Identity& id) {
     if (path.empty())
-        return 0;
+        return -1;
     const int fd = open_location(path);
     if (fd < 0)
-        return 0;
-    Identity id;
+        return -1;
     if (!identify(fd, id)) {
         ::close(fd);
-        return 0;
+        return -1;
     }
+    return fd;
+}
+
+std::int64_t walk_location(const fs::path& path, Mode mode) {
+    Identity id;
+    const int fd = open_identified(path, id);
+    if (fd < 0)
+        return 0;
     Node root{nullptr, {}, id.dev, id.ino};
     Walk walk(mode, id.dev);
     return walk.run(root, fd);
 }
 
 std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
-    if (dir.empty())
-        return 0;
-    const int fd = open_location(dir);
+    Identity id;
+    const int fd = open_identified(dir, id);
     if (fd < 0)
         return 0;
-    Identity id;
-    if (!identify(fd, id)) {
-        ::close(fd);
-        return 0;
-    }
     std::int64_t bytes = 0;
     auto buffer = std::make_unique<char[]>(LISTING_BUFFER);
     for (ssize_t got; (got = ::getdents64(fd, buffer.get(), LISTING_BUFFER)) > 0;) {
