@@ -2,10 +2,13 @@
 
 #include <QCloseEvent>
 #include <QPalette>
+#include <QTimer>
 
 #include "appearance.h"
 #include "categories.h"
+#include "chrome/window_fixes.h"
 #include "palette.h"
+#include "tray.h"
 
 Dustrova::Dustrova(GlyphApi glyphs) : _glyphs(std::move(glyphs))
 {
@@ -18,11 +21,16 @@ Dustrova::Dustrova(GlyphApi glyphs) : _glyphs(std::move(glyphs))
     setPalette(p);
     setAutoFillBackground(true);
     setFixedSize(WIDTH, HEIGHT);
+    setWindowFlags(chrome::frameless_flags());
 
     for (const auto& item : junk::ITEMS)
         _sizes.emplace(std::string(item.key), 0);
 
     _build_ui();
+    _center();
+    // The taskbar button, icon and corners need the native frame, which exists once the loop runs.
+    if (platform::is_windows())
+        QTimer::singleShot(12, this, &Dustrova::_set_appwindow);
 }
 
 Dustrova::~Dustrova() { _ui->close(); }

@@ -14,13 +14,22 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "chrome/geometry.h"
+#include "chrome/title_bar.h"
 #include "glyph_api.h"
+#include "platform.h"
 #include "posting.h"
 
 class QCheckBox;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 class QVBoxLayout;
+class TrayIcon;
+namespace chrome {
+class DragFilter;
+class SettingsOverlay;
+} // namespace chrome
 namespace ui {
 class LogView;
 class ProgressBar;
@@ -41,6 +50,11 @@ public:
     void start_scan();
     void start_clean();
     bool close(); // marks the window closing, then destroys it
+    void minimize();
+    void toggle_settings();
+
+    // A file shipped with the program, from the executable's folder.
+    static QString resource_path(const QString& rel);
 
     // Row widgets by category key, and the panel's other parts.
     template <class W>
@@ -55,6 +69,10 @@ public:
     QPushButton* clean_btn = nullptr;
     ui::LogView* log = nullptr;
     std::optional<QPixmap> img_broom, img_broom_btn, img_magnifier;
+    chrome::CaptionButton* settings_btn = nullptr;
+    chrome::CaptionButton* min_btn = nullptr;
+    chrome::CaptionButton* close_btn = nullptr;
+    chrome::SettingsOverlay* settings_overlay = nullptr; // made on first use
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +97,26 @@ private:
     void _set_last_scan();
     void _set_progress(double value);
 
+    // Title bar, window fixes, tray and settings (chrome.cpp)
+    void _build_title_bar();
+    chrome::CaptionButton* _win_btn(QWidget* parent, chrome::CaptionGlyph glyph, std::function<void()> command,
+                                    bool danger = false);
+    void _bind_drag(QWidget* widget);
+    void _start_move(QMouseEvent* event);
+    void _do_move(QMouseEvent* event);
+    chrome::WorkArea _work_area() const;
+    void _center();
+    void _set_appwindow();
+    void _set_icon();
+    void _round_corners();
+    bool _setup_tray();
+    void _tray_show();
+    void _tray_exit();
+    void _build_settings();
+    bool _startup_enabled();
+    void _set_startup(bool enable);
+    void _toggle_startup();
+
     // Runs (runs.cpp)
     static void _scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause);
     static void _clean_worker(std::shared_ptr<UiRoad> road, std::vector<std::size_t> items,
@@ -100,7 +138,16 @@ private:
     std::optional<QImage> _trash_base;
     std::map<std::string, QPixmap, std::less<>> _row_imgs;
     std::optional<QPixmap> _total_img;
-    QVBoxLayout* _root = nullptr; // the title bar goes above the content here
+    QVBoxLayout* _root = nullptr; // the title bar, its line, then the content
+    chrome::TitleBar _title;
+    chrome::DragFilter* _drag = nullptr;
+    platform::NativeWindow _hwnd = 0; // the outer frame, once the Windows fix has run
+    std::unique_ptr<TrayIcon> _tray_icon;
+    int _off_x = 0;
+    int _off_y = 0;
+    bool _system_move = false; // the window system moves the window for this drag
+    bool _settings_open = false;
+    bool _startup_var = false;
     // The pause after each category of a run; only tests shorten it.
     std::chrono::milliseconds _run_pause{180};
 };

@@ -1,10 +1,16 @@
 #include <QApplication>
 
 #include "dustrova.h"
+#include "elevation.h"
 #include "startup.h"
 
 int main(int argc, char** argv)
 {
+    // Both inert off Windows. An elevated copy that started takes over; a refused prompt runs on without rights.
+    desktop::set_process_identity();
+    if (!desktop::is_admin() && desktop::elevate(argc, argv))
+        return 0;
+
     QApplication app(argc, argv);
     prepare_application();
 

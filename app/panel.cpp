@@ -55,6 +55,7 @@ void Dustrova::_build_ui()
     _root = new QVBoxLayout(this);
     _root->setContentsMargins(0, 0, 0, 0);
     _root->setSpacing(0);
+    _build_title_bar();
     _root->addWidget(_build_content());
 }
 
