@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dustrova.h"
+#include "tray.h"
 
 struct DustrovaProbe {
     Dustrova& w;
@@ -35,5 +36,20 @@ struct DustrovaProbe {
 
     const auto& row_imgs() const { return w._row_imgs; }
     const auto& total_img() const { return w._total_img; }
-    QWidget* content() const { return w._root->itemAt(w._root->count() - 1)->widget(); } // below any title bar
+    QWidget* content() const { return w._root->itemAt(w._root->count() - 1)->widget(); } // below the title bar
+    QLayout* root() const { return w._root; }
+
+    // Chrome: title bar, dragging, placement, Windows fixes, tray and settings.
+    const chrome::TitleBar& title() const { return w._title; }
+    int& off_x() { return w._off_x; }
+    int& off_y() { return w._off_y; }
+    chrome::WorkArea work_area() const { return w._work_area(); }
+    void center() { w._center(); }
+    platform::NativeWindow hwnd() const { return w._hwnd; }
+    void set_appwindow() { w._set_appwindow(); }
+    void set_icon() { w._set_icon(); }
+    void round_corners() { w._round_corners(); }
+    TrayIcon* tray_icon() const { return w._tray_icon.get(); }
+    bool settings_open() const { return w._settings_open; }
+    bool startup_var() const { return w._startup_var; }
 };

@@ -7,9 +7,11 @@
 
 #include "appearance.h"
 #include "chrome/caption_button.h"
+#include "chrome/settings_overlay.h"
 #include "chrome/title_bar.h"
-#include "chrome_host.h"
+#include "dustrova.h"
 #include "palette.h"
+#include "probe.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ QImage render(QWidget* button, QColor background)
 
 TEST(CaptionButtons, EveryGlyphIsDrawnWithTheRightShape)
 {
-    ChromeHost host;
+    Dustrova host;
     host.toggle_settings();
     const QColor bg = ui::colour(ui::BG);
     struct Case {
@@ -97,7 +99,7 @@ TEST(CaptionButtons, WithoutTheCaptionFontTheGlyphsAreDrawnNotTypeset)
     if (chrome::font_has_glyph(mdl2, 0xE921)) {
         GTEST_SKIP() << "Segoe MDL2 Assets is installed here";
     }
-    ChromeHost host;
+    Dustrova host;
     for (chrome::CaptionButton* b : {host.settings_btn, host.min_btn, host.close_btn}) {
         EXPECT_FALSE(b->glyph_from_font());
     }
@@ -107,7 +109,7 @@ TEST(CaptionButtons, WithoutTheCaptionFontTheGlyphsAreDrawnNotTypeset)
 
 TEST(CaptionButtons, HoverFillsWithTheButtonsHoverColour)
 {
-    ChromeHost host;
+    Dustrova host;
     host.toggle_settings();
     struct Case {
         chrome::CaptionButton* button;
@@ -131,24 +133,26 @@ TEST(CaptionButtons, HoverFillsWithTheButtonsHoverColour)
 
 TEST(TitleBar, HoldsTheBrandTheButtonsInOrderAndTheLine)
 {
-    ChromeHost host;
+    Dustrova host;
+    DustrovaProbe probe{host};
     host.show();
     EXPECT_TRUE(host.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(host.windowFlags() & Qt::WindowMinimizeButtonHint) << "the hint is for Windows only";
     EXPECT_EQ(host.size(), QSize(560, 778));
     EXPECT_EQ(host.minimumSize(), host.maximumSize());
 
-    EXPECT_EQ(host.title.brand->text(), QStringLiteral("Dustrova"));
-    EXPECT_EQ(host.title.subtitle->text(), QStringLiteral("  (Smart Windows Cleaner)"));
-    EXPECT_EQ(host.title.logo->text(), QStringLiteral("🧹")) << "no logo picture given";
-    EXPECT_EQ(ui::text_colour(host.title.brand), QString::fromLatin1(ui::TEXT_BRIGHT));
-    EXPECT_EQ(ui::text_colour(host.title.subtitle), QString::fromLatin1(ui::TEXT_MUTED));
+    EXPECT_EQ(probe.title().brand->text(), QStringLiteral("Dustrova"));
+    EXPECT_EQ(probe.title().subtitle->text(), QStringLiteral("  (Smart Windows Cleaner)"));
+    EXPECT_TRUE(probe.title().logo->text().isEmpty()) << "the broom picture, not the fallback";
+    EXPECT_FALSE(probe.title().logo->pixmap().isNull());
+    EXPECT_EQ(ui::text_colour(probe.title().brand), QString::fromLatin1(ui::TEXT_BRIGHT));
+    EXPECT_EQ(ui::text_colour(probe.title().subtitle), QString::fromLatin1(ui::TEXT_MUTED));
 
     const QList<chrome::CaptionButton*> buttons = {host.settings_btn, host.min_btn, host.close_btn};
     QSet<QString> names;
     for (int i = 0; i < buttons.size(); ++i) {
         EXPECT_EQ(buttons[i]->size(), QSize(44, 30));
-        EXPECT_EQ(host.title.buttons->indexOf(buttons[i]), i);
+        EXPECT_EQ(probe.title().buttons->indexOf(buttons[i]), i);
         EXPECT_FALSE(buttons[i]->accessibleName().isEmpty());
         names.insert(buttons[i]->accessibleName());
         if (i > 0) {
@@ -156,12 +160,25 @@ TEST(TitleBar, HoldsTheBrandTheButtonsInOrderAndTheLine)
         }
     }
     EXPECT_EQ(names.size(), 3);
-    EXPECT_EQ(host.title.right_group->width() - host.close_btn->geometry().right() - 1, 7);
-    EXPECT_EQ(host.title.right_group->mapTo(&host, QPoint(host.title.right_group->width(), 0)).x(), 560);
+    EXPECT_EQ(probe.title().right_group->width() - host.close_btn->geometry().right() - 1, 7);
+    EXPECT_EQ(probe.title().right_group->mapTo(&host, QPoint(probe.title().right_group->width(), 0)).x(), 560);
 
-    EXPECT_EQ(host.title.line->height(), 1);
-    EXPECT_EQ(host.title.line->width(), 560);
-    EXPECT_EQ(host.title.line->y(), host.title.bar->geometry().bottom() + 1);
+    EXPECT_EQ(probe.title().line->height(), 1);
+    EXPECT_EQ(probe.title().line->width(), 560);
+    EXPECT_EQ(probe.title().line->y(), probe.title().bar->geometry().bottom() + 1);
+    // Built first, above the panel.
+    EXPECT_EQ(probe.root()->itemAt(0)->widget(), probe.title().bar);
+    EXPECT_EQ(probe.root()->itemAt(1)->widget(), probe.title().line);
+    EXPECT_EQ(probe.content()->y(), probe.title().line->y() + 1);
+}
+
+TEST(TitleBar, WithoutThePicturesTheLogoIsTheBroomCharacter)
+{
+    GlyphApi none;
+    none.make = [](std::string_view, int, qreal) { return std::optional<QPixmap>(); };
+    Dustrova host(none);
+    DustrovaProbe probe{host};
+    EXPECT_EQ(probe.title().logo->text(), QStringLiteral("🧹"));
 }
 
 TEST(TitleBar, ShowsTheLogoPictureWhenThereIsOne)

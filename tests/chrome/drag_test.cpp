@@ -4,7 +4,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "chrome_host.h"
+#include "dustrova.h"
+#include "probe.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr int UNTOUCHED = -12345;
 
 // Presses the first button at `local` of `widget` (through the window, so Qt picks the widget under the
 // pointer) and drags 40 px right, 25 px down.
-void press_and_drag(ChromeHost& host, QWidget* widget, QPoint local)
+void press_and_drag(Dustrova& host, QWidget* widget, QPoint local)
 {
     QTest::mousePress(widget, Qt::LeftButton, {}, local);
     const QPoint to = local + QPoint(40, 25);
@@ -29,11 +30,12 @@ protected:
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         host.move(100, 60);
-        host._off_x = UNTOUCHED;
-        host._off_y = UNTOUCHED;
+        probe.off_x() = UNTOUCHED;
+        probe.off_y() = UNTOUCHED;
     }
 
-    ChromeHost host;
+    Dustrova host;
+    DustrovaProbe probe{host};
 };
 
 TEST_F(Drag, APressOnTheBarOrItsLeftGroupStartsAMoveThatFollowsThePointer)
@@ -42,25 +44,25 @@ TEST_F(Drag, APressOnTheBarOrItsLeftGroupStartsAMoveThatFollowsThePointer)
         const char* name;
         QWidget* widget;
     };
-    const Case cases[] = {{"brand", host.title.brand},
-                          {"subtitle", host.title.subtitle},
-                          {"logo", host.title.logo},
-                          {"left group margin", host.title.left_group},
-                          {"bar between the groups", host.title.bar}};
+    const Case cases[] = {{"brand", probe.title().brand},
+                          {"subtitle", probe.title().subtitle},
+                          {"logo", probe.title().logo},
+                          {"left group margin", probe.title().left_group},
+                          {"bar between the groups", probe.title().bar}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.move(100, 60);
-        host._off_x = UNTOUCHED;
+        probe.off_x() = UNTOUCHED;
         QPoint local = c.widget->rect().center();
-        if (c.widget == host.title.left_group) {
+        if (c.widget == probe.title().left_group) {
             local = {4, 4};
-        } else if (c.widget == host.title.bar) {
-            local = {host.title.left_group->geometry().right() + 10, c.widget->height() / 2};
+        } else if (c.widget == probe.title().bar) {
+            local = {probe.title().left_group->geometry().right() + 10, c.widget->height() / 2};
         }
         const QPoint press_global = c.widget->mapToGlobal(local);
         press_and_drag(host, c.widget, local);
-        EXPECT_EQ(host._off_x, press_global.x() - 100);
-        EXPECT_EQ(host._off_y, press_global.y() - 60);
+        EXPECT_EQ(probe.off_x(), press_global.x() - 100);
+        EXPECT_EQ(probe.off_y(), press_global.y() - 60);
         EXPECT_EQ(host.pos(), QPoint(140, 85));
         QTest::mouseRelease(c.widget, Qt::LeftButton, {}, local);
     }
@@ -68,7 +70,7 @@ TEST_F(Drag, APressOnTheBarOrItsLeftGroupStartsAMoveThatFollowsThePointer)
 
 TEST_F(Drag, APressOnTheCaptionButtonsOrTheirGroupNeverStartsAMove)
 {
-    QWidget* right = host.title.right_group;
+    QWidget* right = probe.title().right_group;
     struct Case {
         const char* name;
         QWidget* widget;
@@ -80,13 +82,13 @@ TEST_F(Drag, APressOnTheCaptionButtonsOrTheirGroupNeverStartsAMove)
         {"close", host.close_btn, host.close_btn->rect().center()},
         {"gap between buttons", right, {host.min_btn->geometry().left() - 1, right->height() / 2}},
         {"right group margin", right, {right->width() - 2, 2}},
-        {"line under the bar", host.title.line, {10, 0}},
+        {"line under the bar", probe.title().line, {10, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         press_and_drag(host, c.widget, c.local);
-        EXPECT_EQ(host._off_x, UNTOUCHED);
-        EXPECT_EQ(host._off_y, UNTOUCHED);
+        EXPECT_EQ(probe.off_x(), UNTOUCHED);
+        EXPECT_EQ(probe.off_y(), UNTOUCHED);
         EXPECT_EQ(host.pos(), QPoint(100, 60));
         // Released away from the button, so nothing is clicked.
         QTest::mouseRelease(&host, Qt::LeftButton, {}, {300, 400});

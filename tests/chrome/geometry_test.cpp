@@ -4,7 +4,8 @@
 #include <QScreen>
 
 #include "chrome/geometry.h"
-#include "chrome_host.h"
+#include "dustrova.h"
+#include "probe.h"
 
 namespace {
 
@@ -33,16 +34,17 @@ TEST(Centring, PlacesTheWindowInTheMiddleRoundingDown)
 
 TEST(Centring, OffWindowsTheWorkAreaIsTheWholeScreen)
 {
-    ChromeHost host;
+    Dustrova host;
+    DustrovaProbe probe{host};
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    const chrome::WorkArea area = host._work_area();
+    const chrome::WorkArea area = probe.work_area();
     EXPECT_EQ(area.width, screen.width());
     EXPECT_EQ(area.height, screen.height());
     EXPECT_EQ(area.left, 0);
     EXPECT_EQ(area.top, 0);
 
     host.move(5, 5);
-    host._center();
+    probe.center();
     EXPECT_EQ(host.geometry(), QRect(chrome::centred_origin(area, 560, 778), QSize(560, 778)));
 }
 

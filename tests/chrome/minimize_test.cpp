@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTest>
 
-#include "chrome_host.h"
+#include "dustrova.h"
+#include "probe.h"
 
 namespace {
 
@@ -11,13 +14,14 @@ namespace {
 TEST(Minimize, WithoutANotificationAreaEveryMinimizeFallsBack)
 {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    ChromeHost host;
+    Dustrova host;
+    DustrovaProbe probe{host};
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         QTest::mouseClick(host.min_btn, Qt::LeftButton);
-        EXPECT_EQ(host._tray_icon, nullptr);
+        EXPECT_EQ(probe.tray_icon(), nullptr);
         EXPECT_TRUE(host.windowState() & Qt::WindowMinimized);
         EXPECT_FALSE(host.isHidden());
         host.showNormal();
@@ -26,18 +30,32 @@ TEST(Minimize, WithoutANotificationAreaEveryMinimizeFallsBack)
 
 TEST(WindowsFixes, AreInertOffWindows)
 {
-    ChromeHost host;
+    Dustrova host;
+    DustrovaProbe probe{host};
     host.show();
     const QRect before = host.geometry();
-    host._set_appwindow();
-    EXPECT_EQ(host._hwnd, 0u);
+    probe.set_appwindow();
+    EXPECT_EQ(probe.hwnd(), 0u);
     EXPECT_TRUE(host.isVisible()) << "no hide-and-show chain off Windows";
-    host._set_icon();
-    host._round_corners();
+    probe.set_icon();
+    probe.round_corners();
     QTest::qWait(100);
     EXPECT_TRUE(host.isVisible());
     EXPECT_EQ(host.geometry(), before);
     EXPECT_TRUE(host.windowIcon().isNull() || host.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
+}
+
+TEST(CloseButton, MarksTheWindowClosingThenDestroysIt)
+{
+    QPointer<Dustrova> host = new Dustrova;
+    const auto cleanup = qScopeGuard([&] { delete host.data(); });
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    const std::weak_ptr<UiRoad> road = DustrovaProbe{*host}.road();
+    QTest::mouseClick(host->close_btn, Qt::LeftButton);
+    ASSERT_FALSE(road.expired());
+    EXPECT_TRUE(road.lock()->closing()) << "nothing posted reaches the window from here on";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.isNull(); })) << "the window is destroyed";
 }
 
 } // namespace

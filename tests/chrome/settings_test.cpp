@@ -9,9 +9,11 @@
 #include <QTest>
 
 #include "appearance.h"
+#include "chrome/settings_overlay.h"
 #include "chrome/startup.h"
-#include "chrome_host.h"
+#include "dustrova.h"
 #include "palette.h"
+#include "probe.h"
 
 namespace {
 
@@ -64,7 +66,8 @@ protected:
 
     bool overlay_shown() const { return host.settings_overlay != nullptr && host.settings_overlay->isVisible(); }
 
-    ChromeHost host;
+    Dustrova host;
+    DustrovaProbe probe{host};
 };
 
 TEST_F(Settings, TheThreeButtonsToggleOneOverlayThatCoversTheWholeWindow)
@@ -75,7 +78,7 @@ TEST_F(Settings, TheThreeButtonsToggleOneOverlayThatCoversTheWholeWindow)
     QTest::mouseClick(host.settings_btn, Qt::LeftButton);
     ASSERT_TRUE(overlay_shown());
     chrome::SettingsOverlay* const overlay = host.settings_overlay;
-    EXPECT_TRUE(host._settings_open);
+    EXPECT_TRUE(probe.settings_open());
     EXPECT_EQ(overlay->geometry(), host.rect());
     // On top of everything, the title bar included.
     for (QPoint p : {QPoint(30, 20), host.settings_btn->mapTo(&host, host.settings_btn->rect().center()),
@@ -86,8 +89,8 @@ TEST_F(Settings, TheThreeButtonsToggleOneOverlayThatCoversTheWholeWindow)
 
     QTest::mouseClick(overlay->close_button(), Qt::LeftButton);
     EXPECT_FALSE(overlay_shown());
-    EXPECT_FALSE(host._settings_open);
-    EXPECT_EQ(host.childAt(30, 20), host.title.logo);
+    EXPECT_FALSE(probe.settings_open());
+    EXPECT_EQ(host.childAt(30, 20), probe.title().logo);
 
     QTest::mouseClick(host.settings_btn, Qt::LeftButton);
     EXPECT_TRUE(overlay_shown());
@@ -106,9 +109,9 @@ TEST_F(Settings, WhileOpenTheTitleBarCannotBeDragged)
 {
     RunKeySpy spy(false);
     host.toggle_settings();
-    host._off_x = -1;
+    probe.off_x() = -1;
     QTest::mousePress(host.settings_overlay, Qt::LeftButton, {}, {60, 20});
-    EXPECT_EQ(host._off_x, -1);
+    EXPECT_EQ(probe.off_x(), -1);
     QTest::mouseRelease(host.settings_overlay, Qt::LeftButton, {}, {60, 20});
 }
 
@@ -147,13 +150,13 @@ TEST_F(Settings, OnWindowsTheBoxWritesAndDeletesTheQuotedPath)
     EXPECT_FALSE(box->isChecked());
 
     QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_TRUE(host._startup_var);
+    EXPECT_TRUE(probe.startup_var());
     ASSERT_EQ(spy.writes.size(), 1u);
     EXPECT_EQ(spy.writes[0].first, "Dustrova");
     EXPECT_EQ(spy.writes[0].second, "\"C:\\Program Files\\Dustrova\\Dustrova.exe\"");
 
     QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_FALSE(host._startup_var);
+    EXPECT_FALSE(probe.startup_var());
     EXPECT_EQ(spy.removes, std::vector<std::string>{"Dustrova"});
     EXPECT_EQ(spy.reads, 1);
 }
@@ -167,7 +170,7 @@ TEST_F(Settings, TheBoxKeepsTheUsersChoiceWhenWritingFails)
     EXPECT_EQ(spy.writes.size(), 1u);
     EXPECT_FALSE(spy.present);
     EXPECT_TRUE(box->isChecked());
-    EXPECT_TRUE(host._startup_var);
+    EXPECT_TRUE(probe.startup_var());
 }
 
 TEST_F(Settings, OffWindowsTheBoxStartsClearAndTogglingTouchesNothingOutside)
@@ -180,7 +183,7 @@ TEST_F(Settings, OffWindowsTheBoxStartsClearAndTogglingTouchesNothingOutside)
     QTest::mouseClick(box, Qt::LeftButton);
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_TRUE(box->isChecked());
-    EXPECT_TRUE(host._startup_var);
+    EXPECT_TRUE(probe.startup_var());
     EXPECT_EQ(spy.reads, 0);
     EXPECT_TRUE(spy.writes.empty());
     EXPECT_TRUE(spy.removes.empty());

@@ -5,17 +5,21 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "appearance.h"
 #include "chrome/resources.h"
-#include "chrome_host.h"
 #include "desktop_session.h"
+#include "dustrova.h"
+#include "probe.h"
 
 namespace {
 
@@ -55,7 +59,7 @@ protected:
     }
     void TearDown() override { chrome::set_resource_folder_for_testing({}); }
 
-    void show(ChromeHost& host)
+    void show(Dustrova& host)
     {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
@@ -68,32 +72,33 @@ TEST_F(Tray, MinimizeHidesTheWindowToOneIconThatBringsItBackAndIsReused)
 {
     ASSERT_TRUE(write_icon(folder.path()));
     ASSERT_TRUE(wait_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
-    ChromeHost host;
+    Dustrova host;
+    DustrovaProbe probe{host};
     show(host);
 
     QTest::mouseClick(host.min_btn, Qt::LeftButton);
-    ASSERT_NE(host._tray_icon, nullptr);
+    ASSERT_NE(probe.tray_icon(), nullptr);
     EXPECT_TRUE(host.isHidden());
     ASSERT_TRUE(wait_until([] { return session->docked_icons().size() == 1; })) << "one icon in the tray";
-    QSystemTrayIcon* icon = host._tray_icon->icon();
+    QSystemTrayIcon* icon = probe.tray_icon()->icon();
     EXPECT_EQ(icon->toolTip(), QStringLiteral("Dustrova"));
     EXPECT_EQ(icon->objectName(), QStringLiteral("Dustrova"));
     EXPECT_FALSE(icon->icon().isNull());
-    const QList<QAction*> items = host._tray_icon->menu()->actions();
+    const QList<QAction*> items = probe.tray_icon()->menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), QStringLiteral("Buka Dustrova"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("Keluar"));
-    EXPECT_EQ(host._tray_icon->menu()->defaultAction(), items[0]);
+    EXPECT_EQ(probe.tray_icon()->menu()->defaultAction(), items[0]);
 
     // Clicking the icon does what "Buka Dustrova" does.
     session->click(session->docked_icons().front().center());
     ASSERT_TRUE(wait_until([&] { return host.isVisible(); })) << "a click on the icon brings the window back";
     EXPECT_EQ(session->docked_icons().size(), 1) << "the icon stays";
 
-    TrayIcon* const first = host._tray_icon.get();
+    TrayIcon* const first = probe.tray_icon();
     host.minimize();
     EXPECT_TRUE(host.isHidden());
-    EXPECT_EQ(host._tray_icon.get(), first) << "the second minimize reuses the icon";
+    EXPECT_EQ(probe.tray_icon(), first) << "the second minimize reuses the icon";
     QTest::qWait(300);
     EXPECT_EQ(session->docked_icons().size(), 1);
 
@@ -106,34 +111,36 @@ TEST_F(Tray, MinimizeHidesTheWindowToOneIconThatBringsItBackAndIsReused)
     items[0]->trigger();
     QTest::qWait(100);
     EXPECT_TRUE(host.isVisible());
-    EXPECT_EQ(host._tray_icon.get(), first);
+    EXPECT_EQ(probe.tray_icon(), first);
 }
 
 TEST_F(Tray, KeluarRemovesTheIconThenClosesTheWindow)
 {
     ASSERT_TRUE(write_icon(folder.path()));
-    int closes = 0;
-    ChromeHost host([&] { ++closes; });
-    show(host);
-    host.minimize();
-    ASSERT_NE(host._tray_icon, nullptr);
+    QPointer<Dustrova> host = new Dustrova; // closing destroys it
+    const auto cleanup = qScopeGuard([&] { delete host.data(); });
+    DustrovaProbe probe{*host};
+    show(*host);
+    host->minimize();
+    ASSERT_NE(probe.tray_icon(), nullptr);
     ASSERT_TRUE(wait_until([] { return session->docked_icons().size() == 1; }));
 
-    host._tray_icon->menu()->actions().at(1)->trigger();
-    EXPECT_EQ(closes, 0) << "close is queued, not called from the menu";
-    EXPECT_FALSE(host._tray_icon->icon()->isVisible());
-    ASSERT_TRUE(wait_until([&] { return closes == 1; }));
+    probe.tray_icon()->menu()->actions().at(1)->trigger();
+    EXPECT_FALSE(probe.closing()) << "close is queued, not called from the menu";
+    EXPECT_FALSE(probe.tray_icon()->icon()->isVisible());
+    ASSERT_TRUE(wait_until([&] { return host.isNull(); })) << "the hidden window is destroyed all the same";
     EXPECT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
 }
 
 TEST_F(Tray, WithTheIconFileMissingOrUnreadableEveryMinimizeFallsBackUntilItAppears)
 {
-    ChromeHost host;
+    Dustrova host;
+    DustrovaProbe probe{host};
     show(host);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         host.minimize();
-        EXPECT_EQ(host._tray_icon, nullptr);
+        EXPECT_EQ(probe.tray_icon(), nullptr);
         EXPECT_FALSE(host.isHidden()) << "iconified, not hidden";
         EXPECT_TRUE(host.windowState() & Qt::WindowMinimized);
         host.showNormal();
@@ -147,14 +154,14 @@ TEST_F(Tray, WithTheIconFileMissingOrUnreadableEveryMinimizeFallsBackUntilItAppe
     garbage.write("not an icon");
     garbage.close();
     host.minimize();
-    EXPECT_EQ(host._tray_icon, nullptr);
+    EXPECT_EQ(probe.tray_icon(), nullptr);
     EXPECT_FALSE(host.isHidden());
     host.showNormal();
 
     // Each minimize tries again.
     ASSERT_TRUE(write_icon(folder.path()));
     host.minimize();
-    EXPECT_NE(host._tray_icon, nullptr);
+    EXPECT_NE(probe.tray_icon(), nullptr);
     EXPECT_TRUE(host.isHidden());
     EXPECT_TRUE(wait_until([] { return session->docked_icons().size() == 1; }));
 }
@@ -165,12 +172,13 @@ TEST_F(Tray, WithNoTrayHostEveryMinimizeFallsBack)
     session->stop_tray_host();
     ASSERT_TRUE(wait_until([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }));
     {
-        ChromeHost host;
+        Dustrova host;
+    DustrovaProbe probe{host};
         show(host);
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
             QTest::mouseClick(host.min_btn, Qt::LeftButton);
-            EXPECT_EQ(host._tray_icon, nullptr);
+            EXPECT_EQ(probe.tray_icon(), nullptr);
             EXPECT_FALSE(host.isHidden());
             EXPECT_TRUE(host.windowState() & Qt::WindowMinimized);
             host.showNormal();
@@ -198,17 +206,23 @@ QRect window_geometry(const QString& id)
     return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
 }
 
-// The whole road in a program of its own: minimize with the mouse, right-click the icon, choose "Keluar".
+// The whole road in the program itself: minimize with the mouse, right-click the icon, choose "Keluar". The
+// build puts the icon file beside the executable; the junk locations point into the test's own folder.
 TEST_F(Tray, KeluarFromTheMenuEndsTheProgramWithStatusZero)
 {
-    ASSERT_TRUE(write_icon(folder.path()));
+    const QString exe = QStringLiteral(DUSTROVA_EXE);
+    ASSERT_TRUE(QFileInfo(QFileInfo(exe).dir().filePath(QString::fromLatin1(chrome::ICON_FILE))).isFile())
+        << "the build did not put the icon beside the program";
     ASSERT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), session->display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const char* name : {"TEMP", "TMP", "LOCALAPPDATA", "APPDATA", "WINDIR"}) {
+        env.insert(QString::fromLatin1(name), folder.path());
+    }
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(TRAY_PROBE), {folder.path()});
+    program.start(exe, {});
     ASSERT_TRUE(program.waitForStarted());
     const QString pid = QString::number(program.processId());
 
