@@ -262,7 +262,7 @@ TEST_F(Tray, KeluarFromTheMenuEndsTheProgramWithStatusZero)
 
     ASSERT_TRUE(program.waitForFinished(10000)) << "still running after Keluar";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); })) << "the icon is gone";
 }
 
