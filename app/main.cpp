@@ -2,10 +2,13 @@
 
 #include "dustrova.h"
 #include "elevation.h"
+#include "junk/locations.h"
 #include "startup.h"
 
 int main(int argc, char** argv)
 {
+    // The junk locations are worked out from the environment once, now, before any run can start.
+    junk::locations();
     // Both inert off Windows. An elevated copy that started takes over; a refused prompt runs on without rights.
     desktop::set_process_identity();
     if (!desktop::is_admin() && desktop::elevate(argc, argv))
