@@ -26,10 +26,10 @@ QString label_of(const junk::Category& item)
 }
 
 // A measure or empty operation that fails in any way counts 0.
-std::int64_t guarded(std::int64_t (*operation)())
+template <typename Operation, typename... Args> std::int64_t guarded(Operation operation, const Args&... args)
 {
     try {
-        return operation != nullptr ? operation() : 0;
+        return operation != nullptr ? operation(args...) : 0;
     } catch (...) {
         return 0;
     }
@@ -125,7 +125,7 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<std::size
         post(&Dustrova::_set_status, QStringLiteral("Membersihkan %1/%2: %3…").arg(i + 1).arg(n).arg(label),
              static_cast<const char*>(ui::CYAN));
         post(&Dustrova::_log_line, QStringLiteral("Membersihkan: %1...").arg(label), ui::LOG_GRAY);
-        const std::int64_t freed = guarded(item.clean);
+        const std::int64_t freed = guarded(item.clean, junk::Progress{});
         freed_total += freed;
         post(&Dustrova::_update_value, std::string(item.key), std::int64_t{0}, false);
         post(&Dustrova::_log_line, QStringLiteral("→ %1 dibersihkan").arg(size_text(freed)), ui::LOG_GREEN);

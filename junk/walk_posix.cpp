@@ -488,11 +488,11 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
 
 } // namespace
 
-std::int64_t dir_size(const fs::path& path) {
+std::int64_t dir_size(const fs::path& path, const Skip&) {
     return walk_location(path, Mode::measure);
 }
 
-std::int64_t clean_dir(const fs::path& path) {
+std::int64_t clean_dir(const fs::path& path, const Skip&, const Progress&) {
     return walk_location(path, Mode::clean);
 }
 

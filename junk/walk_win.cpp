@@ -90,7 +90,7 @@ void walk(const fs::path& root, OnEntry on_entry, AfterFolder after_folder) {
 
 } // namespace
 
-std::int64_t dir_size(const fs::path& path) {
+std::int64_t dir_size(const fs::path& path, const Skip&) {
     detail::at(Point::open_location, -1, text_of(path).c_str());
     if (!is_folder(path))
         return 0;
@@ -112,7 +112,7 @@ std::int64_t dir_size(const fs::path& path) {
     return total;
 }
 
-std::int64_t clean_dir(const fs::path& path) {
+std::int64_t clean_dir(const fs::path& path, const Skip&, const Progress&) {
     detail::at(Point::open_location, -1, text_of(path).c_str());
     if (!is_folder(path))
         return 0;

@@ -13,6 +13,15 @@ namespace platform {
 /// True when the program runs on Windows.
 bool is_windows();
 
+// ---- Environment -------------------------------------------------------------------------------
+
+/// The environment variable `name` as UTF-8 (on Windows from the wide environment through
+/// GetEnvironmentVariableW, which keeps names outside the ANSI code page); nothing when unset.
+std::optional<std::string> environment_variable(const std::string& name_utf8);
+
+/// The system's Windows folder (GetWindowsDirectoryW) as UTF-8; nothing off Windows or on failure.
+std::optional<std::string> windows_directory();
+
 // ---- Recycle bin -------------------------------------------------------------------------------
 
 /// Bytes in the recycle bins of all drives (SHQueryRecycleBinW with no root); nothing on failure

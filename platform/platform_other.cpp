@@ -1,11 +1,23 @@
 #include "platform.h"
 
+#include <cstdlib>
+
 // Off Windows every step is inert: nothing is asked of the system and the answers are neutral.
 
 namespace platform {
 
 bool is_windows() {
     return false;
+}
+
+std::optional<std::string> environment_variable(const std::string& name_utf8) {
+    const char* value = std::getenv(name_utf8.c_str());
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+std::optional<std::string> windows_directory() {
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> query_recycle_bin_size() {

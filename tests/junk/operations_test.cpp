@@ -214,7 +214,7 @@ TEST(Items, OperationsUseTheLocationsOfTheEnvironment) {
         std::int64_t measured[7];
         for (std::size_t i = 0; i < 7; ++i)
             measured[i] = junk::ITEMS[i].size();
-        const std::int64_t freed = junk::ITEMS[0].clean();
+        const std::int64_t freed = junk::ITEMS[0].clean(junk::Progress{});
         // Only "User Temp" leads anywhere off Windows; pack the answer into one number.
         const bool others_zero = measured[1] + measured[2] + measured[3] + measured[4] + measured[5] + measured[6] == 0;
         return others_zero ? measured[0] * 10000 + freed : -1;
