@@ -1,18 +1,25 @@
 // Measuring and emptying folders on Linux, safe against a local user who swaps folders for links
 // while a privileged clean runs. The location's path is opened once, refusing any link on the way;
 // from there every step is relative to an open folder and never follows a link. The walk stays on
-// the location's file system and holds a bounded number of descriptors at any depth.
+// the location's mount and holds a bounded number of descriptors at any depth.
+//
+// Counting: a file counts min(size, allocated bytes), and only when its last name goes, since
+// the data of a file with another name stays on the disk. A clean reads the link count just
+// before each unlink; a scan predicts that by counting a file with several names once, when the
+// walk has met all of them (only such files are remembered). Sums stop at INT64_MAX.
 
 #include "operations.h"
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -23,6 +30,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "byte_count.h"
 #include "walk_shared.h"
 
 namespace fs = std::filesystem;
@@ -40,9 +48,14 @@ constexpr std::size_t OPEN_FRAMES = 16;
 // before a thread would have started.
 constexpr int FOLDERS_BEFORE_THREADS = 8;
 constexpr std::size_t LISTING_BUFFER = 32 * 1024;
+// A clean with a progress callback looks at the clock once per this many files of a thread.
+constexpr unsigned FILES_PER_CLOCK_CHECK = 64;
+constexpr std::chrono::milliseconds PROGRESS_INTERVAL{20};
 
 // Set once a kernel without openat2 (or a sandbox that forbids it) has been met.
 std::atomic<bool> openat2_missing{false};
+// Set once a kernel without statx has been met; stat then stands in, without mount ids.
+std::atomic<bool> statx_missing{false};
 
 enum class Mode { measure, clean };
 
@@ -51,29 +64,59 @@ void close_fd(int fd) {
         ::close(fd);
 }
 
+// What the walk knows of a file-system object, read without following a link.
 struct Identity {
+    mode_t mode = 0;
     dev_t dev = 0;
     ino_t ino = 0;
+    nlink_t links = 1;
+    std::uint64_t size = 0;
+    std::uint64_t allocated = 0;
+    std::uint64_t mount_id = 0; // 0 when the kernel gives none
     bool mount_root = false;
 };
 
-bool identify(int fd, Identity& id) {
-    struct statx stx {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &stx) == 0) {
-        id.dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
-        id.ino = stx.stx_ino;
-        // A bind mount keeps the device number; only this attribute shows its root.
-        id.mount_root =
-            (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-        return true;
+constexpr unsigned STATX_WANTED =
+    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MNT_ID;
+
+// `name` relative to `dirfd`, or the open object itself when `name` is "".
+bool identify_at(int dirfd, const char* name, Identity& id) {
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+    if (!statx_missing.load(std::memory_order_relaxed)) {
+        struct statx stx {};
+        if (::statx(dirfd, name, flags, STATX_WANTED, &stx) == 0) {
+            id.mode = stx.stx_mode;
+            id.dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+            id.ino = stx.stx_ino;
+            id.links = stx.stx_nlink;
+            id.size = stx.stx_size;
+            id.allocated = (stx.stx_mask & STATX_BLOCKS) ? stx.stx_blocks * 512 : stx.stx_size;
+            id.mount_id = (stx.stx_mask & STATX_MNT_ID) ? stx.stx_mnt_id : 0;
+            // A bind mount keeps the device number; only this attribute shows its root.
+            id.mount_root =
+                (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+            return true;
+        }
+        if (errno != ENOSYS)
+            return false;
+        statx_missing.store(true, std::memory_order_relaxed);
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (::fstatat(dirfd, name, &st, flags) != 0)
         return false;
+    id.mode = st.st_mode;
     id.dev = st.st_dev;
     id.ino = st.st_ino;
+    id.links = st.st_nlink;
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
+    id.mount_id = 0;
     id.mount_root = false;
     return true;
+}
+
+bool identify(int fd, Identity& id) {
+    return identify_at(fd, "", id);
 }
 
 int open_location(const fs::path& path) {
@@ -169,7 +212,8 @@ private:
     void push_frame(Node* node, int fd);
     void list(Frame& frame);
     void entry(Frame& frame, const char* name, unsigned char type);
-    void file(Frame& frame, const char* name, const struct stat& st);
+    void file(Frame& frame, const char* name, const Identity& id);
+    void freed(std::int64_t bytes);
     void descend(Frame& frame, const char* name);
     void finish_top();
     void complete(Node* node, int fd, Frame* parent_frame);
@@ -180,16 +224,79 @@ private:
     std::size_t _depth = 0;
     std::size_t _lowest_open = 1; // frames [1, _lowest_open) are closed; frame 0 never is
     std::int64_t _bytes = 0;
+    unsigned _files_since_clock = 0;
+};
+
+// A folder the walk leaves alone: another row's location inside this one.
+struct Skipped {
+    dev_t dev;
+    ino_t ino;
 };
 
 class Walk final {
 public:
-    Walk(Mode mode, dev_t dev) : mode(mode), dev(dev), _threads(detail::walk_threads()) {}
+    Walk(Mode mode, const Identity& root, std::vector<Skipped> skipped, const Progress& progress)
+        : mode(mode), _threads(detail::walk_threads()), _root(root), _skipped(std::move(skipped)),
+          _progress(progress.report ? &progress : nullptr) {}
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
     const Mode mode;
-    const dev_t dev;
+
+    // The walk stays on the location's mount: by mount id where the kernel gives one, so the
+    // files of an overlay (whose device numbers are those of its layers) are still counted;
+    // by device number otherwise. The root of any mount inside is left alone.
+    bool on_location_mount(const Identity& id) const {
+        if (id.mount_root)
+            return false;
+        if (_root.mount_id != 0 && id.mount_id != 0)
+            return id.mount_id == _root.mount_id;
+        return id.dev == _root.dev;
+    }
+
+    bool skipped(const Identity& id) const {
+        for (const Skipped& s : _skipped)
+            if (s.dev == id.dev && s.ino == id.ino)
+                return true;
+        return false;
+    }
+
+    // A scan counts a file with several names once, when the last of them is met; a name outside
+    // the walk keeps it from counting at all, as it keeps the data on the disk after a clean.
+    bool last_name_met(const Identity& id) {
+        std::lock_guard lock(_names_mutex);
+        const NameKey key{id.dev, id.ino};
+        const nlink_t met = ++_names_met[key];
+        if (met < id.links)
+            return false;
+        _names_met.erase(key);
+        return true;
+    }
+
+    bool reports_progress() const { return _progress != nullptr; }
+
+    // Adds a thread's bytes to the total and, at most every PROGRESS_INTERVAL, tells the total.
+    // One report at a time, and never a smaller figure after a larger one.
+    void progress_tick(std::int64_t bytes) {
+        add_bytes(bytes);
+        const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+        if (now - _last_report.load(std::memory_order_relaxed) < PROGRESS_TICKS)
+            return;
+        std::unique_lock lock(_report_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return; // another thread is reporting right now
+        _last_report.store(now, std::memory_order_relaxed);
+        const std::int64_t total = _bytes.load();
+        if (total > _reported) {
+            _reported = total;
+            (*_progress)(total);
+        }
+    }
+
+    void final_report() {
+        if (_progress)
+            (*_progress)(_bytes.load());
+    }
 
     std::int64_t run(Node& root, int fd) {
         {
@@ -239,9 +346,24 @@ public:
         _wake.notify_all();
     }
 
-    void add_bytes(std::int64_t bytes) { _bytes.fetch_add(bytes, std::memory_order_relaxed); }
+    void add_bytes(std::int64_t bytes) {
+        std::int64_t sum = _bytes.load(std::memory_order_relaxed);
+        while (bytes > 0 && !_bytes.compare_exchange_weak(sum, detail::add_saturated(sum, bytes)))
+            ;
+    }
 
 private:
+    struct NameKey {
+        dev_t dev;
+        ino_t ino;
+        bool operator==(const NameKey&) const = default;
+    };
+    struct NameKeyHash {
+        std::size_t operator()(const NameKey& k) const { return std::hash<ino_t>()(k.ino) ^ (k.dev << 1); }
+    };
+    static constexpr std::int64_t PROGRESS_TICKS =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(PROGRESS_INTERVAL).count();
+
     void serve(Worker& worker) {
         for (;;) {
             Task task{};
@@ -268,6 +390,14 @@ private:
     std::atomic<std::size_t> _queued{0};
     bool _done = false;
     std::atomic<std::int64_t> _bytes{0};
+    const Identity _root;
+    const std::vector<Skipped> _skipped;
+    const Progress* const _progress; // null when nobody listens
+    std::mutex _names_mutex;
+    std::unordered_map<NameKey, nlink_t, NameKeyHash> _names_met;
+    std::mutex _report_mutex;
+    std::atomic<std::int64_t> _last_report{0};
+    std::int64_t _reported = 0;
 };
 
 Worker::Worker(Walk& walk) : _walk(walk) {}
@@ -329,15 +459,15 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
         return;
     }
     if (type == DT_REG || type == DT_UNKNOWN) {
-        // Stat'ed again even when the listing says "file": the entry may have changed since.
-        struct stat st {};
-        if (::fstatat(frame.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        // Looked at again even when the listing says "file": the entry may have changed since.
+        Identity id;
+        if (!identify_at(frame.fd, name, id))
             return;
-        if (S_ISREG(st.st_mode)) {
-            file(frame, name, st);
+        if (S_ISREG(id.mode)) {
+            file(frame, name, id);
             return;
         }
-        if (S_ISDIR(st.st_mode)) {
+        if (S_ISDIR(id.mode)) {
             frame.subdirs.append(name).push_back('\0');
             return;
         }
@@ -348,13 +478,25 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
         ::unlinkat(frame.fd, name, 0);
 }
 
-void Worker::file(Frame& frame, const char* name, const struct stat& st) {
-    if (st.st_dev != _walk.dev)
-        return; // a file mounted over this one belongs to another file system
-    if (_walk.mode == Mode::measure)
-        _bytes += st.st_size;
-    else if (::unlinkat(frame.fd, name, 0) == 0)
-        _bytes += st.st_size;
+void Worker::file(Frame& frame, const char* name, const Identity& id) {
+    if (!_walk.on_location_mount(id))
+        return; // a file mounted over this one, from this file system or another: it stays
+    const std::int64_t bytes = detail::counted_size(id.size, id.allocated);
+    if (_walk.mode == Mode::measure) {
+        if (id.links <= 1 || _walk.last_name_met(id))
+            _bytes = detail::add_saturated(_bytes, bytes);
+    } else if (::unlinkat(frame.fd, name, 0) == 0) {
+        freed(id.links <= 1 ? bytes : 0); // another name keeps the data
+    }
+}
+
+void Worker::freed(std::int64_t bytes) {
+    _bytes = detail::add_saturated(_bytes, bytes);
+    if (_walk.reports_progress() && ++_files_since_clock >= FILES_PER_CLOCK_CHECK) {
+        _files_since_clock = 0;
+        _walk.progress_tick(_bytes);
+        _bytes = 0;
+    }
 }
 
 void Worker::descend(Frame& frame, const char* name) {
@@ -367,8 +509,8 @@ void Worker::descend(Frame& frame, const char* name) {
         return;
     }
     Identity id;
-    if (!identify(fd, id) || id.dev != _walk.dev || id.mount_root) {
-        ::close(fd); // a mount point: neither entered nor removed
+    if (!identify(fd, id) || !_walk.on_location_mount(id) || _walk.skipped(id)) {
+        ::close(fd); // a mount point, or another row's folder: neither entered nor removed
         return;
     }
     Node* child = new Node{frame.node, name, id.dev, id.ino};
@@ -448,14 +590,25 @@ int open_identified(const fs::path& path, Identity& id) {
     return fd;
 }
 
-std::int64_t walk_location(const fs::path& path, Mode mode) {
+std::int64_t walk_location(const fs::path& path, Mode mode, const Skip& skip, const Progress& progress) {
     Identity id;
     const int fd = open_identified(path, id);
     if (fd < 0)
         return 0;
+    std::vector<Skipped> skipped;
+    for (const fs::path& folder : skip) {
+        Identity other;
+        const int other_fd = open_identified(folder, other);
+        if (other_fd < 0)
+            continue; // not there: nothing to leave alone
+        ::close(other_fd);
+        skipped.push_back({other.dev, other.ino});
+    }
     Node root{nullptr, {}, id.dev, id.ino};
-    Walk walk(mode, id.dev);
-    return walk.run(root, fd);
+    Walk walk(mode, id, std::move(skipped), progress);
+    const std::int64_t bytes = walk.run(root, fd);
+    walk.final_report();
+    return bytes;
 }
 
 std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
@@ -471,13 +624,17 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
             offset += d->d_reclen;
             if (!is_thumbnail_cache_name(d->d_name))
                 continue;
-            struct stat st {};
-            if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            Identity file;
+            if (!identify_at(fd, d->d_name, file))
                 continue;
-            if (S_ISREG(st.st_mode) && st.st_dev == id.dev) {
+            const bool same_mount = file.mount_id != 0 && id.mount_id != 0 ? file.mount_id == id.mount_id
+                                                                            : file.dev == id.dev;
+            if (S_ISREG(file.mode) && same_mount && !file.mount_root) {
+                // Cache files have one name; one with more keeps its data when this one goes.
+                const std::int64_t size = file.links <= 1 ? detail::counted_size(file.size, file.allocated) : 0;
                 if (mode == Mode::measure || ::unlinkat(fd, d->d_name, 0) == 0)
-                    bytes += st.st_size;
-            } else if (S_ISLNK(st.st_mode) && mode == Mode::clean) {
+                    bytes = detail::add_saturated(bytes, size);
+            } else if (S_ISLNK(file.mode) && mode == Mode::clean) {
                 ::unlinkat(fd, d->d_name, 0); // the link goes, its target stays: 0 freed
             }
         }
@@ -488,12 +645,12 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
 
 } // namespace
 
-std::int64_t dir_size(const fs::path& path, const Skip&) {
-    return walk_location(path, Mode::measure);
+std::int64_t dir_size(const fs::path& path, const Skip& skip) {
+    return walk_location(path, Mode::measure, skip, {});
 }
 
-std::int64_t clean_dir(const fs::path& path, const Skip&, const Progress&) {
-    return walk_location(path, Mode::clean);
+std::int64_t clean_dir(const fs::path& path, const Skip& skip, const Progress& progress) {
+    return walk_location(path, Mode::clean, skip, progress);
 }
 
 std::int64_t thumbnail_size(const fs::path& dir) {

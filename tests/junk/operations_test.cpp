@@ -176,7 +176,7 @@ TEST(Thumbnails, MeasuresAndDeletesOnlyCacheFiles) {
     tree.file("Explorer/iconcache_32.db", 50000);
     tree.file("Explorer/thumbcache_256.db.bak", 600000);
     tree.file("Explorer/thumbcache_dir.db/inner", 7000000); // a folder, not a cache file
-    tree.file("big", 80000000);
+    tree.sparse_file("big", 80000000);
     tree.link("Explorer/thumbcache_link.db", tree / "big");
 
     EXPECT_EQ(junk::thumbnail_size(explorer), 4300);

@@ -288,7 +288,8 @@ TEST(Mounts, MountsInsideTheLocationAreLeftAlone) {
             ::mount(victim.c_str(), (loc / "sub/bind").c_str(), nullptr, MS_BIND, nullptr) != 0)
             return CANNOT_MOUNT;
         const int fd = ::open((loc / "tmpfs/inside.bin").c_str(), O_CREAT | O_WRONLY, 0600);
-        if (fd < 0 || ::ftruncate(fd, 50000) != 0)
+        static const char data[50000] = {};
+        if (fd < 0 || ::write(fd, data, sizeof data) != sizeof data)
             return CANNOT_MOUNT;
         ::close(fd);
         const std::int64_t measured = junk::dir_size(loc);
@@ -334,7 +335,7 @@ TEST(Depth, FiveThousandLevelsWithTheOpenFileLimitAt1024) {
             if (level % 500 == 0) {
                 const int file = ::openat(fd, "f", O_CREAT | O_WRONLY, 0600);
                 ASSERT_GE(file, 0);
-                ASSERT_EQ(::ftruncate(file, 10), 0);
+                ASSERT_EQ(::write(file, "0123456789", 10), 10);
                 ::close(file);
             }
             ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
@@ -369,8 +370,9 @@ TEST(Descriptors, TenThousandSmallCleansLeakNothing) {
         for (int d = 0; d < folders; ++d) {
             const fs::path sub = loc / ("s" + std::to_string(d));
             ::mkdir(sub.c_str(), 0755);
-            ::close(::open((sub / "f").c_str(), O_CREAT | O_WRONLY, 0600));
-            ::truncate((sub / "f").c_str(), 3);
+            const int file = ::open((sub / "f").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+            ASSERT_EQ(::write(file, "abc", 3), 3);
+            ::close(file);
         }
         ::close(::open((loc / "top").c_str(), O_CREAT | O_WRONLY, 0600));
         ASSERT_EQ(junk::dir_size(loc), 3 * folders) << i;

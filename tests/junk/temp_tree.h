@@ -37,7 +37,24 @@ public:
         return _root / rel;
     }
 
+    // A file whose `size` bytes are all written, so it occupies what it holds (a sparse one would
+    // count only its allocated part).
     std::filesystem::path file(const std::filesystem::path& rel, std::uintmax_t size) const {
+        const std::filesystem::path p = _root / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream out(p, std::ios::binary);
+        static const std::string chunk(64 * 1024, 'j');
+        for (std::uintmax_t left = size; left > 0;) {
+            const std::uintmax_t n = left < chunk.size() ? left : chunk.size();
+            out.write(chunk.data(), static_cast<std::streamsize>(n));
+            left -= n;
+        }
+        out.flush();
+        return p;
+    }
+
+    // A file of `size` bytes with no data written: a hole, almost nothing allocated.
+    std::filesystem::path sparse_file(const std::filesystem::path& rel, std::uintmax_t size) const {
         const std::filesystem::path p = _root / rel;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary).flush();
