@@ -2,52 +2,63 @@
 
 #include "locations.h"
 #include "operations.h"
+#include "platform/platform.h"
 
 namespace junk {
+
+namespace {
+
+// A folder row measures and empties its own location, leaving alone the folders of the rows
+// inside it.
+template <Folder ROW>
+std::int64_t folder_size() {
+    const Locations& l = locations();
+    return dir_size(l.path(ROW), l.place(ROW).skip);
+}
+
+template <Folder ROW>
+std::int64_t folder_clean(const Progress& progress) {
+    const Locations& l = locations();
+    return clean_dir(l.path(ROW), l.place(ROW).skip, progress);
+}
+
+// The category table's row of each folder row.
+constexpr std::size_t ITEM_OF_FOLDER[FOLDER_ROWS] = {0, 1, 2, 3, 4, 6};
+
+} // namespace
 
 // Plain function pointers and string views: the table is built at compile time and has nothing
 // to destroy at exit, so a run still going while the process ends never meets a dead table.
 const std::array<Category, 7> ITEMS = {{
-    {"user_temp", "User Temp", [] { return dir_size(locations().user_temp); },
-     [](const Progress& progress) { return clean_dir(locations().user_temp, {}, progress); }, true},
-    {"win_temp", "Windows Temp", [] { return dir_size(locations().windows_temp); },
-     [](const Progress& progress) { return clean_dir(locations().windows_temp, {}, progress); }, true},
-    {"prefetch", "Prefetch", [] { return dir_size(locations().prefetch); },
-     [](const Progress& progress) { return clean_dir(locations().prefetch, {}, progress); }, true},
-    {"wu_cache", "Windows Update Cache", [] { return dir_size(locations().wu_cache); },
-     [](const Progress& progress) { return clean_dir(locations().wu_cache, {}, progress); }, true},
+    {"user_temp", "User Temp", folder_size<Folder::user_temp>, folder_clean<Folder::user_temp>, true},
+    {"win_temp", "Windows Temp", folder_size<Folder::windows_temp>, folder_clean<Folder::windows_temp>, true},
+    {"prefetch", "Prefetch", folder_size<Folder::prefetch>, folder_clean<Folder::prefetch>, true},
+    {"wu_cache", "Windows Update Cache", folder_size<Folder::wu_cache>, folder_clean<Folder::wu_cache>, true},
     {"thumb", "Thumbnail Cache", [] { return thumbnail_size(locations().explorer_dir); },
      [](const Progress&) { return clean_thumbnails(locations().explorer_dir); }, true},
     {"recycle", "Recycle Bin", recycle_bin_size, [](const Progress&) { return empty_recycle_bin(); }, false},
-    {"recent", "Recent Files Log", [] { return dir_size(locations().recent_dir); },
-     [](const Progress& progress) { return clean_dir(locations().recent_dir, {}, progress); }, true},
+    {"recent", "Recent Files Log", folder_size<Folder::recent>, folder_clean<Folder::recent>, true},
 }};
 
 Place place_of(std::string_view key) {
-    const Locations& l = locations();
-    const std::filesystem::path* path = nullptr;
-    if (key == "user_temp")
-        path = &l.user_temp;
-    else if (key == "win_temp")
-        path = &l.windows_temp;
-    else if (key == "prefetch")
-        path = &l.prefetch;
-    else if (key == "wu_cache")
-        path = &l.wu_cache;
-    else if (key == "thumb")
-        path = &l.explorer_dir;
-    else if (key == "recent")
-        path = &l.recent_dir;
-    else if (key == "recycle")
-        return {};
     Place place;
-    std::error_code ec;
-    if (!path || path->empty() || !std::filesystem::is_directory(*path, ec)) {
-        place.state = PlaceState::missing;
+    if (key == "recycle") {
+        place.state = platform::is_windows() ? PlaceState::found : PlaceState::missing;
         return place;
     }
-    const std::u8string text = path->u8string();
-    place.folders.emplace_back(text.begin(), text.end());
+    for (std::size_t row = 0; row < FOLDER_ROWS; ++row) {
+        if (ITEMS[ITEM_OF_FOLDER[row]].key != key)
+            continue;
+        const FolderPlace& folder = locations().places[row];
+        place.state = folder.state;
+        const std::string& shown = folder.state == PlaceState::found ? folder.resolved : folder.asked;
+        if (!shown.empty())
+            place.folders.push_back(shown);
+        if (folder.shared_with >= 0)
+            place.shared_with = ITEMS[ITEM_OF_FOLDER[folder.shared_with]].label;
+        return place;
+    }
+    place.state = PlaceState::missing;
     return place;
 }
 

@@ -1,13 +1,42 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "categories.h"
+#include "operations.h"
 
 namespace junk {
 
 /// Reads one environment variable as UTF-8; returns "" when it is not set.
 using EnvLookup = std::function<std::string(const char* name)>;
+
+/// Folders the system names itself rather than the environment, as UTF-8; "" when unknown.
+struct SystemFolders {
+    std::string windows;                     // GetWindowsDirectoryW
+    std::string profile, users;              // the user's profile and the folder of all profiles
+    std::string desktop, documents, downloads;
+    std::string program_data, program_files, program_files_x86;
+    std::string password_home;               // off Windows: the home folder of the password database
+};
+
+/// The folder rows of the category table, in its order.
+enum class Folder : std::size_t { user_temp, windows_temp, prefetch, wu_cache, explorer, recent };
+inline constexpr std::size_t FOLDER_ROWS = 6;
+
+/// How one folder row's location was judged at start.
+struct FolderPlace {
+    std::string asked;          // UTF-8, as worked out of the environment
+    std::string resolved;       // UTF-8, its links resolved; the folder measured when found
+    PlaceState state = PlaceState::missing;
+    int shared_with = -1;       // the earlier folder row holding the same folder
+    Skip skip;                  // other rows' folders inside this one: this row's walk leaves them alone
+};
 
 /// The junk locations. An empty path means "nothing there": it measures 0 and empties 0.
 struct Locations {
@@ -17,20 +46,57 @@ struct Locations {
     std::filesystem::path wu_cache;     // WINDIR\SoftwareDistribution\Download
     std::filesystem::path explorer_dir; // LOCALAPPDATA\Microsoft\Windows\Explorer
     std::filesystem::path recent_dir;   // APPDATA\Microsoft\Windows\Recent
+    std::array<FolderPlace, FOLDER_ROWS> places; // filled by `resolve_safe_locations`
+
+    const std::filesystem::path& path(Folder row) const;
+    const FolderPlace& place(Folder row) const { return places[static_cast<std::size_t>(row)]; }
 };
 
 /// Works the locations out of the environment alone (no file-system access): the plain table.
-/// WINDIR defaults to "C:\Windows"; the parts are joined with the platform's separator.
-Locations resolve_locations(const EnvLookup& env);
+/// The Windows folder is the system's, else WINDIR, else "C:\Windows".
+Locations resolve_locations(const EnvLookup& env, const SystemFolders& system = {});
+
+/// The path rules of Windows or of POSIX systems, so either table can be checked anywhere.
+enum class PathStyle { posix, windows };
+#ifdef _WIN32
+inline constexpr PathStyle NATIVE_STYLE = PathStyle::windows;
+#else
+inline constexpr PathStyle NATIVE_STYLE = PathStyle::posix;
+#endif
+
+/// Folders never emptied (nor any folder above them) and trees nothing inside of which is emptied,
+/// as path text. A last part ending in '*' stands for every name that begins with the rest.
+struct ProtectedTable {
+    PathStyle style = NATIVE_STYLE;
+    std::vector<std::string> folders;
+    std::vector<std::string> system_trees;
+};
+
+/// The table for `style`, from the environment and the system's own folders.
+ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const SystemFolders& system);
+
+/// How the text of a location alone is judged: missing when empty or not absolute; refused when it
+/// holds a ".." part, is a drive, file-system or share root, is or holds a protected folder, or
+/// lies in a system tree; found otherwise.
+PlaceState judge(std::string_view location, const ProtectedTable& table);
+
+/// Each folder row judged from path text alone, joined in `style`: the table above, then rows
+/// sharing a folder (the later one is `shared`) and rows inside another row (its `skip`).
+std::array<FolderPlace, FOLDER_ROWS> judge_folders(PathStyle style, const EnvLookup& env,
+                                                   const SystemFolders& system);
 
 /// Makes a location safe to empty with administrator rights: resolves its links once and
 /// returns the canonical path, or an empty path when it is not absolute, is a file-system or
 /// share root, or is `home` or one of its ancestors.
 std::filesystem::path safe_location(const std::filesystem::path& location, const std::filesystem::path& home);
 
-/// `resolve_locations` followed by `safe_location` on each, with home from USERPROFILE (Windows)
-/// or HOME.
-Locations resolve_safe_locations(const EnvLookup& env);
+/// The program's resolution: `judge_folders`, then each location's links resolved once and the
+/// result judged again, a folder that is not there `missing`, and rows compared by identity.
+/// Only a found row keeps its path.
+Locations resolve_safe_locations(const EnvLookup& env, const SystemFolders& system);
+
+/// The system's own folders, through the platform layer (and the password database off Windows).
+SystemFolders system_folders();
 
 /// The program's locations, worked out once from the process environment on first use
 /// (program start) and never changed after. Safe to call from any thread.

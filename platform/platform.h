@@ -22,6 +22,12 @@ std::optional<std::string> environment_variable(const std::string& name_utf8);
 /// The system's Windows folder (GetWindowsDirectoryW) as UTF-8; nothing off Windows or on failure.
 std::optional<std::string> windows_directory();
 
+/// Folders the shell names for the user and the machine.
+enum class KnownFolder { profile, users, desktop, documents, downloads, program_data, program_files, program_files_x86 };
+
+/// The folder as UTF-8 (SHGetKnownFolderPath); nothing off Windows or on failure.
+std::optional<std::string> known_folder(KnownFolder folder);
+
 // ---- Recycle bin -------------------------------------------------------------------------------
 
 /// Bytes in the recycle bins of all drives (SHQueryRecycleBinW with no root); nothing on failure

@@ -19,6 +19,9 @@ std::optional<std::string> environment_variable(const std::string& name_utf8) {
 std::optional<std::string> windows_directory() {
     return std::nullopt;
 }
+std::optional<std::string> known_folder(KnownFolder) {
+    return std::nullopt;
+}
 
 std::optional<std::int64_t> query_recycle_bin_size() {
     return std::nullopt;

@@ -1,6 +1,8 @@
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,15 +71,220 @@ TEST(ResolveLocations, EnvironmentTable) {
          joined({w.c_str(), "SoftwareDistribution", "Download"}),
          "",
          ""},
+        {"the system's Windows folder wins over WINDIR",
+         {{"WINDIR", "W"}, {"SYSTEM WINDOWS", "S"}},
+         "",
+         joined({"S", "Temp"}),
+         joined({"S", "Prefetch"}),
+         joined({"S", "SoftwareDistribution", "Download"}),
+         "",
+         ""},
     };
     for (const Case& c : cases) {
-        const junk::Locations l = junk::resolve_locations(env_of(c.env));
+        // The system's own answer rides in the table under a name no variable has.
+        junk::SystemFolders system;
+        if (const auto it = c.env.find("SYSTEM WINDOWS"); it != c.env.end())
+            system.windows = it->second;
+        const junk::Locations l = junk::resolve_locations(env_of(c.env), system);
         EXPECT_EQ(l.user_temp.string(), c.user_temp) << c.what;
         EXPECT_EQ(l.windows_temp.string(), c.windows_temp) << c.what;
         EXPECT_EQ(l.prefetch.string(), c.prefetch) << c.what;
         EXPECT_EQ(l.wu_cache.string(), c.wu_cache) << c.what;
         EXPECT_EQ(l.explorer_dir.string(), c.explorer_dir) << c.what;
         EXPECT_EQ(l.recent_dir.string(), c.recent_dir) << c.what;
+    }
+}
+
+// One letter per folder row, in table order: f found, m missing, r refused, s shared.
+std::string states_of(const std::array<junk::FolderPlace, junk::FOLDER_ROWS>& places) {
+    std::string letters;
+    for (const junk::FolderPlace& place : places)
+        letters.push_back("fmrs"[static_cast<int>(place.state)]);
+    return letters;
+}
+
+junk::SystemFolders posix_system() {
+    junk::SystemFolders system;
+    system.password_home = "/srv/people/pw";
+    return system;
+}
+
+junk::SystemFolders windows_system() {
+    junk::SystemFolders system;
+    system.windows = "C:\\Windows";
+    system.profile = "C:\\Users\\me";
+    system.users = "C:\\Users";
+    system.desktop = "C:\\Users\\me\\Desktop";
+    system.documents = "D:\\Docs";
+    system.downloads = "C:\\Users\\me\\Downloads";
+    system.program_data = "C:\\ProgramData";
+    system.program_files = "C:\\Program Files";
+    system.program_files_x86 = "C:\\Program Files (x86)";
+    return system;
+}
+
+// The location rules as one table: an environment (and what the system names) in, each folder
+// row's state out. Path text only, so the Windows half is checked on every system too.
+TEST(ProtectedFolders, EnvironmentToRowStates) {
+    using junk::PathStyle;
+    struct Case {
+        const char* what;
+        PathStyle style;
+        std::map<std::string, std::string> env;
+        const char* states; // user_temp, windows_temp, prefetch, wu_cache, explorer, recent
+        std::vector<std::string> user_temp_skip = {};
+        std::string windows_temp = {}; // what "Windows Temp" asks for, when checked
+    };
+    using Env = std::map<std::string, std::string>;
+    const Env me = {{"HOME", "/home/me"}};
+    auto with = [](Env env, std::initializer_list<std::pair<const std::string, std::string>> more) {
+        for (const auto& [k, v] : more)
+            env[k] = v;
+        return env;
+    };
+    const Env win = {{"LOCALAPPDATA", "C:\\Users\\me\\AppData\\Local"},
+                     {"APPDATA", "C:\\Users\\me\\AppData\\Roaming"},
+                     {"USERPROFILE", "C:\\Users\\me"}};
+    // Off Windows the Windows rows name "C:\Windows\..." text, which is no absolute path: missing.
+    const Case cases[] = {
+        {"TEMP in /tmp", PathStyle::posix, with(me, {{"TEMP", "/tmp/junk"}}), "fmmmmm"},
+        {"TEMP is /tmp", PathStyle::posix, with(me, {{"TEMP", "/tmp"}}), "fmmmmm"},
+        {"TEMP under /var/tmp", PathStyle::posix, with(me, {{"TEMP", "/var/tmp/x"}}), "fmmmmm"},
+        {"TMP when TEMP is empty", PathStyle::posix, with(me, {{"TEMP", ""}, {"TMP", "/tmp/t"}}), "fmmmmm"},
+        {"nothing set", PathStyle::posix, me, "mmmmmm"},
+        {"relative", PathStyle::posix, with(me, {{"TEMP", "tmp"}}), "mmmmmm"},
+        {"the root", PathStyle::posix, with(me, {{"TEMP", "/"}}), "rmmmmm"},
+        {"the root twice", PathStyle::posix, with(me, {{"TEMP", "//"}}), "rmmmmm"},
+        {"/etc", PathStyle::posix, with(me, {{"TEMP", "/etc"}}), "rmmmmm"},
+        {"/usr", PathStyle::posix, with(me, {{"TEMP", "/usr/"}}), "rmmmmm"},
+        {"/dev", PathStyle::posix, with(me, {{"TEMP", "/dev"}}), "rmmmmm"},
+        {"/dev/shm: inside a system tree", PathStyle::posix, with(me, {{"TEMP", "/dev/shm"}}), "rmmmmm"},
+        {"/var", PathStyle::posix, with(me, {{"TEMP", "/var"}}), "rmmmmm"},
+        {"/boot", PathStyle::posix, with(me, {{"TEMP", "/boot"}}), "rmmmmm"},
+        {"/proc/self", PathStyle::posix, with(me, {{"TEMP", "/proc/self"}}), "rmmmmm"},
+        {"/sys", PathStyle::posix, with(me, {{"TEMP", "/sys"}}), "rmmmmm"},
+        {"/run/user", PathStyle::posix, with(me, {{"TEMP", "/run/user/0"}}), "rmmmmm"},
+        {"/opt", PathStyle::posix, with(me, {{"TEMP", "/opt"}}), "rmmmmm"},
+        {"/srv", PathStyle::posix, with(me, {{"TEMP", "/srv"}}), "rmmmmm"},
+        {"/bin", PathStyle::posix, with(me, {{"TEMP", "/bin"}}), "rmmmmm"},
+        {"/sbin", PathStyle::posix, with(me, {{"TEMP", "/sbin/x"}}), "rmmmmm"},
+        {"/lib64", PathStyle::posix, with(me, {{"TEMP", "/lib64"}}), "rmmmmm"},
+        {"inside /lib", PathStyle::posix, with(me, {{"TEMP", "/lib/x86_64-linux-gnu"}}), "rmmmmm"},
+        {"inside /usr", PathStyle::posix, with(me, {{"TEMP", "/usr/share/doc"}}), "rmmmmm"},
+        {"inside /var/lib", PathStyle::posix, with(me, {{"TEMP", "/var/lib/apt"}}), "rmmmmm"},
+        {"a cache under /var is no system tree", PathStyle::posix, with(me, {{"TEMP", "/var/cache/junk"}}),
+         "fmmmmm"},
+        {"/home", PathStyle::posix, with(me, {{"TEMP", "/home"}}), "rmmmmm"},
+        {"/root", PathStyle::posix, with(me, {{"TEMP", "/root"}}), "rmmmmm"},
+        {"home itself", PathStyle::posix, with(me, {{"TEMP", "/home/me"}}), "rmmmmm"},
+        {"inside home", PathStyle::posix, with(me, {{"TEMP", "/home/me/.cache/tmp"}}), "fmmmmm"},
+        {"HOME unset: the password database's home", PathStyle::posix, {{"TEMP", "/srv/people/pw"}}, "rmmmmm"},
+        {"HOME empty", PathStyle::posix, {{"HOME", ""}, {"TEMP", "/srv/people"}}, "rmmmmm"},
+        {"HOME not absolute", PathStyle::posix, {{"HOME", "~"}, {"TEMP", "/srv/people/pw/"}}, "rmmmmm"},
+        {"HOME \"~\" and TEMP=/root", PathStyle::posix, {{"HOME", "~"}, {"TEMP", "/root"}}, "rmmmmm"},
+        {"inside the password home", PathStyle::posix, {{"TEMP", "/srv/people/pw/tmp"}}, "fmmmmm"},
+        {"\"..\" is never resolved as text", PathStyle::posix, with(me, {{"TEMP", "/x/missing/../victim"}}),
+         "rmmmmm"},
+        {"\"..\" leading", PathStyle::posix, with(me, {{"TEMP", "../tmp"}}), "rmmmmm"},
+        {"\".\" parts are harmless", PathStyle::posix, with(me, {{"TEMP", "/tmp/./junk"}}), "fmmmmm"},
+        {"a row inside TEMP is left to its own row", PathStyle::posix,
+         with(me, {{"TEMP", "/tmp/a"}, {"APPDATA", "/tmp/a/roam"}, {"LOCALAPPDATA", "/tmp/b"}}), "fmmmff",
+         {"/tmp/a/roam/Microsoft/Windows/Recent"}},
+        {"TEMP inside a row", PathStyle::posix,
+         with(me, {{"TEMP", "/tmp/a/Microsoft/Windows/Recent/t"}, {"APPDATA", "/tmp/a"}}), "fmmmmf"},
+        {"the same folder twice: the later row is shared", PathStyle::posix,
+         with(me, {{"TEMP", "/tmp/a/Microsoft/Windows/Recent/"}, {"APPDATA", "/tmp/a"}}), "fmmmms"},
+
+        {"Windows: the usual places", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Local\\Temp"}}), "ffffff", {}, "C:\\Windows\\Temp"},
+        {"Windows: TEMP is the Windows folder", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows"}}),
+         "rfffff"},
+        {"Windows: in another case", PathStyle::windows, with(win, {{"TEMP", "c:\\WINDOWS\\"}}), "rfffff"},
+        {"Windows: long form", PathStyle::windows, with(win, {{"TEMP", "\\\\?\\C:\\Windows"}}), "rfffff"},
+        {"Windows: System32", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows\\System32"}}), "rfffff"},
+        {"Windows: the system account's temp lies in System32", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Windows\\System32\\config\\systemprofile\\AppData\\Local\\Temp"}}),
+         "rfffff"},
+        {"Windows: inside SysWOW64", PathStyle::windows, with(win, {{"TEMP", "C:/Windows/SysWOW64/x"}}), "rfffff"},
+        {"Windows: inside WinSxS", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows\\WinSxS\\Temp"}}),
+         "rfffff"},
+        {"Windows: inside Program Files", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Program Files\\App\\tmp"}}), "rfffff"},
+        {"Windows: inside Program Files (x86)", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Program Files (x86)\\App"}}), "rfffff"},
+        {"Windows: ProgramData", PathStyle::windows, with(win, {{"TEMP", "C:\\ProgramData"}}), "rfffff"},
+        {"Windows: a folder in ProgramData", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\ProgramData\\App\\Temp"}}), "ffffff"},
+        {"Windows: the Users folder", PathStyle::windows, with(win, {{"TEMP", "C:\\Users"}}), "rfffff"},
+        {"Windows: the profile", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me"}}), "rfffff"},
+        {"Windows: Desktop", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\Desktop"}}), "rfffff"},
+        {"Windows: Documents moved to another drive", PathStyle::windows, with(win, {{"TEMP", "D:\\Docs"}}),
+         "rfffff"},
+        {"Windows: Downloads", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\Downloads"}}),
+         "rfffff"},
+        {"Windows: AppData above LOCALAPPDATA", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Users\\me\\AppData"}}), "rfffff"},
+        {"Windows: LOCALAPPDATA", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Local"}}),
+         "rfffff"},
+        {"Windows: APPDATA", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Roaming"}}),
+         "rfffff"},
+        {"Windows: a drive root", PathStyle::windows, with(win, {{"TEMP", "E:\\"}}), "rfffff"},
+        {"Windows: a share root", PathStyle::windows, with(win, {{"TEMP", "\\\\server\\share\\"}}), "rfffff"},
+        {"Windows: a folder on a share", PathStyle::windows, with(win, {{"TEMP", "\\\\server\\share\\tmp"}}),
+         "ffffff"},
+        {"Windows: \"..\"", PathStyle::windows, with(win, {{"TEMP", "C:\\x\\..\\Windows"}}), "rfffff"},
+        {"Windows: drive-relative", PathStyle::windows, with(win, {{"TEMP", "C:tmp"}}), "mfffff"},
+        {"Windows: no drive", PathStyle::windows, with(win, {{"TEMP", "\\Windows\\Temp"}}), "mfffff"},
+        {"Windows: TEMP is Windows Temp, which is then shared", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\WINDOWS\\Temp"}}), "fsffff"},
+        {"Windows: TEMP above Recent", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Roaming\\Microsoft"}}), "ffffff",
+         {"C:\\Users\\me\\AppData\\Roaming\\Microsoft\\Windows\\Recent"}},
+        {"Windows: a user-level WINDIR moves nothing", PathStyle::windows,
+         with(win, {{"WINDIR", "C:\\Users\\me\\fake"}, {"TEMP", "C:\\Users\\me\\fake\\Temp"}}), "ffffff",
+         {}, "C:\\Windows\\Temp"},
+        {"Windows: that WINDIR is protected all the same", PathStyle::windows,
+         with(win, {{"WINDIR", "C:\\Users\\me\\fake"}, {"TEMP", "C:\\Users\\me\\fake"}}), "rfffff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto system = c.style == PathStyle::posix ? posix_system() : windows_system();
+        const auto places = junk::judge_folders(c.style, env_of(c.env), system);
+        EXPECT_EQ(states_of(places), c.states);
+        std::vector<std::string> skip;
+        for (const fs::path& p : places[0].skip)
+            skip.push_back(p.string());
+        EXPECT_EQ(skip, c.user_temp_skip);
+        if (!c.windows_temp.empty()) {
+            EXPECT_EQ(places[1].asked, c.windows_temp);
+        }
+        for (const junk::FolderPlace& place : places)
+            EXPECT_EQ(place.shared_with, place.state == junk::PlaceState::shared ? 0 : -1);
+    }
+}
+
+// Without the system's answer, WINDIR is used, and "C:\Windows" when that is unset too.
+TEST(ProtectedFolders, WindowsFolderFallbacks) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string windows_folder;
+        const char* windows_temp;
+    };
+    const Case cases[] = {
+        {{{"WINDIR", "D:\\Win"}}, "", "D:\\Win\\Temp"},
+        {{}, "", "C:\\Windows\\Temp"},
+        {{{"WINDIR", "D:\\Win"}}, "E:\\WINNT", "E:\\WINNT\\Temp"},
+    };
+    for (const Case& c : cases) {
+        junk::SystemFolders system;
+        system.windows = c.windows_folder;
+        const auto places = junk::judge_folders(junk::PathStyle::windows, env_of(c.env), system);
+        EXPECT_EQ(places[1].asked, c.windows_temp);
+        EXPECT_EQ(places[1].state, junk::PlaceState::found);
+        // The Windows folder itself is protected whichever way it was found.
+        const auto table = junk::protected_table(junk::PathStyle::windows, env_of(c.env), system);
+        EXPECT_EQ(junk::judge(places[1].asked.substr(0, places[1].asked.size() - 5), table),
+                  junk::PlaceState::refused);
     }
 }
 
@@ -120,7 +327,7 @@ TEST(SafeLocation, RefusesRootsHomeAndItsAncestors) {
 }
 
 TEST(SafeLocation, ResolvedFromTheEnvironment) {
-    TempTree tree;
+    TempTree tree(fs::temp_directory_path());
     const fs::path home = tree.dir("home");
     const fs::path temp = tree.dir("temp");
     struct Case {
@@ -136,7 +343,7 @@ TEST(SafeLocation, ResolvedFromTheEnvironment) {
         {{{"TEMP", "tmp"}, {"HOME", home.string()}}, ""},
     };
     for (const Case& c : cases) {
-        const junk::Locations l = junk::resolve_safe_locations(env_of(c.env));
+        const junk::Locations l = junk::resolve_safe_locations(env_of(c.env), {});
         EXPECT_EQ(l.user_temp, c.user_temp);
         // Off Windows, "C:\Windows" and friends are relative paths and so never used.
         EXPECT_TRUE(l.windows_temp.empty());
@@ -146,6 +353,57 @@ TEST(SafeLocation, ResolvedFromTheEnvironment) {
         EXPECT_TRUE(l.recent_dir.empty());
     }
 }
+// The program's own resolution: links resolved once, then judged again; a folder that is not
+// there is missing; two spellings of one folder are one folder.
+TEST(ProtectedFolders, ResolvedOnTheFileSystem) {
+    TempTree tree(fs::temp_directory_path());
+    const fs::path home = tree.dir("home");
+    const fs::path temp = tree.dir("temp");
+    tree.dir("appdata/Microsoft/Windows/Recent");
+    tree.dir("other/Microsoft/Windows");
+    tree.link("other/Microsoft/Windows/Recent", temp); // Recent is TEMP by another name
+    tree.link("etc-link", "/etc");
+    tree.link("home-link", home);
+    tree.link("temp-link", temp);
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> env;
+        const char* states;
+        fs::path user_temp;
+        std::vector<fs::path> user_temp_skip = {};
+    };
+    const std::string h = home.string();
+    const Case cases[] = {
+        {"a folder", {{"HOME", h}, {"TEMP", temp.string()}}, "fmmmmm", temp},
+        {"through a link", {{"HOME", h}, {"TEMP", (tree / "temp-link").string()}}, "fmmmmm", temp},
+        {"a link to /etc", {{"HOME", h}, {"TEMP", (tree / "etc-link").string()}}, "rmmmmm", ""},
+        {"a link to home", {{"HOME", h}, {"TEMP", (tree / "home-link").string()}}, "rmmmmm", ""},
+        {"home reached through a link", {{"HOME", (tree / "home-link").string()}, {"TEMP", h}}, "rmmmmm", ""},
+        {"not there", {{"HOME", h}, {"TEMP", (tree / "missing").string()}}, "mmmmmm", ""},
+        {"a file", {{"HOME", h}, {"TEMP", "/etc/hostname"}}, "rmmmmm", ""},
+        {"Recent inside TEMP",
+         {{"HOME", h}, {"TEMP", (tree / "appdata").string()}, {"APPDATA", (tree / "appdata").string()}},
+         "fmmmmf",
+         tree / "appdata",
+         {tree / "appdata/Microsoft/Windows/Recent"}},
+        {"Recent is TEMP through a link",
+         {{"HOME", h}, {"TEMP", temp.string()}, {"APPDATA", (tree / "other").string()}},
+         "fmmmms",
+         temp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const junk::Locations l = junk::resolve_safe_locations(env_of(c.env), {});
+        EXPECT_EQ(states_of(l.places), c.states);
+        EXPECT_EQ(l.user_temp, c.user_temp);
+        EXPECT_EQ(l.places[0].skip, c.user_temp_skip);
+        for (std::size_t row = 1; row < junk::FOLDER_ROWS; ++row)
+            if (l.places[row].state != junk::PlaceState::found) {
+                EXPECT_TRUE(l.path(static_cast<junk::Folder>(row)).empty()) << row;
+            }
+    }
+}
+
 #else
 TEST(SafeLocation, RefusesDriveAndShareRoots) {
     for (const char* root : {"C:\\", "C:/", "D:\\", "\\\\server\\share", "\\\\server\\share\\", "//server/share"})

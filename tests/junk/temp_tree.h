@@ -13,8 +13,11 @@
 
 class TempTree final {
 public:
-    TempTree() {
-        std::string pattern = (base() / "dustrova-test-XXXXXX").string();
+    TempTree() : TempTree(base()) {}
+    // Under `parent`: the system's temp folder for trees the location rules must accept, since
+    // /dev (and so /dev/shm) is a system tree no location may lie in.
+    explicit TempTree(const std::filesystem::path& parent) {
+        std::string pattern = (parent / "dustrova-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         // Canonical, because the engine refuses a path with a link in it.
