@@ -285,17 +285,21 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
         if (split_path(home, style).absolute)
             add(table.folders, home);
         add(table.folders, system.password_home);
-        return table;
     }
+    // The Windows folder the rows are given is protected wherever it lies, even off Windows.
     const std::string windir = windows_folder(env, system);
     const std::string windir_variable = env("WINDIR");
     for (const std::string& w : {windir, windir_variable}) {
+        if (!split_path(w, style).absolute)
+            continue;
         add(table.folders, w);
         for (const char* tree : {"System32", "SysWOW64", "WinSxS"}) {
             add(table.folders, joined(style, w, {tree}));
             add(table.system_trees, joined(style, w, {tree}));
         }
     }
+    if (style == PathStyle::posix)
+        return table;
     // The usual places stand in for whatever the system could not name.
     const std::string program_files[] = {system.program_files,     system.program_files_x86,
                                          env("ProgramFiles"),      env("ProgramFiles(x86)"),

@@ -248,6 +248,77 @@ TEST(Counting, OverlayOnTwoFileSystems) {
     EXPECT_EQ(got, expected_line(overlay));
 }
 
+// The rows as the program runs them: locations from the environment, each folder owned by one
+// row. In a child (the locations are resolved once per process) with a tmpfs of its own, which
+// lies under the system's temp folder since no location may lie in /dev.
+TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
+    struct RowCase {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> env; // values relative to the tmpfs
+        std::vector<std::pair<const char*, std::int64_t>> files;
+        const char* expected;
+        const char* must_stay = nullptr;
+    };
+    const RowCase cases[] = {
+        {"TEMP holds Recent",
+         {{"TEMP", "appdata/Microsoft"}, {"APPDATA", "appdata"}},
+         {{"appdata/Microsoft/junk", 40 * KIB},
+          {"appdata/Microsoft/Windows/other", 8 * KIB},
+          {"appdata/Microsoft/Windows/Recent/r.lnk", 4 * KIB},
+          {"appdata/Microsoft/Windows/Recent/sub/s.lnk", 4 * KIB}},
+         "sizes=49152,0,0,0,0,0,8192 states=fmmmmmf shared=,,,,,, freed=49152,0,0,0,0,0,8192 disk=57344"},
+        {"TEMP is Recent",
+         {{"TEMP", "a/Microsoft/Windows/Recent"}, {"APPDATA", "a"}},
+         {{"a/Microsoft/Windows/Recent/r.lnk", 4 * KIB}, {"a/Microsoft/Windows/Recent/x/y", 8 * KIB}},
+         "sizes=12288,0,0,0,0,0,0 states=fmmmmms shared=,,,,,,User Temp freed=12288,0,0,0,0,0,0 disk=12288"},
+        {"TEMP is Windows Temp",
+         {{"TEMP", "win/Temp"}, {"WINDIR", "win"}},
+         {{"win/Temp/t", 1 * MIB}, {"win/Prefetch/p", 4 * KIB}},
+         "sizes=1048576,0,4096,0,0,0,0 states=fsfmmmm shared=,User Temp,,,,, freed=1048576,0,4096,0,0,0,0 "
+         "disk=1052672"},
+        {"TEMP is the Windows folder",
+         {{"TEMP", "win"}, {"WINDIR", "win"}},
+         {{"win/System32/kernel32.dll", 8 * KIB}, {"win/Temp/t", 4 * KIB}},
+         "sizes=0,4096,0,0,0,0,0 states=rfmmmmm shared=,,,,,, freed=0,4096,0,0,0,0,0 disk=4096",
+         "win/System32/kernel32.dll"},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree(fs::temp_directory_path());
+        const fs::path disk = tree.dir("disk");
+        const fs::path home = tree.dir("home");
+        const auto got = in_child_text([&]() -> std::string {
+            if (!enter_private_mounts() || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16m") != 0)
+                return "cannot";
+            for (const char* name : {"TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
+                ::unsetenv(name);
+            ::setenv("HOME", home.c_str(), 1);
+            for (const auto& [name, value] : c.env)
+                ::setenv(name, (disk / value).c_str(), 1);
+            for (const auto& [name, size] : c.files)
+                write_file(disk / name, size);
+            std::string sizes, states, shared, freed;
+            for (const junk::Category& item : junk::ITEMS) {
+                sizes += (sizes.empty() ? "" : ",") + std::to_string(item.size());
+                const junk::Place place = junk::place_of(item.key);
+                states.push_back("fmrs"[static_cast<int>(place.state)]);
+                shared += (&item == &junk::ITEMS[0] ? "" : ",") + std::string(place.shared_with);
+            }
+            const std::int64_t before = used_bytes(disk);
+            for (const junk::Category& item : junk::ITEMS)
+                freed += (freed.empty() ? "" : ",") + std::to_string(item.clean(junk::Progress{}));
+            const std::int64_t after = used_bytes(disk);
+            const bool stayed = !c.must_stay || fs::exists(disk / c.must_stay);
+            return "sizes=" + sizes + " states=" + states + " shared=" + shared + " freed=" + freed +
+                   " disk=" + std::to_string(before - after) + (stayed ? "" : " lost " + std::string(c.must_stay));
+        });
+        ASSERT_TRUE(got.has_value());
+        if (*got == "cannot")
+            GTEST_SKIP() << "needs root or user namespaces to mount a tmpfs of its own";
+        EXPECT_EQ(*got, c.expected);
+    }
+}
+
 TEST(Counting, SumsStopAtTheLargestCount) {
     constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
     constexpr std::uint64_t UMAX = std::numeric_limits<std::uint64_t>::max();
