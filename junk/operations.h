@@ -26,13 +26,14 @@ struct Progress {
 /// Folders a walk never enters, counts or removes: the other rows' own locations met inside it.
 using Skip = std::vector<std::filesystem::path>;
 
-/// Bytes held by the regular files in the tree below `path`. Links are never followed or counted,
-/// and nothing on another file system (a mount met inside) is counted.
+/// Bytes held by the regular files in the tree below `path`, each file min(size, allocated bytes),
+/// one with several names once and only when the walk met them all. Links are never followed or
+/// counted, and nothing on another mount (met inside) is counted. Sums stop at INT64_MAX.
 std::int64_t dir_size(const std::filesystem::path& path, const Skip& skip = {});
 
 /// Deletes everything inside `path` (which stays) and returns the bytes that really went: a file
-/// counts only when it was removed. Links are removed, never followed, and count 0; mounts met
-/// inside stay; entries that cannot go stay and are not counted.
+/// counts only when it was removed and that was its last name. Links are removed, never followed,
+/// and count 0; mounts met inside stay; entries that cannot go stay and are not counted.
 std::int64_t clean_dir(const std::filesystem::path& path, const Skip& skip = {}, const Progress& progress = {});
 
 /// Thumbnail cache files: entries of `dir` whose lower-cased name starts "thumbcache_", ends ".db".
