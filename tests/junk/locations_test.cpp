@@ -8,6 +8,7 @@
 
 #include "categories.h"
 #include "locations.h"
+#include "platform/platform.h"
 #ifndef _WIN32
 #include "temp_tree.h"
 #endif
@@ -417,6 +418,55 @@ TEST(SafeLocation, RefusesDriveAndShareRoots) {
     EXPECT_EQ(junk::safe_location("\\Windows\\Temp", ""), fs::path()); // no drive: relative
     EXPECT_EQ(junk::safe_location("C:\\Users", "C:\\Users\\Someone"), fs::path());
     EXPECT_EQ(junk::safe_location("c:\\users\\someone", "C:\\Users\\Someone"), fs::path());
+}
+
+// The system's own folders, as the program resolves its rows on Windows.
+TEST(ProtectedFolders, TheSystemsOwnFolders) {
+    const junk::SystemFolders system = junk::system_folders();
+    ASSERT_FALSE(system.windows.empty());
+    ASSERT_FALSE(system.profile.empty());
+    ASSERT_FALSE(system.program_files.empty());
+    const std::string windows_temp = system.windows + "\\Temp";
+    std::error_code ec;
+    fs::create_directories(fs::path(std::u8string(windows_temp.begin(), windows_temp.end())), ec);
+    struct Case {
+        std::string temp;
+        std::string windir; // a user-level WINDIR, which must not move the Windows rows
+        const char* states; // User Temp and Windows Temp
+    };
+    const Case cases[] = {
+        {system.windows, "", "rf"},
+        {system.windows + "\\System32", "", "rf"},
+        {system.windows + "\\System32\\drivers", "", "rf"},
+        {system.profile, "", "rf"},
+        {system.profile + "\\Desktop", "", "rf"},
+        {system.program_files, "", "rf"},
+        {system.program_files + "\\Common Files", "", "rf"},
+        {system.program_data.empty() ? "C:\\ProgramData" : system.program_data, "", "rf"},
+        {system.users.empty() ? "C:\\Users" : system.users, "", "rf"},
+        {"C:\\", "", "rf"},
+        {windows_temp, "", "fs"},
+        {system.profile + "\\fake\\Temp", system.profile + "\\fake", "ff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.temp);
+        if (!c.windir.empty()) {
+            const std::string temp = c.temp;
+            fs::create_directories(fs::path(std::u8string(temp.begin(), temp.end())), ec);
+        }
+        const auto env = [&](const char* name) -> std::string {
+            if (std::string_view(name) == "TEMP")
+                return c.temp;
+            if (std::string_view(name) == "WINDIR" && !c.windir.empty())
+                return c.windir;
+            return platform::environment_variable(name).value_or("");
+        };
+        const junk::Locations l = junk::resolve_safe_locations(env, system);
+        EXPECT_EQ(states_of(l.places).substr(0, 2), c.states);
+        if (!c.windir.empty()) {
+            EXPECT_EQ(l.places[1].asked, windows_temp);
+        }
+    }
 }
 #endif
 
