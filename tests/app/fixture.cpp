@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,6 +33,8 @@ void reset()
     }
 }
 
+// Every byte allocated (large files without writing them): the engine counts what a file
+// occupies, so a sparse file would count next to nothing.
 void write_file(const fs::path& path, std::uintmax_t bytes)
 {
     fs::create_directories(path.parent_path());
@@ -40,7 +43,10 @@ void write_file(const fs::path& path, std::uintmax_t bytes)
         std::ofstream out(path, std::ios::binary);
         out << std::string(bytes, 'x');
     } else {
-        fs::resize_file(path, bytes);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0 || ::posix_fallocate(fd, 0, static_cast<off_t>(bytes)) != 0)
+            std::abort();
+        ::close(fd);
     }
 }
 
