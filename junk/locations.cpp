@@ -70,7 +70,7 @@ PathParts split_path(std::string_view text, PathStyle style) {
     std::size_t at = 0;
     if (style == PathStyle::posix) {
         p.absolute = !text.empty() && text[0] == '/';
-        p.root = "/";
+        p.root.push_back('/');
     } else {
         // "\\?\C:\x" and "\\?\UNC\server\share\x" are the long forms of "C:\x" and "\\server\share\x".
         std::string long_form;
@@ -103,7 +103,8 @@ PathParts split_path(std::string_view text, PathStyle style) {
         } else if (text.size() >= 2 && text[1] == ':' &&
                    ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
             p.absolute = text.size() >= 3 && is_separator(text[2], style); // "C:x" is relative
-            p.root = {fold(text[0], style), ':'};
+            p.root.push_back(fold(text[0], style));
+            p.root.push_back(':');
             at = 2;
         }
     }
