@@ -56,6 +56,13 @@ std::int64_t path_based_size(const fs::path& root) {
     return total;
 }
 
+// Built with += : GCC 12 warns falsely (-Wrestrict) about "literal" + std::string here.
+std::string numbered(const char* prefix, int n) {
+    std::string text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
 template <typename F> double median_ms(int rounds, F f) {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
@@ -74,20 +81,19 @@ int main(int argc, char** argv) {
     const int files = argc > 2 ? std::atoi(argv[2]) : 100;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
     constexpr int PARTS = 4;
-    const fs::path root = fs::temp_directory_path() / ("dustrova-bench-" + std::to_string(::_getpid()));
+    const fs::path root = fs::temp_directory_path() / numbered("dustrova-bench-", ::_getpid());
     std::error_code ec;
     fs::remove_all(root, ec);
     // PARTS equal parts, each a few levels deep, so the parts can also be measured on their own.
     std::vector<fs::path> parts;
     for (int p = 0; p < PARTS; ++p)
-        parts.push_back(root / ("part" + std::to_string(p)));
+        parts.push_back(root / numbered("part", p));
     const std::string data(100, 'x');
     for (int f = 0; f < folders; ++f) {
-        const fs::path dir = parts[static_cast<std::size_t>(f % PARTS)] / ("d" + std::to_string(f % 5)) /
-                             ("e" + std::to_string(f));
+        const fs::path dir = parts[static_cast<std::size_t>(f % PARTS)] / numbered("d", f % 5) / numbered("e", f);
         fs::create_directories(dir);
         for (int i = 0; i < files; ++i)
-            std::ofstream(dir / ("f" + std::to_string(i) + ".tmp"), std::ios::binary) << data;
+            std::ofstream(dir / (numbered("f", i) + ".tmp"), std::ios::binary) << data;
     }
     const fs::path location = fs::canonical(root);
 

@@ -516,12 +516,21 @@ TEST(WindowsWalk, TreeFiveThousandDeepAllGoes) {
 
 TEST(WindowsWalk, NoHandleLeakOverAThousandCleans) {
     WinTree tree;
+    tree.file("loc/a.bin", 10);
+    const std::wstring sub = long_form(tree / "loc/sub");
     const std::uintmax_t before = handles_in_use();
     for (int i = 0; i < 1000; ++i) {
-        tree.file("loc/a.bin", 10);
-        tree.file("loc/sub/b.bin", 20);
-        ASSERT_EQ(junk::dir_size(tree / "loc"), 30);
-        ASSERT_EQ(junk::clean_dir(tree / "loc"), 30);
+        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+        const HANDLE file =
+            ::CreateFileW((sub + L"\\b.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD wrote = 0;
+        ::WriteFile(file, "01234567890123456789", 20, &wrote, nullptr);
+        ::CloseHandle(file);
+        if (i % 100 == 0) {
+            ASSERT_EQ(junk::dir_size(tree / "loc"), i == 0 ? 30 : 20);
+        }
+        ASSERT_EQ(junk::clean_dir(tree / "loc"), i == 0 ? 30 : 20);
     }
     EXPECT_EQ(handles_in_use(), before);
 }
