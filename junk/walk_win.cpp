@@ -3,8 +3,8 @@
 // checked to be what was resolved at start; every other object is opened relative to its parent's
 // handle without following a reparse point, and what the opened handle itself says decides what
 // happens to it. No reparse point is ever entered, so a walk cannot loop or leave the location.
-// One thread: under Wine every open goes through the one wine server, and a second walking thread
-// bought nothing (bench/walk_win_bench.cpp measures it).
+// One thread: under Wine the gain of walking parts on several threads (bench/walk_win_bench.cpp)
+// was unsteady, from none to under 2x on two cores, and one thread keeps the order of work simple.
 
 #include "operations.h"
 
