@@ -3,6 +3,8 @@
 // Test hook, not part of the cleaning API. It lets a test act exactly between a check the walk
 // makes and the use that follows (for example swap a folder for a link), so the race-safety of
 // the walk can be shown deterministically. Unset, it costs one atomic load at each point.
+// On Windows dirfd is always -1, names are UTF-8 with '\\' separators, `descend` names the
+// sub-folder within the folder being walked, and `climb` never comes (folders are reopened by name).
 
 namespace junk::race_hook {
 

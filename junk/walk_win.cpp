@@ -1,15 +1,22 @@
-// Measuring and emptying folders on Windows through std::filesystem, one thread. Links are
-// removed, never followed, and nothing reached only through a link is counted. What this form
-// cannot do: see a junction that the library reports as a plain folder (MinGW's library does),
-// and act on open handles instead of paths, so a folder swapped between the check and the use
-// is still followed. The handle-based walker of the Windows layer closes both gaps.
+// Measuring and emptying folders on Windows, safe against a local user who swaps folders for
+// junctions or links while an elevated clean runs. The location is opened once by its path and
+// checked to be what was resolved at start; every other object is opened relative to its parent's
+// handle without following a reparse point, and what the opened handle itself says decides what
+// happens to it. No reparse point is ever entered, so a walk cannot loop or leave the location.
+// One thread: under Wine the gain of walking parts on several threads (bench/walk_win_bench.cpp)
+// was unsteady, from none to under 2x on two cores, and one thread keeps the order of work simple.
 
 #include "operations.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cwchar>
+#include <limits>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "nt_files_win.h"
 #include "walk_shared.h"
 
 namespace fs = std::filesystem;
@@ -19,161 +26,387 @@ namespace junk {
 
 namespace {
 
-enum class Kind { file, folder, link_or_other, gone };
+// Folders kept open on the way down; above them only every `_stride`-th folder stays open and the
+// others are found again from the nearest open one by their names, so a tree of any depth needs
+// a bounded number of handles.
+constexpr std::size_t OPEN_FRAMES = 16;
+constexpr std::size_t MAX_CHECKPOINTS = 32;
+constexpr std::size_t FIRST_STRIDE = 16;
+constexpr int FILES_PER_CLOCK_CHECK = 64;
+constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(50);
 
-Kind kind_of(const fs::directory_entry& entry) {
-    std::error_code ec;
-    const fs::file_status st = entry.symlink_status(ec);
-    if (ec)
-        return Kind::gone;
-    if (fs::is_regular_file(st))
-        return Kind::file;
-    if (fs::is_directory(st))
-        return Kind::folder;
-    // Symbolic links, and junctions where the library reports them as their own kind.
-    return Kind::link_or_other;
+enum class Mode { measure, clean };
+
+struct Identity {
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+std::int64_t add_saturating(std::int64_t sum, std::int64_t more) {
+    if (more <= 0)
+        return sum;
+    return sum > std::numeric_limits<std::int64_t>::max() - more ? std::numeric_limits<std::int64_t>::max()
+                                                                  : sum + more;
 }
 
-std::string text_of(const fs::path& p) {
-    const std::u8string text = p.u8string();
-    return std::string(text.begin(), text.end());
+// A sparse or compressed file holds less than its length; a preallocated one holds more than it uses.
+std::int64_t occupied(std::int64_t end_of_file, std::int64_t allocation) {
+    const std::int64_t bytes = end_of_file < allocation ? end_of_file : allocation;
+    return bytes > 0 ? bytes : 0;
 }
 
-bool is_folder(const fs::path& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_directory(fs::symlink_status(path, ec));
+// File systems without stable 64-bit ids list 0 or all ones; those entries are judged by their handle alone.
+bool known(std::uint64_t index) {
+    return index != 0 && index != ~std::uint64_t{0};
 }
 
-std::int64_t size_of(const fs::directory_entry& entry) {
-    std::error_code ec;
-    const std::uintmax_t size = entry.file_size(ec);
-    return ec ? 0 : static_cast<std::int64_t>(size);
+bool is_reparse(std::uint32_t attributes) {
+    return attributes & nt::ATTRIBUTE_REPARSE_POINT;
 }
 
-template <typename OnEntry> void for_each_entry(const fs::path& dir, OnEntry on_entry) {
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        on_entry(*it);
+// Directly inside a location only a symbolic link goes: a junction there may be the user's own way
+// into another folder. Deeper down every reparse point goes with its folder's tree, never its target.
+bool removable_reparse(std::uint32_t tag, bool directly_inside) {
+    return !directly_inside || tag == nt::TAG_SYMLINK || tag == nt::TAG_LX_SYMLINK;
 }
 
-// Walks the folders below `root` depth first without recursion; `on_entry` sees every entry,
-// and `after_folder` each folder once all its entries were seen.
-template <typename OnEntry, typename AfterFolder>
-void walk(const fs::path& root, OnEntry on_entry, AfterFolder after_folder) {
-    struct Level {
-        fs::path path;
-        fs::directory_iterator it;
-    };
-    std::vector<Level> stack;
-    std::error_code ec;
-    stack.push_back({root, fs::directory_iterator(root, fs::directory_options::skip_permission_denied, ec)});
-    while (!stack.empty()) {
-        Level& level = stack.back();
-        if (level.it == fs::directory_iterator()) {
-            const fs::path done = level.path;
-            stack.pop_back();
-            if (!stack.empty())
-                after_folder(done);
+void hook(Point point, std::wstring_view name) {
+    if (detail::hook_function.load(std::memory_order_relaxed))
+        detail::at(point, -1, nt::to_utf8(name).c_str());
+}
+
+// Opens the location and checks it is the folder resolved at start: not a reparse point itself, and
+// reached by no reparse point on the way (its final path is its canonical path). nullptr otherwise.
+nt::Handle open_checked(const fs::path& path, nt::Facts& facts) {
+    const std::wstring native = fs::path(path).make_preferred().native();
+    hook(Point::open_location, native);
+    if (path.empty() || !path.is_absolute())
+        return nullptr;
+    for (const fs::path& part : path.relative_path())
+        if (part == ".." || part == ".")
+            return nullptr; // a canonical path has none; refuse rather than resolve them
+    const nt::Handle handle = nt::open_location(native);
+    if (!handle)
+        return nullptr;
+    if (!nt::facts(handle, facts, nt::VOLUME) || is_reparse(facts.attributes) ||
+        !(facts.attributes & nt::ATTRIBUTE_DIRECTORY) ||
+        !nt::same_path_text(nt::final_path(handle), nt::long_path(native))) {
+        nt::close(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+std::vector<Identity> identities(const Skip& skip) {
+    std::vector<Identity> ids;
+    for (const fs::path& path : skip) {
+        if (path.empty() || !path.is_absolute())
             continue;
+        const nt::Handle handle = nt::open_location(fs::path(path).make_preferred().native());
+        nt::Facts facts;
+        if (handle && nt::facts(handle, facts, nt::VOLUME) && !is_reparse(facts.attributes))
+            ids.push_back({facts.volume, facts.index});
+        nt::close(handle);
+    }
+    return ids;
+}
+
+class Walker final {
+public:
+    Walker(Mode mode, std::uint32_t volume, std::vector<Identity> skip, const Progress& progress)
+        : _mode(mode), _volume(volume), _skip(std::move(skip)), _progress(progress) {}
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
+
+    // Walks the tree below `root` (which it closes) and returns the bytes measured or freed.
+    std::int64_t run(nt::Handle root, std::uint64_t index) {
+        push(root, {}, index);
+        while (_depth > 0) {
+            Frame& top = _stack[_depth - 1];
+            if (!top.lost && top.next_index < top.subdir_indexes.size()) {
+                const std::size_t length = std::wcslen(top.subdirs.c_str() + top.next);
+                _name.assign(top.subdirs, top.next, length);
+                top.next += length + 1;
+                descend(_depth - 1, _name, top.subdir_indexes[top.next_index++]);
+            } else {
+                finish_top();
+            }
         }
-        const fs::directory_entry entry = *level.it;
-        level.it.increment(ec);
-        if (ec)
-            level.it = fs::directory_iterator();
-        if (on_entry(entry)) {
-            detail::at(Point::descend, -1, text_of(entry.path()).c_str());
-            fs::directory_iterator sub(entry.path(), fs::directory_options::skip_permission_denied, ec);
-            stack.push_back({entry.path(), ec ? fs::directory_iterator() : std::move(sub)});
+        if (_mode == Mode::clean)
+            _progress(_bytes);
+        return _bytes;
+    }
+
+    // Only the thumbnail cache files directly in `folder` (which it closes).
+    std::int64_t thumbnails(nt::Handle folder) {
+        if (_stack.empty())
+            _stack.emplace_back();
+        _stack[0].handle = folder;
+        _depth = 1;
+        if (_listing.start(folder)) {
+            nt::Entry entry;
+            while (_listing.next(entry)) {
+                if (!is_thumbnail_cache_name(nt::to_utf8(entry.name)))
+                    continue;
+                if (is_reparse(entry.attributes)) {
+                    if (_mode == Mode::clean)
+                        remove_link(0, entry);
+                } else if (!(entry.attributes & nt::ATTRIBUTE_DIRECTORY)) {
+                    file(0, entry);
+                }
+            }
+        }
+        nt::close(folder);
+        _stack[0].handle = nullptr;
+        _depth = 0;
+        return _bytes;
+    }
+
+private:
+    struct Frame {
+        nt::Handle handle = nullptr; // nullptr while closed to bound the handles, or when lost
+        std::wstring name;           // within the parent
+        std::uint64_t index = 0;
+        std::wstring subdirs; // sub-folder names still to visit, each ended by '\0'
+        std::vector<std::uint64_t> subdir_indexes;
+        std::size_t next = 0;
+        std::size_t next_index = 0;
+        bool lost = false; // could not be found again: the rest of it is left alone
+    };
+
+    void push(nt::Handle handle, std::wstring_view name, std::uint64_t index) {
+        if (_stack.size() == _depth)
+            _stack.emplace_back();
+        Frame& frame = _stack[_depth++];
+        frame.handle = handle;
+        frame.name.assign(name);
+        frame.index = index;
+        frame.subdirs.clear();
+        frame.subdir_indexes.clear();
+        frame.next = 0;
+        frame.next_index = 0;
+        frame.lost = false;
+        bound_handles();
+        list(_depth - 1);
+    }
+
+    bool keeps_open(std::size_t i) const { return i == 0 || i + OPEN_FRAMES >= _depth || i % _stride == 0; }
+
+    void close_frame(std::size_t i) {
+        nt::close(_stack[i].handle);
+        _stack[i].handle = nullptr;
+    }
+
+    // The frame that just left the window of open frames is closed unless it is a checkpoint; when
+    // the checkpoints grow too many, every other one is closed.
+    void bound_handles() {
+        if (_depth < OPEN_FRAMES + 2)
+            return;
+        const std::size_t left = _depth - 1 - OPEN_FRAMES;
+        if (left % _stride != 0)
+            close_frame(left);
+        while (left / _stride > MAX_CHECKPOINTS) {
+            for (std::size_t i = _stride; i <= left; i += 2 * _stride)
+                close_frame(i);
+            _stride *= 2;
         }
     }
+
+    // Opens frame `k` again from the nearest open frame above it, by the stored names, accepting
+    // each folder only if it is still the one walked before.
+    void reopen(std::size_t k) {
+        std::size_t from = k;
+        while (from > 0 && !_stack[from].handle)
+            --from;
+        for (std::size_t i = from + 1; i <= k; ++i) {
+            Frame& frame = _stack[i];
+            frame.handle = nt::open_child(_stack[i - 1].handle, frame.name, folder_open());
+            nt::Facts facts;
+            // The same index as before, not a reparse point: the same folder, on the same volume.
+            const bool found = frame.handle && nt::facts(frame.handle, facts, 0) && !is_reparse(facts.attributes) &&
+                               facts.index == frame.index;
+            if (i - 1 > from && !keeps_open(i - 1))
+                close_frame(i - 1);
+            if (!found) {
+                close_frame(i);
+                for (std::size_t j = i; j <= k; ++j)
+                    _stack[j].lost = true;
+                return;
+            }
+        }
+    }
+
+    nt::Open folder_open() const { return _mode == Mode::clean ? nt::Open::folder_for_removal : nt::Open::folder; }
+
+    void list(std::size_t at) {
+        if (!_listing.start(_stack[at].handle))
+            return; // a listing that cannot be read leaves the folder as it is
+        nt::Entry entry;
+        while (_listing.next(entry)) {
+            if (is_reparse(entry.attributes)) {
+                if (_mode == Mode::clean)
+                    remove_link(at, entry);
+            } else if (entry.attributes & nt::ATTRIBUTE_DIRECTORY) {
+                Frame& frame = _stack[at];
+                frame.subdirs.append(entry.name).push_back(L'\0');
+                frame.subdir_indexes.push_back(entry.index);
+            } else {
+                file(at, entry);
+            }
+        }
+    }
+
+    void file(std::size_t at, const nt::Entry& entry) {
+        if (_mode == Mode::measure) {
+            count(occupied(entry.end_of_file, entry.allocation));
+            return;
+        }
+        const nt::Handle handle = nt::open_child(_stack[at].handle, entry.name, nt::Open::entry_for_removal);
+        if (!handle)
+            return; // in use without delete sharing, or not ours to delete
+        nt::Facts facts;
+        bool gone = false;
+        if (nt::facts(handle, facts, nt::SIZES)) {
+            if (is_reparse(facts.attributes)) {
+                // Swapped for a link since the listing: the link itself may go; it frees nothing.
+                if (removable_reparse(facts.reparse_tag, at == 0))
+                    nt::remove(handle);
+            } else if (!(facts.attributes & (nt::ATTRIBUTE_DIRECTORY | nt::ATTRIBUTE_READONLY)) &&
+                       (!known(entry.index) || facts.index == entry.index)) {
+                // A read-only file stays: its attribute is never cleared. Another object under the
+                // listed name (the opened one is not what was listed) is left alone.
+                gone = nt::remove(handle);
+            }
+        }
+        nt::close(handle);
+        // Another name keeps the data on the disk: the last name to go counts it.
+        if (gone && facts.links <= 1)
+            count(occupied(facts.end_of_file, facts.allocation));
+    }
+
+    // A reparse point in the listing. It goes only when the opened handle is that reparse point
+    // itself; a handle to anything else (Wine opens the target of a Unix link) is left alone.
+    void remove_link(std::size_t at, const nt::Entry& entry) {
+        const nt::Handle handle = nt::open_child(_stack[at].handle, entry.name, nt::Open::entry_for_removal);
+        if (!handle)
+            return;
+        nt::Facts facts;
+        if (nt::facts(handle, facts, 0) && is_reparse(facts.attributes) &&
+            removable_reparse(facts.reparse_tag, at == 0))
+            nt::remove(handle);
+        nt::close(handle);
+    }
+
+    void descend(std::size_t at, std::wstring_view name, std::uint64_t listed) {
+        hook(Point::descend, name);
+        nt::Handle handle = nt::open_child(_stack[at].handle, name, folder_open());
+        if (!handle && _mode == Mode::clean)
+            handle = nt::open_child(_stack[at].handle, name, nt::Open::folder); // what goes inside still goes
+        if (!handle) {
+            // No longer a folder: perhaps swapped for a link to a file, which may go itself.
+            if (_mode == Mode::clean)
+                remove_link(at, nt::Entry{name, nt::ATTRIBUTE_REPARSE_POINT, listed, 0, 0});
+            return;
+        }
+        nt::Facts facts;
+        if (!nt::facts(handle, facts, 0)) {
+            nt::close(handle);
+            return;
+        }
+        if (is_reparse(facts.attributes)) {
+            // Swapped for a junction or link since the listing: never entered.
+            if (_mode == Mode::clean && removable_reparse(facts.reparse_tag, at == 0))
+                nt::remove(handle);
+            nt::close(handle);
+            return;
+        }
+        if (!(facts.attributes & nt::ATTRIBUTE_DIRECTORY) || !nt::facts(handle, facts, nt::VOLUME)) {
+            nt::close(handle);
+            return;
+        }
+        const Identity id{facts.volume, facts.index};
+        const bool same_object = !known(listed) || facts.index == listed;
+        const bool skipped = std::find(_skip.begin(), _skip.end(), id) != _skip.end();
+        if (!(facts.attributes & nt::ATTRIBUTE_DIRECTORY) || !same_object || facts.volume != _volume || skipped) {
+            nt::close(handle); // another object than the listed folder, another volume, or another row's
+            return;
+        }
+        push(handle, name, facts.index);
+    }
+
+    void finish_top() {
+        const std::size_t k = --_depth;
+        Frame& frame = _stack[k];
+        // Removed through the handle it was walked with: it goes only if nothing stayed inside.
+        if (frame.handle && k > 0 && _mode == Mode::clean)
+            nt::remove(frame.handle);
+        close_frame(k);
+        if (k > 0 && !_stack[k - 1].handle && !_stack[k - 1].lost)
+            reopen(k - 1);
+    }
+
+    void count(std::int64_t bytes) {
+        _bytes = add_saturating(_bytes, bytes);
+        if (_mode != Mode::clean || !_progress.report || ++_files_unchecked < FILES_PER_CLOCK_CHECK)
+            return;
+        _files_unchecked = 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - _last_report >= PROGRESS_INTERVAL) {
+            _last_report = now;
+            _progress(_bytes);
+        }
+    }
+
+    const Mode _mode;
+    const std::uint32_t _volume;
+    const std::vector<Identity> _skip;
+    const Progress& _progress;
+    nt::Listing _listing;
+    std::vector<Frame> _stack; // frames [0, _depth) are live; the rest keep their buffers for reuse
+    std::size_t _depth = 0;
+    std::size_t _stride = FIRST_STRIDE;
+    std::wstring _name;
+    std::int64_t _bytes = 0;
+    int _files_unchecked = 0;
+    std::chrono::steady_clock::time_point _last_report = std::chrono::steady_clock::now();
+};
+
+std::int64_t walk_location(const fs::path& path, Mode mode, const Skip& skip, const Progress& progress) {
+    nt::Facts facts;
+    const nt::Handle root = open_checked(path, facts);
+    if (!root)
+        return 0;
+    Walker walker(mode, facts.volume, identities(skip), progress);
+    return walker.run(root, facts.index);
+}
+
+std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
+    nt::Facts facts;
+    const nt::Handle folder = open_checked(dir, facts);
+    if (!folder)
+        return 0;
+    const Progress none;
+    Walker walker(mode, facts.volume, {}, none);
+    return walker.thumbnails(folder);
 }
 
 } // namespace
 
-std::int64_t dir_size(const fs::path& path, const Skip&) {
-    detail::at(Point::open_location, -1, text_of(path).c_str());
-    if (!is_folder(path))
-        return 0;
-    std::int64_t total = 0;
-    walk(
-        path,
-        [&](const fs::directory_entry& entry) {
-            switch (kind_of(entry)) {
-            case Kind::file:
-                total += size_of(entry);
-                return false;
-            case Kind::folder:
-                return true;
-            default:
-                return false;
-            }
-        },
-        [](const fs::path&) {});
-    return total;
+std::int64_t dir_size(const fs::path& path, const Skip& skip) {
+    return walk_location(path, Mode::measure, skip, {});
 }
 
-std::int64_t clean_dir(const fs::path& path, const Skip&, const Progress&) {
-    detail::at(Point::open_location, -1, text_of(path).c_str());
-    if (!is_folder(path))
-        return 0;
-    std::int64_t freed = 0;
-    walk(
-        path,
-        [&](const fs::directory_entry& entry) {
-            std::error_code ec;
-            switch (kind_of(entry)) {
-            case Kind::file: {
-                const std::int64_t size = size_of(entry);
-                // A read-only file stays: its attribute is never cleared first.
-                if (fs::remove(entry.path(), ec) && !ec)
-                    freed += size;
-                return false;
-            }
-            case Kind::folder:
-                return true;
-            case Kind::link_or_other:
-                fs::remove(entry.path(), ec); // the link itself; counts 0
-                return false;
-            default:
-                return false;
-            }
-        },
-        [](const fs::path& folder) {
-            std::error_code ec;
-            fs::remove(folder, ec); // only an emptied folder goes
-        });
-    return freed;
+std::int64_t clean_dir(const fs::path& path, const Skip& skip, const Progress& progress) {
+    return walk_location(path, Mode::clean, skip, progress);
 }
 
 std::int64_t thumbnail_size(const fs::path& dir) {
-    if (!is_folder(dir))
-        return 0;
-    std::int64_t total = 0;
-    for_each_entry(dir, [&](const fs::directory_entry& entry) {
-        if (is_thumbnail_cache_name(text_of(entry.path().filename())) && kind_of(entry) == Kind::file)
-            total += size_of(entry);
-    });
-    return total;
+    return walk_thumbnails(dir, Mode::measure);
 }
 
 std::int64_t clean_thumbnails(const fs::path& dir) {
-    if (!is_folder(dir))
-        return 0;
-    std::int64_t freed = 0;
-    for_each_entry(dir, [&](const fs::directory_entry& entry) {
-        if (!is_thumbnail_cache_name(text_of(entry.path().filename())))
-            return;
-        const Kind kind = kind_of(entry);
-        std::error_code ec;
-        if (kind == Kind::file) {
-            const std::int64_t size = size_of(entry);
-            if (fs::remove(entry.path(), ec) && !ec)
-                freed += size;
-        } else if (kind == Kind::link_or_other) {
-            fs::remove(entry.path(), ec); // the link itself; counts 0
-        }
-    });
-    return freed;
+    return walk_thumbnails(dir, Mode::clean);
 }
 
 } // namespace junk

@@ -4,7 +4,9 @@
 #
 # Usage: tools/wine-tests.sh [build-dir [test-target...]]
 #   build-dir defaults to build-mingw in the source tree; the targets default to platform_tests and,
-#   when it is defined, junk_tests. A target that fails to build or to pass fails the run.
+#   when it is defined, junk_tests. A target that fails to build or to pass fails the run. With the
+#   default targets the Windows walker benchmark (walk_win_bench) is built and run too; its figures
+#   are printed, never judged.
 # Environment: JOBS (default 2), WINE (default /usr/lib/wine/wine64).
 set -euo pipefail
 
@@ -58,8 +60,12 @@ if ((${#targets[@]} == 0)); then
         echo "wine-tests: junk_tests is not defined; running platform_tests only"
     fi
 fi
-phase "building ${targets[*]}"
-ninja -C "$BUILD" -j "$JOBS" "${targets[@]}"
+bench=""
+if ((${#@} < 2)) && ninja -C "$BUILD" -t targets all | grep -x 'walk_win_bench: phony' >/dev/null; then
+    bench=walk_win_bench
+fi
+phase "building ${targets[*]} $bench"
+ninja -C "$BUILD" -j "$JOBS" "${targets[@]}" $bench
 
 # A private prefix: nothing of the user's own Wine set-up is read or changed.
 PREFIX="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-wine.XXXXXX")"
@@ -100,6 +106,16 @@ for target in "${targets[@]}"; do
         while read -r line; do summary+=("        $line"); done < <(grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+$' "$log" | sort -u)
     fi
 done
+
+if [[ -n "$bench" ]]; then
+    phase "running $bench under Wine"
+    set +e
+    "$WINE" "$(find "$BUILD/tests" -name "$bench.exe" -print -quit)" 20 100 5 2>&1 | tr -d '\r' | tee "$PREFIX/$bench.log"
+    rc=${PIPESTATUS[0]}
+    set -e
+    ratio="$(grep -E '^speed ratio' "$PREFIX/$bench.log" | sed 's/.*: *//')"
+    summary+=("BENCH   $bench (exit $rc): path-based / handle-relative measuring ${ratio:-not measured}")
+fi
 
 echo
 echo "wine-tests: summary"

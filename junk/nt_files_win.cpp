@@ -1,0 +1,249 @@
+#include "nt_files_win.h"
+
+#include <atomic>
+#include <cstring>
+
+#include <windows.h>
+#include <winternl.h>
+
+namespace junk::nt {
+
+namespace {
+
+// Not in every SDK's headers (MinGW 12 lacks the Ex disposition).
+constexpr ULONG OPEN_EXISTING_OBJECT = 1; // FILE_OPEN
+constexpr ULONG OPTION_DIRECTORY = 0x00000001;
+constexpr ULONG OPTION_SYNCHRONOUS = 0x00000020;
+constexpr ULONG OPTION_BACKUP_INTENT = 0x00004000;
+constexpr ULONG OPTION_OPEN_REPARSE_POINT = 0x00200000;
+constexpr auto DISPOSITION_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD DISPOSITION_DELETE = 0x1;
+constexpr DWORD DISPOSITION_POSIX_SEMANTICS = 0x2;
+struct DispositionInfoEx {
+    DWORD flags;
+};
+
+constexpr auto FILE_INTERNAL_INFORMATION_CLASS = static_cast<FILE_INFORMATION_CLASS>(6);
+constexpr std::size_t LISTING_BUFFER = 64 * 1024;
+
+// Set once a file system (or Wine, which answers 87) has refused the Ex disposition.
+std::atomic<bool> disposition_ex_refused{false};
+
+std::wstring_view without_prefix(std::wstring_view path) {
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\??\\"))
+        path.remove_prefix(4);
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
+        path.remove_suffix(1);
+    return path;
+}
+
+} // namespace
+
+Handle open_location(const std::wstring& path) {
+    // The long-path prefix lets a location deeper than MAX_PATH open too.
+    std::wstring full = path;
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\')
+        full.insert(0, L"\\\\?\\");
+    const HANDLE handle = ::CreateFileW(full.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+Handle open_child(Handle parent, std::wstring_view name, Open how) {
+    if (!parent || name.empty() || name.size() > 32767 / sizeof(wchar_t))
+        return nullptr;
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t*>(name.data());
+    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES object{};
+    object.Length = sizeof object;
+    object.RootDirectory = parent;
+    object.ObjectName = &text;
+    ACCESS_MASK access = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    // Folders are not shared for deletion while the walk holds them, so nobody renames one away
+    // under it; files and links to be removed are shared fully, as a deleter should.
+    ULONG share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    ULONG options = OPTION_SYNCHRONOUS | OPTION_BACKUP_INTENT | OPTION_OPEN_REPARSE_POINT;
+    switch (how) {
+    case Open::folder:
+        access |= FILE_LIST_DIRECTORY | FILE_TRAVERSE;
+        options |= OPTION_DIRECTORY;
+        break;
+    case Open::folder_for_removal:
+        access |= FILE_LIST_DIRECTORY | FILE_TRAVERSE | DELETE;
+        options |= OPTION_DIRECTORY;
+        break;
+    case Open::entry_for_removal:
+        access |= DELETE;
+        share |= FILE_SHARE_DELETE;
+        break;
+    }
+    HANDLE handle = nullptr;
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status =
+        ::NtCreateFile(&handle, access, &object, &io, nullptr, 0, share, OPEN_EXISTING_OBJECT, options, nullptr, 0);
+    return status >= 0 ? handle : nullptr;
+}
+
+void close(Handle handle) {
+    if (handle)
+        ::CloseHandle(handle);
+}
+
+bool facts(Handle handle, Facts& out, unsigned what) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
+        return false;
+    out.attributes = tag.FileAttributes;
+    out.reparse_tag = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? tag.ReparseTag : 0;
+    IO_STATUS_BLOCK io{};
+    LARGE_INTEGER index{};
+    if (::NtQueryInformationFile(handle, &io, &index, sizeof index, FILE_INTERNAL_INFORMATION_CLASS) < 0)
+        return false;
+    out.index = static_cast<std::uint64_t>(index.QuadPart);
+    if (what & SIZES) {
+        FILE_STANDARD_INFO standard{};
+        if (!::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+            return false;
+        out.links = standard.NumberOfLinks;
+        out.end_of_file = standard.EndOfFile.QuadPart;
+        out.allocation = standard.AllocationSize.QuadPart;
+    }
+    // Asked only for folders: under Wine it costs milliseconds, the rest microseconds.
+    if (what & VOLUME) {
+        DWORD serial = 0;
+        if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+            return false;
+        out.volume = serial;
+    }
+    return true;
+}
+
+std::wstring final_path(Handle handle) {
+    std::wstring text(512, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD got = ::GetFinalPathNameByHandleW(handle, text.data(), static_cast<DWORD>(text.size()),
+                                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (got == 0)
+            return {};
+        if (got < text.size()) {
+            text.resize(got);
+            if (text.starts_with(L"\\\\?\\UNC\\"))
+                return L"\\\\" + text.substr(8);
+            return std::wstring(without_prefix(text));
+        }
+        text.assign(got, L'\0');
+    }
+    return {};
+}
+
+std::wstring long_path(const std::wstring& path) {
+    const DWORD needed = ::GetLongPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0)
+        return path;
+    std::wstring text(needed, L'\0');
+    const DWORD got = ::GetLongPathNameW(path.c_str(), text.data(), needed);
+    if (got == 0 || got >= needed)
+        return path;
+    text.resize(got);
+    return text;
+}
+
+bool same_path_text(std::wstring_view a, std::wstring_view b) {
+    const auto plain = [](std::wstring_view path) -> std::wstring_view {
+        // "\\?\UNC\server\share" and "\\server\share" name the same share: compare from "server".
+        if (path.starts_with(L"\\\\?\\UNC\\"))
+            path.remove_prefix(8);
+        else if (path.starts_with(L"\\\\") && !path.starts_with(L"\\\\?\\"))
+            path.remove_prefix(2);
+        return without_prefix(path);
+    };
+    a = plain(a);
+    b = plain(b);
+    if (a.size() != b.size() || a.size() > 0x7FFFFFFF)
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const bool slash_a = a[i] == L'\\' || a[i] == L'/';
+        const bool slash_b = b[i] == L'\\' || b[i] == L'/';
+        if (slash_a != slash_b)
+            return false;
+    }
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+bool remove(Handle handle) {
+    if (!disposition_ex_refused.load(std::memory_order_relaxed)) {
+        // POSIX semantics: the name goes at once, even while another program holds the file open.
+        DispositionInfoEx ex{DISPOSITION_DELETE | DISPOSITION_POSIX_SEMANTICS};
+        if (::SetFileInformationByHandle(handle, DISPOSITION_INFO_EX, &ex, sizeof ex))
+            return true;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION)
+            return false;
+        if (error == ERROR_INVALID_PARAMETER)
+            disposition_ex_refused.store(true, std::memory_order_relaxed);
+    }
+    FILE_DISPOSITION_INFO plain{TRUE};
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &plain, sizeof plain);
+}
+
+Listing::Listing() : _buffer(static_cast<unsigned char*>(::operator new(LISTING_BUFFER, std::align_val_t{8}))) {}
+
+Listing::~Listing() {
+    ::operator delete(_buffer, std::align_val_t{8});
+}
+
+bool Listing::start(Handle folder) {
+    _folder = folder;
+    _restart = true;
+    _spent = false;
+    return fill();
+}
+
+bool Listing::fill() {
+    const FILE_INFO_BY_HANDLE_CLASS kind = _restart ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+    _restart = false;
+    _offset = 0;
+    _filled = _folder && ::GetFileInformationByHandleEx(_folder, kind, _buffer, LISTING_BUFFER);
+    return _filled;
+}
+
+bool Listing::next(Entry& entry) {
+    for (;;) {
+        // The buffer is read on only now, once the caller is done with the entry it points into.
+        if (_spent && !fill())
+            return false;
+        _spent = false;
+        if (!_filled)
+            return false;
+        const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(_buffer + _offset);
+        if (info->NextEntryOffset == 0)
+            _spent = true;
+        else
+            _offset += info->NextEntryOffset;
+        entry.name = std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t));
+        entry.attributes = info->FileAttributes;
+        entry.index = static_cast<std::uint64_t>(info->FileId.QuadPart);
+        entry.end_of_file = info->EndOfFile.QuadPart;
+        entry.allocation = info->AllocationSize.QuadPart;
+        if (entry.name != L"." && entry.name != L"..")
+            return true;
+    }
+}
+
+std::string to_utf8(std::wstring_view wide) {
+    if (wide.empty() || wide.size() > 0x7FFFFFFF)
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(needed), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), needed, nullptr, nullptr);
+    return text;
+}
+
+} // namespace junk::nt

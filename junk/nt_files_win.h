@@ -1,0 +1,94 @@
+#pragma once
+
+// The Windows file calls the walker makes, on handles only: a location opened once by path, every
+// other object opened relative to an open folder without following a reparse point. Windows only;
+// used by walk_win.cpp alone.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace junk::nt {
+
+using Handle = void*; // a Win32 HANDLE; nullptr when not open
+
+constexpr std::uint32_t ATTRIBUTE_READONLY = 0x1;
+constexpr std::uint32_t ATTRIBUTE_DIRECTORY = 0x10;
+constexpr std::uint32_t ATTRIBUTE_REPARSE_POINT = 0x400;
+constexpr std::uint32_t TAG_MOUNT_POINT = 0xA0000003; // junctions and volume mount points
+constexpr std::uint32_t TAG_SYMLINK = 0xA000000C;
+constexpr std::uint32_t TAG_LX_SYMLINK = 0xA000001D;
+
+enum class Open {
+    folder,             // list it
+    folder_for_removal, // list it, then remove it through the same handle
+    entry_for_removal,  // a file or a link, to be removed itself
+};
+
+/// What an open handle itself says about the object.
+struct Facts {
+    std::uint32_t attributes = 0;
+    std::uint32_t reparse_tag = 0; // 0 unless the object is a reparse point
+    std::uint32_t volume = 0;      // volume serial number, when asked
+    std::uint64_t index = 0;       // file index on that volume
+    std::uint32_t links = 0;
+    std::int64_t end_of_file = 0;
+    std::int64_t allocation = 0;
+};
+
+/// One entry of a folder listing.
+struct Entry {
+    std::wstring_view name;
+    std::uint32_t attributes = 0;
+    std::uint64_t index = 0; // 0 or all ones when the file system gives none
+    std::int64_t end_of_file = 0;
+    std::int64_t allocation = 0;
+};
+
+/// Opens the folder `path` itself, never what a reparse point there leads to; nullptr on failure.
+Handle open_location(const std::wstring& path);
+/// Opens `name` inside the folder `parent`, never following a reparse point; nullptr on failure.
+Handle open_child(Handle parent, std::wstring_view name, Open how);
+void close(Handle handle);
+
+constexpr unsigned SIZES = 1;  // link count and sizes
+constexpr unsigned VOLUME = 2; // volume serial number
+/// Attributes, reparse tag and file index, plus what `what` asks for. False on failure.
+bool facts(Handle handle, Facts& out, unsigned what);
+/// The path the system resolves `handle` to, without a "\\?\" prefix; empty on failure.
+std::wstring final_path(Handle handle);
+/// The long form of `path` (no short 8.3 parts), or `path` when that cannot be had.
+std::wstring long_path(const std::wstring& path);
+/// Whether two paths name the same place as text: case-insensitive, "\\?\" and trailing '\' ignored.
+bool same_path_text(std::wstring_view a, std::wstring_view b);
+
+/// Marks the object of `handle` for deletion now (POSIX semantics where offered); true if it took.
+bool remove(Handle handle);
+
+/// Reads a folder's listing in one reused buffer.
+class Listing final {
+public:
+    Listing();
+    ~Listing();
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+
+    /// Starts the listing of `folder` over; false when it cannot be read.
+    bool start(Handle folder);
+    /// The next entry other than "." and ".."; false at the end or on a failure.
+    bool next(Entry& entry);
+
+private:
+    bool fill();
+
+    Handle _folder = nullptr;
+    unsigned char* _buffer;
+    std::size_t _offset = 0;
+    bool _filled = false;  // the buffer holds entries from `_offset` on
+    bool _spent = false;   // its last entry was handed out
+    bool _restart = true;
+};
+
+std::string to_utf8(std::wstring_view wide);
+
+} // namespace junk::nt
