@@ -44,6 +44,7 @@ CardCheckBox::CardCheckBox(const QString& text, QWidget* parent) : QCheckBox(tex
     setFont(ui::font(ui::FONT_UI, 14));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QSize CardCheckBox::sizeHint() const
@@ -136,6 +137,7 @@ SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(pare
     _done->setFixedSize(160, 40);
     _done->setFont(ui::font(ui::FONT_UI, 14, true));
     _done->setCursor(Qt::PointingHandCursor);
+    _done->setFocusPolicy(Qt::TabFocus);
     _done->setStyleSheet(QStringLiteral("#settings_done { background: %1; color: %2; border: none; border-radius: 8px; }"
                                         " #settings_done:hover { background: %3; }")
                              .arg(QLatin1StringView(ui::CYAN), QLatin1StringView(ui::CYAN_DARK),
@@ -146,5 +148,7 @@ SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(pare
     connect(_done, &QAbstractButton::clicked, this, &SettingsOverlay::close_requested);
     connect(_startup, &QCheckBox::toggled, this, &SettingsOverlay::startup_toggled);
 }
+
+QList<QWidget*> SettingsOverlay::focus_chain() const { return {_close, _startup, _done}; }
 
 } // namespace chrome
