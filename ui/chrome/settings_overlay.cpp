@@ -138,8 +138,8 @@ SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(pare
     _done->setFont(ui::font(ui::FONT_UI, 14, true));
     _done->setCursor(Qt::PointingHandCursor);
     _done->setFocusPolicy(Qt::TabFocus);
-    _done->setStyleSheet(QStringLiteral("#settings_done { background: %1; color: %2; border: none; border-radius: 8px; }"
-                                        " #settings_done:hover { background: %3; }")
+    _done->setStyleSheet(QStringLiteral("#settings_done { background: %1; color: %2; border: none; border-radius: 8px;"
+                                        " outline: none; } #settings_done:hover { background: %3; }")
                              .arg(QLatin1StringView(ui::CYAN), QLatin1StringView(ui::CYAN_DARK),
                                   QLatin1StringView(ui::CYAN_HOVER)));
     add_spaced(column, _done, {24, 6, 24, 20}, Qt::AlignHCenter);
