@@ -2,6 +2,8 @@
 // its top-left never leaves the area, and on a large one nothing changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,6 +42,9 @@ TEST_F(Fit, TheWholeWindowFitsTheWorkAreaWhileTheLogKeepsAFewLines)
     EXPECT_EQ(host.log->height(), host.log->height_for_lines(3));
     EXPECT_EQ(shortest, Dustrova::HEIGHT - spare - (Dustrova::LOG_HEIGHT - host.log->height_for_lines(3)));
     ASSERT_LT(shortest, 680) << "a 1280 × 720 screen's work area must be enough";
+    // The figures depend on the fonts found; the Windows run shows its own.
+    std::printf("[ figures  ] room below the log %d px, three log lines %d px, shortest window %d px\n", spare,
+                host.log->height_for_lines(3), shortest);
 
     struct Case {
         const char* name;
