@@ -1,5 +1,6 @@
 // Count-ups of size labels and the glide of the progress bar: chains of timer calls on the UI
-// thread, each step cheap, each chain ending quietly once the window is closing.
+// thread, each step cheap, each chain ending quietly once the window is closing or a newer value was
+// asked of its label or bar.
 #include "dustrova.h"
 
 #include <algorithm>
@@ -22,10 +23,19 @@ QString size_text(double bytes) { return QString::fromStdString(junk::human_size
 
 } // namespace
 
+std::uint64_t Dustrova::_supersede(const QObject* target) { return ++_writes[target]; }
+
+bool Dustrova::_superseded(const QObject* target, std::uint64_t write) const
+{
+    const auto it = _writes.find(target);
+    return it != _writes.end() && it->second != write;
+}
+
 void Dustrova::_animate_number(QLabel* label, double start, double end, const char* colour, int dur, int steps)
 {
     if (label == nullptr)
         return;
+    const std::uint64_t write = _supersede(label);
     ui::set_text_colour(label, colour);
     const double delta = end - start;
     if (delta == 0 || steps <= 0) {
@@ -35,9 +45,9 @@ void Dustrova::_animate_number(QLabel* label, double start, double end, const ch
     const int interval = interval_of(dur, steps);
     // One chain: step i writes its frame and schedules step i + 1; the label may vanish meanwhile.
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [this, target = QPointer<QLabel>(label), start, end, delta, steps, interval,
-             weak = std::weak_ptr(step)](int i) {
-        if (_ui->closing() || target.isNull())
+    *step = [this, target = QPointer<QLabel>(label), key = static_cast<const QObject*>(label), write, start, end,
+             delta, steps, interval, weak = std::weak_ptr(step)](int i) {
+        if (_ui->closing() || target.isNull() || _superseded(key, write))
             return;
         const double t = static_cast<double>(i) / steps;
         const double eased = 1.0 - (1.0 - t) * (1.0 - t);
@@ -56,6 +66,8 @@ void Dustrova::_animate_progress(double target, int dur, int steps)
 {
     if (progress == nullptr)
         return;
+    const std::uint64_t write = _supersede(progress);
+    _progress_target = target;
     const double start = progress->value();
     const double delta = target - start;
     if (std::abs(delta) < 0.001 || steps <= 0) {
@@ -64,9 +76,9 @@ void Dustrova::_animate_progress(double target, int dur, int steps)
     }
     const int interval = interval_of(dur, steps);
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [this, bar = QPointer<ui::ProgressBar>(progress), start, target, delta, steps, interval,
-             weak = std::weak_ptr(step)](int i) {
-        if (_ui->closing() || bar.isNull())
+    *step = [this, bar = QPointer<ui::ProgressBar>(progress), key = static_cast<const QObject*>(progress), write,
+             start, target, delta, steps, interval, weak = std::weak_ptr(step)](int i) {
+        if (_ui->closing() || bar.isNull() || _superseded(key, write))
             return;
         bar->set_value(start + delta * (static_cast<double>(i) / steps));
         if (i < steps) {

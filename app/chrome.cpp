@@ -2,10 +2,13 @@
 // settings card.
 #include "dustrova.h"
 
+#include <algorithm>
 #include <utility>
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -16,6 +19,8 @@
 #include "chrome/settings_overlay.h"
 #include "chrome/startup.h"
 #include "chrome/window_fixes.h"
+#include "focus_ring.h"
+#include "log_view.h"
 #include "tray.h"
 
 void Dustrova::_build_title_bar()
@@ -26,6 +31,8 @@ void Dustrova::_build_title_bar()
     settings_btn = _win_btn(_title.right_group, chrome::CaptionGlyph::gear, [this] { toggle_settings(); });
     min_btn = _win_btn(_title.right_group, chrome::CaptionGlyph::dash, [this] { minimize(); });
     close_btn = _win_btn(_title.right_group, chrome::CaptionGlyph::cross, [this] { close(); }, true);
+    for (QWidget* button : {settings_btn, min_btn, close_btn})
+        _focus_ring->track(button, -1, 6);
     for (QWidget* handle : _title.drag_handles())
         _bind_drag(handle);
 }
@@ -68,12 +75,27 @@ QString Dustrova::resource_path(const QString& rel) { return chrome::resource_pa
 
 chrome::WorkArea Dustrova::_work_area() const { return chrome::work_area(this); }
 
-void Dustrova::_center()
+void Dustrova::_center() { _place_in(_work_area()); }
+
+void Dustrova::_place_in(const chrome::WorkArea& area)
 {
+    // What the window gives up comes first from the room left below the log, then from the log itself,
+    // down to a few lines; everything above the log keeps its size and place.
+    if (_spare < 0) {
+        // Measured once, on the layout as built: later its sizes are cached until the event loop runs.
+        _spare = layout() != nullptr ? std::max(HEIGHT - layout()->minimumSize().height(), 0) : 0;
+    }
+    const int spare = _spare;
+    const int log_give = log != nullptr ? std::max(LOG_HEIGHT - log->height_for_lines(LOG_MIN_LINES), 0) : 0;
+    const QRect place = chrome::fitted_geometry(area, WIDTH, HEIGHT, spare + log_give);
+    if (log != nullptr)
+        log->setFixedHeight(LOG_HEIGHT - std::max(HEIGHT - place.height() - spare, 0));
+    setFixedSize(place.size());
     if (layout() != nullptr)
         layout()->activate();
-    const QPoint origin = chrome::centred_origin(_work_area(), WIDTH, HEIGHT);
-    setGeometry(origin.x(), origin.y(), WIDTH, HEIGHT);
+    setGeometry(place);
+    if (log != nullptr)
+        log->scroll_to_end();
 }
 
 void Dustrova::_set_appwindow()
@@ -150,7 +172,11 @@ void Dustrova::toggle_settings()
 {
     if (settings_overlay == nullptr)
         _build_settings();
+    // Keyboard focus goes into the card with it, and back to the gear when it closes.
+    QWidget* ringed = _focus_ring->target();
     if (_settings_open) {
+        if (ringed != nullptr && settings_overlay->isAncestorOf(ringed))
+            settings_btn->setFocus(Qt::TabFocusReason);
         settings_overlay->hide();
         _settings_open = false;
         return;
@@ -159,6 +185,30 @@ void Dustrova::toggle_settings()
     settings_overlay->raise();
     settings_overlay->show();
     _settings_open = true;
+    if (ringed == settings_btn)
+        settings_overlay->startup_box()->setFocus(Qt::TabFocusReason);
+}
+
+void Dustrova::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && _settings_open) {
+        toggle_settings();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Dustrova::focusNextPrevChild(bool next)
+{
+    // While the card is open Tab goes round its own controls: the window below it is covered.
+    if (!_settings_open || settings_overlay == nullptr)
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget*> chain = settings_overlay->focus_chain();
+    const qsizetype count = chain.size();
+    const qsizetype at = chain.indexOf(focusWidget());
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Dustrova::_build_settings()
@@ -166,6 +216,9 @@ void Dustrova::_build_settings()
     _startup_var = _startup_enabled();
     settings_overlay = new chrome::SettingsOverlay(_startup_var, this);
     connect(settings_overlay, &chrome::SettingsOverlay::close_requested, this, &Dustrova::toggle_settings);
+    _focus_ring->track(settings_overlay->close_button(), -1, 6);
+    _focus_ring->track(settings_overlay->startup_box(), 3, 6);
+    _focus_ring->track(settings_overlay->done_button(), 3, 8);
     connect(settings_overlay, &chrome::SettingsOverlay::startup_toggled, this, [this](bool on) {
         _startup_var = on;
         _toggle_startup();

@@ -16,6 +16,7 @@
 
 #include "chrome/geometry.h"
 #include "chrome/title_bar.h"
+#include "categories.h"
 #include "glyph_api.h"
 #include "platform.h"
 #include "posting.h"
@@ -31,6 +32,7 @@ class DragFilter;
 class SettingsOverlay;
 } // namespace chrome
 namespace ui {
+class FocusRing;
 class LogView;
 class ProgressBar;
 } // namespace ui
@@ -42,6 +44,9 @@ class Dustrova final : public QWidget {
 public:
     static constexpr int WIDTH = 560;
     static constexpr int HEIGHT = 778;
+    static constexpr int LOG_HEIGHT = 210;
+    // On a work area lower than the window the log gives up height, down to this many lines.
+    static constexpr int LOG_MIN_LINES = 3;
 
     explicit Dustrova(GlyphApi glyphs = {});
     ~Dustrova() override;
@@ -76,6 +81,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     using Sizes = std::map<std::string, std::int64_t, std::less<>>;
@@ -96,6 +103,8 @@ private:
     void _clear_log();
     void _set_last_scan();
     void _set_progress(double value);
+    void _describe_row(std::string_view key);
+    void _set_tab_order();
 
     // Title bar, window fixes, tray and settings (chrome.cpp)
     void _build_title_bar();
@@ -106,6 +115,7 @@ private:
     void _do_move(QMouseEvent* event);
     chrome::WorkArea _work_area() const;
     void _center();
+    void _place_in(const chrome::WorkArea& area);
     void _set_appwindow();
     void _set_icon();
     void _round_corners();
@@ -117,10 +127,15 @@ private:
     void _set_startup(bool enable);
     void _toggle_startup();
 
-    // Runs (runs.cpp)
+    // Runs (runs.cpp). A clean's worker gets its own copy of each category with the size last scanned.
+    struct CleanItem {
+        junk::Category category;
+        std::int64_t scanned = 0;
+    };
     static void _scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause);
-    static void _clean_worker(std::shared_ptr<UiRoad> road, std::vector<std::size_t> items,
+    static void _clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem> items,
                               std::chrono::milliseconds pause);
+    void _advance_progress(double target);
     void _finalize_scan(const Sizes& sizes);
     void _finalize_clean(std::int64_t freed_total);
     void _finish();
@@ -128,6 +143,10 @@ private:
     // Animations (animations.cpp)
     void _animate_number(QLabel* label, double start, double end, const char* colour, int dur = 300, int steps = 16);
     void _animate_progress(double target, int dur = 220, int steps = 14);
+    // The last value asked of a label or the bar is the one shown: each write, direct or animated, ends
+    // the chains started before it on that widget.
+    std::uint64_t _supersede(const QObject* target);
+    bool _superseded(const QObject* target, std::uint64_t write) const;
 
     std::shared_ptr<UiRoad> _ui = std::make_shared<UiRoad>(this);
     bool _busy = false;
@@ -139,6 +158,7 @@ private:
     std::map<std::string, QPixmap, std::less<>> _row_imgs;
     std::optional<QPixmap> _total_img;
     QVBoxLayout* _root = nullptr; // the title bar, its line, then the content
+    ui::FocusRing* _focus_ring = nullptr;
     chrome::TitleBar _title;
     chrome::DragFilter* _drag = nullptr;
     platform::NativeWindow _hwnd = 0; // the outer frame, once the Windows fix has run
@@ -150,4 +170,7 @@ private:
     bool _startup_var = false;
     // The pause after each category of a run; only tests shorten it.
     std::chrono::milliseconds _run_pause{180};
+    std::map<const QObject*, std::uint64_t> _writes; // per label or bar: how many writes were asked
+    double _progress_target = 0.0;                   // the bar's last target in this run
+    int _spare = -1; // room the full-size layout leaves below the log; measured on first placing
 };

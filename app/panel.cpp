@@ -13,10 +13,12 @@
 #include "appearance.h"
 #include "categories.h"
 #include "check_box.h"
+#include "focus_ring.h"
 #include "glyphs.h"
 #include "log_view.h"
 #include "palette.h"
 #include "panel_parts.h"
+#include "place_text.h"
 #include "progress_bar.h"
 #include "size_text.h"
 #include "style.h"
@@ -52,11 +54,24 @@ void Dustrova::_build_ui()
     _trash_base = _glyphs.decode(GLYPH_TRASH);
 
     setStyleSheet(ui::style_sheet());
+    _focus_ring = new ui::FocusRing(this);
     _root = new QVBoxLayout(this);
     _root->setContentsMargins(0, 0, 0, 0);
     _root->setSpacing(0);
     _build_title_bar();
     _root->addWidget(_build_content());
+    _set_tab_order();
+}
+
+void Dustrova::_set_tab_order()
+{
+    // Reading order: the caption buttons at the top right, the rows, the two actions, then the log.
+    std::vector<QWidget*> order{settings_btn, min_btn, close_btn};
+    for (const auto& item : junk::ITEMS)
+        order.push_back(_check_vars.at(std::string(item.key)));
+    order.insert(order.end(), {scan_btn, clean_btn, log});
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QWidget* Dustrova::_build_content()
@@ -86,6 +101,7 @@ QWidget* Dustrova::_build_content()
 
         auto* check = new CheckBox;
         check->setChecked(item.checked_at_start);
+        _focus_ring->track(check, 3, 4, check->box_area());
         connect(check, &QCheckBox::toggled, this, [this, key] { _on_check(key); });
         _check_vars.insert_or_assign(key, check);
         row->addWidget(check);
@@ -112,6 +128,7 @@ QWidget* Dustrova::_build_content()
         row->addSpacing(11);
 
         auto* name = make_label(text_of(item.label), FONT_UI, 15, TEXT);
+        name->setToolTip(place_tooltip(junk::place_of(item.key)));
         name_labels.insert_or_assign(key, name);
         row->addWidget(name, 1);
 
@@ -120,6 +137,7 @@ QWidget* Dustrova::_build_content()
         value_labels.insert_or_assign(key, value);
         row->addWidget(value);
         in_card->addLayout(row);
+        _describe_row(key);
     }
 
     in_card->addSpacing(12);
@@ -171,6 +189,8 @@ QWidget* Dustrova::_build_content()
         clean_btn->setIcon(QIcon(*img_broom_btn));
         clean_btn->setIconSize(QSize(20, 20));
     }
+    _focus_ring->track(scan_btn, 3, 10);
+    _focus_ring->track(clean_btn, 3, 10);
     connect(scan_btn, &QPushButton::clicked, this, &Dustrova::start_scan);
     connect(clean_btn, &QPushButton::clicked, this, &Dustrova::start_clean);
     buttons->addWidget(scan_btn, 1);
@@ -188,8 +208,9 @@ QWidget* Dustrova::_build_content()
     column->addSpacing(8);
 
     log = new LogView;
-    log->setFixedHeight(210);
+    log->setFixedHeight(LOG_HEIGHT);
     log->add_line(QStringLiteral("Tekan SCAN untuk memulai."), LOG_CYAN);
+    _focus_ring->track(log, 2, 12);
     column->addWidget(log);
     column->addStretch(1);
     return content;
@@ -223,15 +244,32 @@ void Dustrova::_update_value(std::string_view key, std::int64_t size, bool anima
     if (auto name = name_labels.find(key); name != name_labels.end())
         ui::set_text_colour(name->second, name_colour);
 
-    const auto value = value_labels.find(key);
-    if (value == value_labels.end())
-        return;
-    if (animate && checked && size > 0) {
-        _animate_number(value->second, 0, static_cast<double>(size), colours.value, 260);
-    } else {
-        value->second->setText(size_text(static_cast<double>(size)));
-        ui::set_text_colour(value->second, colours.value);
+    if (const auto value = value_labels.find(key); value != value_labels.end()) {
+        if (animate && checked && size > 0) {
+            _animate_number(value->second, 0, static_cast<double>(size), colours.value, 260);
+        } else {
+            _supersede(value->second);
+            value->second->setText(size_text(static_cast<double>(size)));
+            ui::set_text_colour(value->second, colours.value);
+        }
     }
+    _describe_row(key);
+}
+
+void Dustrova::_describe_row(std::string_view key)
+{
+    // What a screen reader says on the row's box: the final size, never a frame of a count-up.
+    const auto check = _check_vars.find(key);
+    const auto name = name_labels.find(key);
+    const auto value = value_labels.find(key);
+    const auto size = _sizes.find(key);
+    if (check == _check_vars.end() || name == name_labels.end())
+        return;
+    const bool shown = value != value_labels.end() && value->second->text() != QStringLiteral("—");
+    const QString state = check->second->isChecked() ? QStringLiteral("dicentang") : QStringLiteral("tidak dicentang");
+    const QString amount = shown && size != _sizes.end() ? size_text(static_cast<double>(size->second))
+                                                         : QStringLiteral("—");
+    check->second->setAccessibleName(QStringLiteral("%1, %2, %3").arg(name->second->text(), state, amount));
 }
 
 void Dustrova::_refresh_row(std::string_view key)
@@ -271,6 +309,7 @@ void Dustrova::_update_total(std::int64_t total, bool animate)
     if (animate) {
         _animate_number(total_value, 0, static_cast<double>(total), colour, 420);
     } else {
+        _supersede(total_value);
         total_value->setText(size_text(static_cast<double>(total)));
         ui::set_text_colour(total_value, colour);
     }
@@ -304,6 +343,9 @@ void Dustrova::_set_last_scan()
 
 void Dustrova::_set_progress(double value)
 {
-    if (progress != nullptr)
-        progress->set_value(value);
+    if (progress == nullptr)
+        return;
+    _supersede(progress);
+    _progress_target = value;
+    progress->set_value(value);
 }

@@ -2,8 +2,11 @@
 // reported back only through the posting road.
 #include "dustrova.h"
 
+#include <algorithm>
 #include <exception>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -35,6 +38,53 @@ template <typename Operation, typename... Args> std::int64_t guarded(Operation o
     }
 }
 
+// Turns a clean's reports of bytes freed so far into targets of the bar between i/n and (i + 1)/n,
+// measured against the row's scanned size. Reports come from the walk's threads; posts are throttled
+// so the UI thread only ever sees a few a second.
+class CleanProgress {
+public:
+    using Advance = void (Dustrova::*)(double target);
+
+    CleanProgress(std::shared_ptr<UiRoad> road, Advance advance, int i, int n, std::int64_t scanned)
+        : _road(std::move(road)), _advance(advance), _i(i), _n(n), _scanned(scanned), _posted(double(i) / n)
+    {
+    }
+
+    junk::Progress progress()
+    {
+        if (_scanned <= 0)
+            return {};
+        return {&CleanProgress::report, this};
+    }
+
+private:
+    static constexpr auto EVERY = std::chrono::milliseconds(40);
+
+    static void report(void* context, std::int64_t freed_so_far)
+    {
+        auto& self = *static_cast<CleanProgress*>(context);
+        const double freed = static_cast<double>(freed_so_far);
+        const double part = std::clamp(freed / static_cast<double>(self._scanned), 0.0, 1.0);
+        const double target = std::min((self._i + part) / self._n, double(self._i + 1) / self._n);
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard lock(self._mutex);
+        if (target - self._posted < 0.001 || now - self._last < EVERY)
+            return;
+        self._posted = target;
+        self._last = now;
+        (*self._road)(self._advance, target);
+    }
+
+    std::shared_ptr<UiRoad> _road;
+    Advance _advance;
+    int _i;
+    int _n;
+    std::int64_t _scanned;
+    std::mutex _mutex;
+    std::chrono::steady_clock::time_point _last{};
+    double _posted;
+};
+
 } // namespace
 
 void Dustrova::start_scan()
@@ -57,11 +107,13 @@ void Dustrova::start_clean()
 {
     if (_busy)
         return;
-    std::vector<std::size_t> items;
-    for (std::size_t i = 0; i < junk::ITEMS.size(); ++i) {
-        const auto check = _check_vars.find(junk::ITEMS[i].key);
-        if (check != _check_vars.end() && check->second->isChecked())
-            items.push_back(i);
+    std::vector<CleanItem> items;
+    for (const junk::Category& category : junk::ITEMS) {
+        const auto check = _check_vars.find(category.key);
+        if (check != _check_vars.end() && check->second->isChecked()) {
+            const auto size = _sizes.find(category.key);
+            items.push_back({category, size != _sizes.end() ? size->second : 0});
+        }
     }
     if (items.empty()) {
         _set_status(QStringLiteral("Tidak ada kategori dipilih."), ui::ORANGE);
@@ -112,7 +164,7 @@ void Dustrova::_finalize_scan(const Sizes& sizes)
     _finish();
 }
 
-void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<std::size_t> items,
+void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem> items,
                              std::chrono::milliseconds pause)
 {
     UiRoad& post = *road;
@@ -120,12 +172,15 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<std::size
     post(&Dustrova::_log_line, QStringLiteral("Pembersihan dimulai: ") + now_text(), ui::LOG_CYAN);
     std::int64_t freed_total = 0;
     for (int i = 0; i < n; ++i) {
-        const junk::Category& item = junk::ITEMS[items[static_cast<std::size_t>(i)]];
+        const CleanItem& entry = items[static_cast<std::size_t>(i)];
+        const junk::Category& item = entry.category;
         const QString label = label_of(item);
         post(&Dustrova::_set_status, QStringLiteral("Membersihkan %1/%2: %3…").arg(i + 1).arg(n).arg(label),
              static_cast<const char*>(ui::CYAN));
         post(&Dustrova::_log_line, QStringLiteral("Membersihkan: %1...").arg(label), ui::LOG_GRAY);
-        const std::int64_t freed = guarded(item.clean, junk::Progress{});
+        // Without a scanned size there is nothing to measure the way by: the bar then waits for the end.
+        CleanProgress within(road, &Dustrova::_advance_progress, i, n, entry.scanned);
+        const std::int64_t freed = guarded(item.clean, within.progress());
         freed_total += freed;
         post(&Dustrova::_update_value, std::string(item.key), std::int64_t{0}, false);
         post(&Dustrova::_log_line, QStringLiteral("→ %1 dibersihkan").arg(size_text(freed)), ui::LOG_GREEN);
@@ -133,6 +188,13 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<std::size
         std::this_thread::sleep_for(pause);
     }
     post(&Dustrova::_finalize_clean, freed_total);
+}
+
+void Dustrova::_advance_progress(double target)
+{
+    // A late report never takes the bar back, nor past what the run has asked of it since.
+    if (target > _progress_target)
+        _animate_progress(target);
 }
 
 void Dustrova::_finalize_clean(std::int64_t freed_total)

@@ -19,12 +19,16 @@ CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent)
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it; a click does not take the focus, so the mouse never leaves a focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
 }
 
 QSize CheckBox::sizeHint() const { return {WIDTH, WIDTH}; }
 
 QSize CheckBox::minimumSizeHint() const { return sizeHint(); }
+
+QRect CheckBox::box_area() const { return {0, (height() - BOX) / 2, BOX, BOX}; }
 
 bool CheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 

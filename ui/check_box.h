@@ -14,6 +14,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    QRect box_area() const; // the drawn box, in the widget's coordinates
 
 protected:
     void paintEvent(QPaintEvent* event) override;

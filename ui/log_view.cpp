@@ -1,5 +1,7 @@
 #include "log_view.h"
 
+#include <cmath>
+
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -61,6 +63,14 @@ void LogView::scroll_to_end()
 {
     if (QScrollBar* bar = verticalScrollBar())
         bar->setValue(bar->maximum());
+}
+
+int LogView::height_for_lines(int lines) const
+{
+    constexpr int BLOCK_MARGINS = 2;      // 1 above and 1 below each line
+    constexpr int PADDING_AND_BORDER = 12; // 5 + 1 at the top and at the bottom, from the style sheet
+    const int margins = static_cast<int>(std::ceil(document()->documentMargin() * 2));
+    return lines * (fontMetrics().lineSpacing() + BLOCK_MARGINS) + PADDING_AND_BORDER + margins;
 }
 
 QString LogView::line_text(int index) const

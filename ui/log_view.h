@@ -16,6 +16,9 @@ public:
     void clear_lines();
     void scroll_to_end();
 
+    // The height that shows `lines` lines whole: their blocks, the sheet's padding and border, the margins.
+    int height_for_lines(int lines) const;
+
     int line_count() const { return _lines; }
     QString line_text(int index) const;
     QString line_colour(int index) const; // "#rrggbb"

@@ -42,7 +42,7 @@ QPushButton* make_action_button(const QString& caption, QWidget* parent)
     button->setFont(font(FONT_UI, 15, true));
     button->setFixedHeight(46);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

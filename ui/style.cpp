@@ -9,7 +9,8 @@ QString style_sheet()
     const QString sheet = QStringLiteral(R"(
 QFrame#card { background: $CARD; border: 1px solid $CARD_BORDER; border-radius: 12px; }
 QFrame#divider { background: $CARD_DIVIDER; border: none; }
-QPushButton#action { background: $CYAN; color: $CYAN_DARK; border: none; border-radius: 10px; padding: 0 10px; }
+QPushButton#action { background: $CYAN; color: $CYAN_DARK; border: none; border-radius: 10px; padding: 0 10px;
+    outline: none; }
 QPushButton#action:hover { background: $CYAN_HOVER; }
 QPushButton#action:pressed { background: $CYAN_HOVER; }
 QTextEdit#log { background: $CARD; border: 1px solid $CARD_BORDER; border-radius: 12px; padding: 5px 3px; }

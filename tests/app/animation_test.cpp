@@ -109,7 +109,7 @@ TEST_F(Animation, ANewCountUpDoesNotCancelOneUnderWay)
     open();
     QLabel* value = window->value_labels.at("user_temp");
     probe().update_value("user_temp", 1536, true);
-    // A row cleared meanwhile goes on counting, in DIM, to the old end.
+    // A row cleared meanwhile shows its size at once, in DIM, and no frame of the count-up comes after.
     probe().check("user_temp")->click();
     EXPECT_EQ(text_colour(value), DIM);
     ASSERT_TRUE(wait_until([&] { return value->text() == "1.5 KB"; }));

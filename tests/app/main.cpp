@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "offscreen_screen.h"
 #include "startup.h"
 #include "timing_application.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     // Tests run offscreen even when started by hand.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    use_full_hd_offscreen_screen();
     fixture::set_up_environment();
 
     TimingApplication app(argc, argv);

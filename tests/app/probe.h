@@ -5,6 +5,9 @@
 #include <chrono>
 #include <memory>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -33,6 +36,22 @@ struct DustrovaProbe {
     void animate_progress(double target) { w._animate_progress(target); }
     void set_progress(double value) { w._set_progress(value); }
     void log_line(const QString& text, const char* colour) { w._log_line(text, colour); }
+    // How many writes were asked of a label or the bar so far.
+    std::uint64_t writes_of(const QObject* target) const
+    {
+        const auto it = w._writes.find(target);
+        return it == w._writes.end() ? 0 : it->second;
+    }
+    // A clean of the given categories, each with the size its row was last scanned at, as BERSIHKAN starts one.
+    void clean_with(const std::vector<std::pair<junk::Category, std::int64_t>>& categories)
+    {
+        std::vector<Dustrova::CleanItem> items;
+        for (const auto& [category, scanned] : categories)
+            items.push_back({category, scanned});
+        w._busy = true;
+        w._set_progress(0.0);
+        std::thread(&Dustrova::_clean_worker, w._ui, std::move(items), w._run_pause).detach();
+    }
 
     const auto& row_imgs() const { return w._row_imgs; }
     const auto& total_img() const { return w._total_img; }
@@ -45,6 +64,7 @@ struct DustrovaProbe {
     int& off_y() { return w._off_y; }
     chrome::WorkArea work_area() const { return w._work_area(); }
     void center() { w._center(); }
+    void place_in(const chrome::WorkArea& area) { w._place_in(area); }
     platform::NativeWindow hwnd() const { return w._hwnd; }
     void set_appwindow() { w._set_appwindow(); }
     void set_icon() { w._set_icon(); }

@@ -187,7 +187,7 @@ TEST_F(Runs, ABoxCheckedDuringACleanCountsInTheTotalButIsNotCleaned)
     open();
     probe().check("recent")->click();
     run_to_end(window->scan_btn);
-    // The scan's total counts up for 420 ms and no later write cancels it: let it end first.
+    // Let the scan's total count-up end first, so the value compared below is the clean's own.
     const QString scanned = size_text(USER_TEMP + WIN_TEMP + PREFETCH + THUMB);
     ASSERT_TRUE(wait_until([&] { return window->total_value->text() == scanned; }));
     probe().set_run_pause(std::chrono::milliseconds(60));

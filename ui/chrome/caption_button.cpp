@@ -100,7 +100,7 @@ CaptionButton::CaptionButton(CaptionGlyph glyph, const QFont& font, const QColor
     setFont(font);
     setFixedSize(size);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setText(glyph_text(glyph));
     setAccessibleName(accessible_name(glyph));

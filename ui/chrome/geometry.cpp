@@ -1,5 +1,7 @@
 #include "geometry.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -17,6 +19,13 @@ int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2);
 QPoint centred_origin(const WorkArea& area, int width, int height)
 {
     return {area.left + floor_half(area.width - width), area.top + floor_half(area.height - height)};
+}
+
+QRect fitted_geometry(const WorkArea& area, int width, int height, int give)
+{
+    const int fitted = std::clamp(area.height, height - std::max(give, 0), height);
+    const QPoint centre = centred_origin(area, width, fitted);
+    return {std::max(centre.x(), area.left), std::max(centre.y(), area.top), width, fitted};
 }
 
 WorkArea work_area(const QWidget* window)

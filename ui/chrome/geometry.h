@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 class QWidget;
 
@@ -16,6 +17,11 @@ struct WorkArea {
 // Top-left corner that centres a width × height window in `area`; halves round toward minus infinity,
 // so a window wider than the area still sits one pixel further left rather than right.
 QPoint centred_origin(const WorkArea& area, int width, int height);
+
+// Where a width × height window goes in `area`: centred, its top-left never outside the area (a window
+// larger than the area hangs over its right and bottom edges, its title bar stays reachable), and, when
+// the area is lower than the window, up to `give` pixels shorter so that it fits.
+QRect fitted_geometry(const WorkArea& area, int width, int height, int give);
 
 // The system's work area on Windows; elsewhere, or when that fails, the whole screen at (0, 0).
 WorkArea work_area(const QWidget* window);

@@ -44,6 +44,7 @@ CardCheckBox::CardCheckBox(const QString& text, QWidget* parent) : QCheckBox(tex
     setFont(ui::font(ui::FONT_UI, 14));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QSize CardCheckBox::sizeHint() const
@@ -136,8 +137,9 @@ SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(pare
     _done->setFixedSize(160, 40);
     _done->setFont(ui::font(ui::FONT_UI, 14, true));
     _done->setCursor(Qt::PointingHandCursor);
-    _done->setStyleSheet(QStringLiteral("#settings_done { background: %1; color: %2; border: none; border-radius: 8px; }"
-                                        " #settings_done:hover { background: %3; }")
+    _done->setFocusPolicy(Qt::TabFocus);
+    _done->setStyleSheet(QStringLiteral("#settings_done { background: %1; color: %2; border: none; border-radius: 8px;"
+                                        " outline: none; } #settings_done:hover { background: %3; }")
                              .arg(QLatin1StringView(ui::CYAN), QLatin1StringView(ui::CYAN_DARK),
                                   QLatin1StringView(ui::CYAN_HOVER)));
     add_spaced(column, _done, {24, 6, 24, 20}, Qt::AlignHCenter);
@@ -146,5 +148,7 @@ SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(pare
     connect(_done, &QAbstractButton::clicked, this, &SettingsOverlay::close_requested);
     connect(_startup, &QCheckBox::toggled, this, &SettingsOverlay::startup_toggled);
 }
+
+QList<QWidget*> SettingsOverlay::focus_chain() const { return {_close, _startup, _done}; }
 
 } // namespace chrome

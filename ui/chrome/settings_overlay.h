@@ -33,6 +33,8 @@ public:
     CaptionButton* close_button() const { return _close; }
     QPushButton* done_button() const { return _done; }
     QCheckBox* startup_box() const { return _startup; }
+    // The card's controls in reading order, the ones Tab goes round while the card is open.
+    QList<QWidget*> focus_chain() const;
 
 signals:
     void close_requested();

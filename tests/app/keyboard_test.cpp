@@ -1,0 +1,228 @@
+// The window by keyboard alone: Tab in reading order with a CYAN ring on what has the focus, Space and
+// Enter pressing, Esc closing the settings card, and row names a screen reader can say.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "appearance.h"
+#include "categories.h"
+#include "chrome/caption_button.h"
+#include "chrome/settings_overlay.h"
+#include "focus_ring.h"
+#include "log_view.h"
+#include "palette.h"
+#include "support.h"
+
+using namespace ui;
+
+namespace {
+
+QString name_of(const QWidget* widget)
+{
+    if (widget == nullptr)
+        return QStringLiteral("(none)");
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
+        return widget->accessibleName().isEmpty() ? button->text() : widget->accessibleName();
+    return widget->accessibleName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                              : widget->accessibleName();
+}
+
+} // namespace
+
+class Keyboard : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ring = window->findChild<FocusRing*>();
+        ASSERT_NE(ring, nullptr);
+    }
+
+    QWidget* focused() const { return QApplication::focusWidget(); }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = focused() != nullptr ? focused() : window.data();
+        QTest::keyClick(target, k, modifiers);
+    }
+
+    // The window as drawn, ring included.
+    QColor pixel_at(QWidget* widget, QPoint local) const
+    {
+        return window->grab().toImage().pixelColor(widget->mapTo(window.data(), local));
+    }
+
+    FocusRing* ring = nullptr;
+};
+
+TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgainShiftTabBack)
+{
+    std::vector<QWidget*> order{window->settings_btn, window->min_btn, window->close_btn};
+    for (const auto& item : junk::ITEMS)
+        order.push_back(probe().check(item.key));
+    order.insert(order.end(), {window->scan_btn, window->clean_btn, window->log});
+
+    order.back()->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 0; i < order.size() + 1; ++i) {
+        key(Qt::Key_Tab);
+        QWidget* expected = order[i % order.size()];
+        EXPECT_EQ(focused(), expected) << "step " << i << ": " << name_of(focused()).toStdString() << " instead of "
+                                       << name_of(expected).toStdString();
+        EXPECT_EQ(ring->target(), expected) << "step " << i;
+    }
+    // Round again to the gear; back three steps: the log, BERSIHKAN, SCAN.
+    for (QWidget* expected : std::initializer_list<QWidget*>{window->log, window->clean_btn, window->scan_btn}) {
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), expected);
+        EXPECT_EQ(ring->target(), expected);
+    }
+}
+
+TEST_F(Keyboard, TheFocusMarkIsACyanRingDrawnOverTheWindowAndOnlyForTheKeyboard)
+{
+    const QColor cyan = colour(CYAN);
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        QPoint probe; // a point of the ring, in the widget's coordinates
+    };
+    QCheckBox* box = probe().check("win_temp");
+    const Case cases[] = {
+        {"SCAN, around its cyan face", window->scan_btn, {-2, window->scan_btn->height() / 2}},
+        {"BERSIHKAN", window->clean_btn, {window->clean_btn->width() + 1, window->clean_btn->height() / 2}},
+        {"a row's box", box, {-2, box->height() / 2}},
+        {"the gear, inside its edge", window->settings_btn, {1, window->settings_btn->height() / 2}},
+        {"close", window->close_btn, {1, window->close_btn->height() / 2}},
+        {"the log", window->log, {-1, window->log->height() / 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor before = pixel_at(c.widget, c.probe);
+        EXPECT_NE(before, cyan);
+        c.widget->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(ring->target(), c.widget);
+        EXPECT_EQ(pixel_at(c.widget, c.probe), cyan);
+        c.widget->clearFocus();
+        EXPECT_EQ(ring->target(), nullptr);
+        EXPECT_EQ(pixel_at(c.widget, c.probe), before);
+    }
+
+    // A click neither takes the focus nor leaves a ring; the window's activation shows none either.
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_NE(focused(), box);
+    EXPECT_EQ(ring->target(), nullptr);
+    window->scan_btn->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(ring->target(), nullptr);
+}
+
+TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions)
+{
+    QCheckBox* box = probe().check("user_temp");
+    box->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(window->total_value->text(), "0 B") << "a toggle by key takes the same road as a click";
+    key(Qt::Key_Return);
+    EXPECT_TRUE(box->isChecked());
+    key(Qt::Key_Enter);
+    EXPECT_FALSE(box->isChecked());
+
+    // With every box cleared BERSIHKAN only says so, by Space and by Enter alike.
+    for (const auto& item : junk::ITEMS)
+        probe().check(item.key)->setChecked(false);
+    for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return}) {
+        window->status_label->clear();
+        window->clean_btn->setFocus(Qt::TabFocusReason);
+        key(k);
+        EXPECT_EQ(window->status_label->text(), "Tidak ada kategori dipilih.");
+    }
+
+    for (Qt::Key k : {Qt::Key_Space, Qt::Key_Enter}) {
+        window->scan_btn->setFocus(Qt::TabFocusReason);
+        key(k);
+        EXPECT_TRUE(probe().busy());
+        ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
+        EXPECT_TRUE(window->log->line_text(0).startsWith("Scan dimulai: "));
+    }
+}
+
+TEST_F(Keyboard, TheGearOpensTheCardTabStaysInItAndEscClosesIt)
+{
+    // The gear has the focus from the window's activation, without a ring: the first key shows it.
+    ASSERT_EQ(focused(), window->settings_btn);
+    EXPECT_EQ(ring->target(), nullptr);
+    for (Qt::Key open_key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(open_key == Qt::Key_Space ? "Space" : "Enter");
+        ASSERT_EQ(focused(), window->settings_btn);
+        key(open_key);
+        ASSERT_TRUE(probe().settings_open());
+        chrome::SettingsOverlay* card = window->settings_overlay;
+        EXPECT_EQ(focused(), card->startup_box()) << "the keyboard follows the card";
+        EXPECT_EQ(ring->target(), card->startup_box());
+
+        // Round the card's three controls, never to the covered window below.
+        const QList<QWidget*> chain{card->done_button(), card->close_button(), card->startup_box()};
+        for (QWidget* expected : chain) {
+            key(Qt::Key_Tab);
+            EXPECT_EQ(focused(), expected);
+        }
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), card->close_button());
+
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(probe().settings_open());
+        EXPECT_FALSE(card->isVisible());
+        EXPECT_EQ(focused(), window->settings_btn) << "back where the card was opened";
+        EXPECT_EQ(ring->target(), window->settings_btn);
+    }
+
+    // Enter on "Tutup" closes it too; Esc with the card closed does nothing.
+    window->settings_btn->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    window->settings_overlay->done_button()->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Enter);
+    EXPECT_FALSE(probe().settings_open());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(probe().settings_open());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(Keyboard, EnterOnCloseClosesTheWindow)
+{
+    QSignalSpy minimized(window->min_btn, &QAbstractButton::clicked);
+    window->min_btn->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    EXPECT_EQ(minimized.count(), 1);
+    window->showNormal();
+
+    window->close_btn->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Enter);
+    EXPECT_TRUE(probe().closing());
+    ASSERT_TRUE(wait_until([this] { return window.isNull(); }));
+}
+
+TEST_F(Keyboard, EachRowsBoxIsNamedByItsLabelStateAndSize)
+{
+    struct Case {
+        const char* key;
+        std::function<void()> act;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"user_temp", [] {}, "User Temp, dicentang, —"},
+        {"recycle", [] {}, "Recycle Bin, tidak dicentang, —"},
+        {"user_temp", [this] { probe().update_value("user_temp", 33030144, true); }, "User Temp, dicentang, 31.5 MB"},
+        {"user_temp", [this] { probe().check("user_temp")->click(); }, "User Temp, tidak dicentang, 31.5 MB"},
+        {"recycle", [this] { probe().check("recycle")->click(); }, "Recycle Bin, dicentang, 0 B"},
+        {"prefetch", [this] { probe().update_value("prefetch", 1536, false); }, "Prefetch, dicentang, 1.5 KB"},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(probe().check(c.key)->accessibleName(), QString::fromUtf8(c.expected));
+    }
+}

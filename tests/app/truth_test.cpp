@@ -1,0 +1,227 @@
+// The window tells the truth: the last value asked for is the one shown, each row says where it looks and
+// why it may find nothing, and the bar moves within a long clean.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "appearance.h"
+#include "categories.h"
+#include "fixture.h"
+#include "palette.h"
+#include "place_text.h"
+#include "progress_bar.h"
+#include "size_text.h"
+#include "support.h"
+
+using namespace ui;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString size_text(std::int64_t bytes) { return QString::fromStdString(junk::human_size(static_cast<double>(bytes))); }
+
+} // namespace
+
+class Truth : public WindowTest {};
+
+TEST_F(Truth, UncheckingARowWhileTheScansTotalCountsUpShowsTheNewTotalAndKeepsIt)
+{
+    // Files written out, not sparse: what they hold is what they count.
+    fixture::write_file(fixture::user_temp() / "a.tmp", 40000);
+    fixture::write_file(fixture::windows_temp() / "b.tmp", 20000);
+    fixture::write_file(fixture::recent() / "c.lnk", 30000);
+    open();
+    run_to_end(window->scan_btn);
+    // The total now counts up to 90,000 bytes for 420 ms; the row is cleared well within that.
+    ASSERT_NE(window->total_value->text(), size_text(90000));
+    probe().check("recent")->click();
+    EXPECT_EQ(window->total_value->text(), size_text(60000));
+    QTest::qWait(700);
+    EXPECT_EQ(window->total_value->text(), size_text(60000));
+    EXPECT_EQ(text_colour(window->total_value), RED);
+    EXPECT_EQ(window->value_labels.at("recent")->text(), size_text(30000));
+    EXPECT_EQ(text_colour(window->value_labels.at("recent")), DIM);
+}
+
+TEST_F(Truth, TheLastValueAskedOfALabelOrTheBarIsTheOneShown)
+{
+    open();
+    QLabel* total = window->total_value;
+    QLabel* row = window->value_labels.at("prefetch");
+    ui::ProgressBar* bar = window->progress;
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {"a count-up, then the total written directly",
+         [&] {
+             probe().update_total(5000000, true);
+             probe().update_total(1536, false);
+         },
+         [&] { return total->text() == "1.5 KB"; }},
+        {"a count-up, then a newer, smaller one",
+         [&] {
+             probe().update_total(5000000, true);
+             probe().update_total(3072, true);
+         },
+         [&] { return total->text() == size_text(3072); }},
+        {"a row's count-up, then its size written directly",
+         [&] {
+             probe().update_value("prefetch", 5000000, true);
+             probe().update_value("prefetch", 2048, false);
+         },
+         [&] { return row->text() == size_text(2048) && text_colour(row) == TEAL; }},
+        {"the bar gliding up, then set lower",
+         [&] {
+             probe().set_progress(0.0);
+             probe().animate_progress(1.0);
+             probe().set_progress(0.25);
+         },
+         [&] { return bar->value() == 0.25; }},
+        {"the bar gliding up, then gliding down",
+         [&] {
+             probe().set_progress(0.0);
+             probe().animate_progress(1.0);
+             probe().animate_progress(0.5);
+         },
+         [&] { return bar->value() == 0.5; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.ask();
+        ASSERT_TRUE(wait_until(c.shown, 2000));
+        QTest::qWait(500); // longer than any chain
+        EXPECT_TRUE(c.shown());
+    }
+}
+
+TEST(PlaceTooltip, SaysWhyARowMayFindNothingThenItsFolders)
+{
+    struct Case {
+        junk::Place place;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{{"/tmp/x"}, junk::PlaceState::found, {}}, "/tmp/x"},
+        {{{"C:\\Windows\\Temp", "D:\\Temp"}, junk::PlaceState::found, {}}, "C:\\Windows\\Temp\nD:\\Temp"},
+        {{{}, junk::PlaceState::found, {}}, ""},
+        {{{"/nowhere/temp"}, junk::PlaceState::missing, {}}, "Lokasi tidak ditemukan\n/nowhere/temp"},
+        {{{}, junk::PlaceState::missing, {}}, "Lokasi tidak ditemukan"},
+        {{{"/etc"}, junk::PlaceState::refused, {}}, "Lokasi tidak aman, dilewati\n/etc"},
+        {{{"/tmp/x"}, junk::PlaceState::shared, "User Temp"}, "Sama dengan User Temp\n/tmp/x"},
+        {{{"/tmp/åäö €"}, junk::PlaceState::found, {}}, "/tmp/åäö €"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(place_tooltip(c.place), QString::fromUtf8(c.expected)) << c.expected;
+}
+
+TEST_F(Truth, EachRowsNameCarriesItsPlaceAsATooltip)
+{
+    open();
+    for (const auto& item : junk::ITEMS) {
+        SCOPED_TRACE(item.key);
+        EXPECT_EQ(window->name_labels.at(std::string(item.key))->toolTip(), place_tooltip(junk::place_of(item.key)));
+    }
+    EXPECT_EQ(window->name_labels.at("user_temp")->toolTip(), QString::fromStdString(fixture::user_temp().string()));
+}
+
+namespace {
+
+// A clean that reports what it has freed ten times over 0.5 s, up to 1,000,000 bytes.
+std::int64_t slow_clean(const junk::Progress& progress)
+{
+    for (int k = 1; k <= 10; ++k) {
+        std::this_thread::sleep_for(50ms);
+        progress(k * 100000);
+    }
+    return 1000000;
+}
+
+// A clean that reports as fast as it can for 0.3 s, one byte freed for each microsecond gone by.
+std::int64_t chatty_clean(const junk::Progress& progress)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t freed = 0;
+    while (freed < 300000) {
+        freed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        progress(freed);
+    }
+    return freed;
+}
+
+junk::Category fake(const char* key, std::int64_t (*clean)(const junk::Progress&))
+{
+    for (const auto& item : junk::ITEMS) {
+        if (item.key == key)
+            return {item.key, item.label, nullptr, clean, true};
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPastItsEnd)
+{
+    open();
+    probe().set_run_pause(60ms);
+    // Three rows: one that frees what it was scanned at, one that frees twice that (capped at its end),
+    // and one never scanned (the bar waits for its end).
+    probe().clean_with({{fake("user_temp", slow_clean), 1000000},
+                        {fake("win_temp", slow_clean), 500000},
+                        {fake("prefetch", slow_clean), 0}});
+    struct Seen {
+        QString status;
+        bool row_done; // the row's size was set to 0: its clean has returned
+        double value;
+    };
+    std::vector<Seen> seen;
+    ASSERT_TRUE(wait_until([&] {
+        const QString status = window->status_label->text();
+        const char* key = status.startsWith("Membersihkan 1/3")   ? "user_temp"
+                          : status.startsWith("Membersihkan 2/3") ? "win_temp"
+                                                                  : "prefetch";
+        seen.push_back({status, window->value_labels.at(key)->text() != "—", window->progress->value()});
+        return !probe().busy();
+    }));
+    ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
+
+    double last = 0;
+    int within_first = 0;
+    for (const Seen& s : seen) {
+        EXPECT_GE(s.value, last) << "the bar went back";
+        last = s.value;
+        const double third = 1.0 / 3;
+        if (s.row_done)
+            continue;
+        if (s.status.startsWith("Membersihkan 1/3")) {
+            EXPECT_LE(s.value, third + 1e-9);
+            within_first += s.value > 0.05 && s.value < third - 0.05;
+        } else if (s.status.startsWith("Membersihkan 2/3")) {
+            EXPECT_LE(s.value, 2 * third + 1e-9) << "a row freeing more than it was scanned at stops at its end";
+        } else if (s.status.startsWith("Membersihkan 3/3")) {
+            EXPECT_LE(s.value, 2 * third + 1e-9) << "a row never scanned does not move the bar until its end";
+        }
+    }
+    EXPECT_GE(within_first, 3) << "the bar moved within the first row";
+    EXPECT_EQ(window->status_label->text(), "✓ 2.9 MB berhasil dibebaskan");
+}
+
+TEST_F(Truth, AChattyCleanReachesTheUiThreadOnlyAFewTimesASecond)
+{
+    open();
+    const std::uint64_t before = probe().writes_of(window->progress);
+    // Unthrottled, every thousandth of the way would be a post of its own.
+    probe().clean_with({{fake("user_temp", chatty_clean), 300000}});
+    ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
+    const std::uint64_t writes = probe().writes_of(window->progress) - before;
+    // The reset to 0, the end of the row, and at most one move per 40 ms in between.
+    EXPECT_GE(writes, 3u);
+    EXPECT_LE(writes, 2u + 300 / 40 + 2) << writes << " writes";
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+
+#include <QPointer>
+#include <QWidget>
+
+namespace ui {
+
+// Keyboard use of the window: a CYAN ring around the widget that the keyboard gave focus to, drawn over
+// the window so that a CYAN button gets it around its edge, and Enter pressing a button as Space does.
+// Focus that comes from the mouse or from the window's activation shows no ring until a key is pressed.
+class FocusRing final : public QWidget {
+    Q_OBJECT
+public:
+    explicit FocusRing(QWidget* window);
+    Q_DISABLE_COPY_MOVE(FocusRing)
+
+    // Rings `area` of `widget` (in its own coordinates; the whole widget when empty) `outset` pixels outside
+    // it, or inside when negative, with corners of `radius`.
+    void track(QWidget* widget, int outset, qreal radius, QRect area = {});
+
+    QWidget* target() const { return isVisible() ? _target.data() : nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Mark {
+        int outset = 0;
+        qreal radius = 0;
+        QRect area;
+    };
+    void _ring(QWidget* widget);
+    void _follow();
+
+    std::map<const QObject*, Mark> _marks;
+    QPointer<QWidget> _target;
+    qreal _radius = 0;
+};
+
+} // namespace ui
