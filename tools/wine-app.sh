@@ -70,6 +70,7 @@ cleanup() {
     if [[ "${KEEP:-0}" == 1 ]]; then note "work folder kept: $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 started=$SECONDS
 
 # ---- Display, tray host and prefix ---------------------------------------------------------------
@@ -219,7 +220,8 @@ start_app() {
     (cd "$(dirname "$1")" && exec "$WINE" "$1") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     W=""
-    wait_until 90 main_window >/dev/null && W="$(main_window)" && wait_until 30 mapped "$W"
+    wait_until 90 main_window >/dev/null && W="$(main_window)" && wait_until 30 mapped "$W" || return 1
+    sleep 2 # the taskbar, icon and corner fixes hide and show the window about 100 ms after start
 }
 # app_exit SECONDS: the exit status of the running program, or 124 when it did not end in time.
 app_exit() {
@@ -239,7 +241,6 @@ if ! start_app "$APP_EXE"; then
     fail "window appears" "no $WIDTH-pixel Dustrova window within 2 minutes"; echo "$passed passed, $failed failed"; exit 1
 fi
 pass "window appears"
-sleep 2 # the taskbar, icon and corner fixes run about 100 ms after start
 
 # Wine's work area is the screen less what a window manager reserves; without one, the whole screen.
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
@@ -371,7 +372,7 @@ if [[ -f "$SETUP" ]]; then
         if start_app "$PROGRAM_FILES/Dustrova.exe"; then
             pass "the installed copy starts and shows its window"
             set_startup_box # the uninstaller must take this value away
-            [[ -n "$(run_value)" ]] || note "the installed copy wrote no Run value"
+            check "the installed copy writes its Run value" test -n "$(run_value)"
             click "${CLOSE[@]}"
             app_exit 30
             rc=$?
