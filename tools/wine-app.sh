@@ -215,9 +215,9 @@ run_value() { # the Run value's line, empty when it is absent
 set_startup_box() {
     click "${GEAR[@]}"; click "${STARTUP_BOX[@]}"; click "${CLOSE_SETTINGS[@]}"
 }
-# start_app EXE: starts it and waits for its window; W is the window.
+# start_app EXE [ARG...]: starts it and waits for its window; W is the window.
 start_app() {
-    (cd "$(dirname "$1")" && exec "$WINE" "$1") >"$WORK/app.log" 2>&1 &
+    (cd "$(dirname "$1")" && exec "$WINE" "$@") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     W=""
     wait_until 90 main_window >/dev/null && W="$(main_window)" && wait_until 30 mapped "$W" || return 1
@@ -237,7 +237,8 @@ app_exit() {
 
 # ---- Window, region, screenshot ----------------------------------------------------------------------
 make_fixture
-if ! start_app "$APP_EXE"; then
+# Qt's own options must do nothing: with -reverse honoured the title bar would be mirrored.
+if ! start_app "$APP_EXE" -reverse; then
     fail "window appears" "no $WIDTH-pixel Dustrova window within 2 minutes"; echo "$passed passed, $failed failed"; exit 1
 fi
 pass "window appears"
@@ -260,6 +261,11 @@ for corner in "$((x + 1)) $((y + 1))" "$((x + w - 2)) $((y + 1))" "$((x + 1)) $(
 done
 [[ "$(pixel $((x + 30)) $((y + 30)))" != "$behind" ]] || corners_ok=0
 check "rounded corners (window region)" test "$corners_ok" = 1
+
+# The broom's warm colours at the title bar's left end, where a mirrored bar has its cool grey close button.
+warmth="$(import -window root -crop "30x30+$((x + 12))+$((y + 8))" +repage -format '%[fx:mean.r-mean.b]' info: 2>/dev/null)"
+check "Qt options on the command line do nothing (-reverse: the logo stays at the left)" \
+    awk -v v="${warmth:--1}" 'BEGIN { exit !(v > -0.04) }'
 
 # ---- SCAN ---------------------------------------------------------------------------------------------
 click "${SCAN[@]}"
