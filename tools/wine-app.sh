@@ -5,6 +5,10 @@
 # value, the tray, and the installer. Prints PASS/FAIL per check and "N passed, M failed"; exits
 # non-zero on any failure. Every wait is bounded.
 #
+# The window is driven with xdotool at fixed points of its layout. What it shows is read from its
+# activity log: select all, copy, and Wine hands the clipboard to X, where xclip reads it; the log's
+# "→ {size} ditemukan" lines carry the same size text as the rows.
+#
 # Usage: tools/wine-app.sh [--app DIR] [--setup FILE] [--qt-build DIR] [--screenshot FILE]
 #   --app         folder with the deployed Dustrova.exe (default: dist/Dustrova-1.0-win64.zip unpacked)
 #   --setup       the installer (default: dist/Dustrova-1.0-setup.exe)
