@@ -103,12 +103,19 @@ note "display $DISPLAY, prefix ready after $((SECONDS - started)) s"
 
 # ---- The Qt test programs --------------------------------------------------------------------------
 if [[ -x "$ROOT/tools/wine-qt-tests.sh" ]]; then
-    note "Qt test programs under Wine (tools/wine-qt-tests.sh $QT_BUILD)"
-    if timeout 900 "$ROOT/tools/wine-qt-tests.sh" "$QT_BUILD"; then
+    # Same prefix, a display of their own (they start Xvfb and trayer there); the prefix's processes
+    # are ended before and after, so each side's explorer serves its own display's tray.
+    qt_display=$((number + 1))
+    while [[ -e "/tmp/.X$qt_display-lock" ]]; do qt_display=$((qt_display + 1)); done
+    note "Qt test programs under Wine (tools/wine-qt-tests.sh $QT_BUILD, display :$qt_display)"
+    timeout 30 "$WINESERVER" -k >/dev/null 2>&1
+    if DUSTROVA_WINEPREFIX="$WINEPREFIX" DUSTROVA_DISPLAY=":$qt_display" \
+        timeout --kill-after=30 1200 "$ROOT/tools/wine-qt-tests.sh" "$QT_BUILD"; then
         pass "Qt test programs under Wine"
     else
         fail "Qt test programs under Wine" "see the output above"
     fi
+    timeout 30 "$WINESERVER" -k >/dev/null 2>&1
 else
     note "tools/wine-qt-tests.sh is not there yet: the Qt test programs are not run"
 fi
