@@ -14,7 +14,9 @@ int main(int argc, char** argv)
     if (!desktop::is_admin() && desktop::elevate(argc, argv))
         return 0;
 
-    QApplication app(argc, argv);
+    // The user's arguments went to the elevated copy above, and Qt sees none of them.
+    ToolkitArguments toolkit = toolkit_arguments(argc, argv);
+    QApplication app(toolkit.argc, toolkit.argv);
     prepare_application();
 
     auto* window = new Dustrova; // destroys itself when closed

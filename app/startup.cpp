@@ -10,3 +10,11 @@ void prepare_application()
     ui::set_dark_appearance();
     ui::install_font_fallbacks();
 }
+
+ToolkitArguments toolkit_arguments(int argc, char** argv)
+{
+    static char fallback[] = "Dustrova";
+    ToolkitArguments arguments;
+    arguments.argv[0] = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : fallback;
+    return arguments;
+}

@@ -4,3 +4,14 @@
 // environment, give the toolkit its dark appearance and the font fallbacks. The application
 // object must exist already.
 void prepare_application();
+
+// The argument list the toolkit is given: the program's name alone. The program takes no options,
+// and Qt's own (-platformpluginpath, -platform, -style, -reverse…) must not reach it either: an
+// elevated copy would otherwise load a plugin from wherever its unelevated starter pointed.
+struct ToolkitArguments {
+    int argc = 1;
+    char* argv[2] = {};
+};
+
+// `argv[0]` is kept (Qt takes the application's name from it); a missing one becomes "Dustrova".
+ToolkitArguments toolkit_arguments(int argc, char** argv);

@@ -59,7 +59,8 @@ bool elevate(int argc, char** argv) {
         for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
             args.emplace_back(argv[i]);
     }
-    return platform::run_elevated(elevation_parameters(args));
+    // A refused prompt and a failed start both leave this copy to run on without rights.
+    return platform::run_elevated(elevation_parameters(args)) == platform::Elevation::started;
 }
 
 } // namespace desktop

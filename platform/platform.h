@@ -46,9 +46,16 @@ bool set_app_user_model_id(const std::string& id_utf8);
 /// Whether the process runs with administrator rights; true off Windows.
 bool is_admin();
 
-/// Starts the program's own executable through the elevation prompt with `parameters`;
-/// true when a copy was started. False off Windows.
-bool run_elevated(const std::string& parameters_utf8);
+/// How a request to start an elevated copy ended.
+enum class Elevation {
+    started, ///< the shell started the copy
+    refused, ///< the user declined the prompt (ERROR_CANCELLED)
+    failed,  ///< anything else, and always off Windows
+};
+
+/// Starts the program's own executable through the elevation prompt with `parameters`
+/// (ShellExecuteExW, verb "runas", waiting until the shell has handed the request on).
+Elevation run_elevated(const std::string& parameters_utf8);
 
 /// Full path of the running executable, UTF-8; empty when it cannot be found or off Windows.
 std::string executable_path();

@@ -36,8 +36,8 @@ bool set_app_user_model_id(const std::string&) {
 bool is_admin() {
     return true;
 }
-bool run_elevated(const std::string&) {
-    return false;
+Elevation run_elevated(const std::string&) {
+    return Elevation::failed;
 }
 std::string executable_path() {
     return {};

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 // The shell headers need windows.h first.
+#include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -57,15 +58,32 @@ bool is_admin() {
     return IsUserAnAdmin() != FALSE;
 }
 
-bool run_elevated(const std::string& parameters_utf8) {
+Elevation run_elevated(const std::string& parameters_utf8) {
     const std::wstring path = module_path();
     if (path.empty())
-        return false;
+        return Elevation::failed;
     const std::wstring parameters = detail::to_wide(parameters_utf8);
-    const HINSTANCE result = ShellExecuteW(nullptr, L"runas", path.c_str(),
-                                           parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL);
-    // Not a real handle: values above 32 mean the copy was started, the rest are error codes.
-    return reinterpret_cast<INT_PTR>(result) > 32;
+
+    // The shell may hand the request to COM objects, which need an apartment on this thread.
+    // RPC_E_CHANGED_MODE means the thread already has one of another kind: use it, and leave it be.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    // The process ends right after a start: the shell must be done with the request before this returns.
+    info.fMask = SEE_MASK_NOASYNC;
+    info.lpVerb = L"runas";
+    info.lpFile = path.c_str();
+    info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const bool ok = ShellExecuteExW(&info) != FALSE;
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (SUCCEEDED(com))
+        CoUninitialize();
+
+    // hInstApp is not a real handle: values above 32 mean the copy was started, the rest are error codes.
+    if (ok && reinterpret_cast<INT_PTR>(info.hInstApp) > 32)
+        return Elevation::started;
+    return error == ERROR_CANCELLED ? Elevation::refused : Elevation::failed;
 }
 
 std::string executable_path() {

@@ -4,8 +4,16 @@
 #include <fstream>
 #include <system_error>
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -43,10 +51,18 @@ void write_file(const fs::path& path, std::uintmax_t bytes)
         std::ofstream out(path, std::ios::binary);
         out << std::string(bytes, 'x');
     } else {
+#ifdef _WIN32
+        // Extending a file on Windows allocates it; only a file marked sparse stays thin.
+        std::error_code ec;
+        fs::resize_file(path, bytes, ec);
+        if (ec)
+            std::abort();
+#else
         const int fd = ::open(path.c_str(), O_WRONLY);
         if (fd < 0 || ::posix_fallocate(fd, 0, static_cast<off_t>(bytes)) != 0)
             std::abort();
         ::close(fd);
+#endif
     }
 }
 
@@ -62,19 +78,30 @@ std::uintmax_t bytes_under(const fs::path& dir)
     return total;
 }
 
+namespace {
+void put_path(const char* name, const fs::path& path)
+{
+    qputenv(name, QFile::encodeName(QString::fromStdU16String(path.u16string())));
+}
+} // namespace
+
 void set_up_environment()
 {
-    std::string pattern = (fs::temp_directory_path() / "dustrova-app-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    // tear_down() removes the folder itself, after the last window is gone.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/dustrova-app-XXXXXX"));
+    if (!dir.isValid())
         std::abort();
-    g_root = fs::canonical(pattern);
+    dir.setAutoRemove(false);
+    g_root = fs::canonical(fs::path(dir.path().toStdU16String()));
     fs::create_directories(g_root / "home");
-    setenv("HOME", (g_root / "home").c_str(), 1);
-    setenv("TEMP", user_temp().c_str(), 1);
-    unsetenv("TMP");
-    setenv("WINDIR", (g_root / "windows").c_str(), 1);
-    setenv("LOCALAPPDATA", (g_root / "local").c_str(), 1);
-    setenv("APPDATA", (g_root / "roaming").c_str(), 1);
+    // The program guards the home folder: HOME here, USERPROFILE on Windows.
+    put_path("HOME", g_root / "home");
+    put_path("USERPROFILE", g_root / "home");
+    put_path("TEMP", user_temp());
+    qunsetenv("TMP");
+    put_path("WINDIR", g_root / "windows");
+    put_path("LOCALAPPDATA", g_root / "local");
+    put_path("APPDATA", g_root / "roaming");
     reset();
 }
 

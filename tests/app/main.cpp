@@ -1,7 +1,7 @@
 // One QApplication for every window test, over fixture folders the program takes as its own.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <QtGlobal>
 
 #include "fixture.h"
 #include "offscreen_screen.h"
@@ -11,9 +11,13 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    // Tests run offscreen even when started by hand.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Tests run offscreen even when started by hand; on Windows on the real platform, since Qt's
+    // offscreen one finds no fonts there.
+#ifndef Q_OS_WIN
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     use_full_hd_offscreen_screen();
+#endif
     fixture::set_up_environment();
 
     TimingApplication app(argc, argv);

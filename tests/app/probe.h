@@ -62,6 +62,7 @@ struct DustrovaProbe {
     const chrome::TitleBar& title() const { return w._title; }
     int& off_x() { return w._off_x; }
     int& off_y() { return w._off_y; }
+    bool system_move() const { return w._system_move; }
     chrome::WorkArea work_area() const { return w._work_area(); }
     void center() { w._center(); }
     void place_in(const chrome::WorkArea& area) { w._place_in(area); }

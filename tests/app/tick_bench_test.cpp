@@ -20,7 +20,8 @@ TEST_F(Smoothness, TickTimesDuringAScanOfALargeTree)
 {
     // 40 000 small files under TEMP, so the worker walks while the rows count up.
     for (int d = 0; d < 200; ++d) {
-        const fs::path dir = fixture::user_temp() / ("d" + std::to_string(d)) / "x" / "y";
+        // Joined as paths: MinGW's GCC 12 warns falsely (-Wrestrict) on "d" + std::to_string(d).
+        const fs::path dir = fixture::user_temp() / (fs::path("d") += std::to_string(d)) / "x" / "y";
         fs::create_directories(dir);
         for (int f = 0; f < 200; ++f)
             std::ofstream(dir / (std::to_string(f) + ".tmp")) << "0123456789";

@@ -11,6 +11,7 @@
 #include "chrome/title_bar.h"
 #include "dustrova.h"
 #include "palette.h"
+#include "platform/platform.h"
 #include "probe.h"
 
 namespace {
@@ -137,7 +138,8 @@ TEST(TitleBar, HoldsTheBrandTheButtonsInOrderAndTheLine)
     DustrovaProbe probe{host};
     host.show();
     EXPECT_TRUE(host.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_FALSE(host.windowFlags() & Qt::WindowMinimizeButtonHint) << "the hint is for Windows only";
+    EXPECT_EQ(bool(host.windowFlags() & Qt::WindowMinimizeButtonHint), platform::is_windows())
+        << "the hint is for Windows only";
     EXPECT_EQ(host.size(), QSize(560, 778));
     EXPECT_EQ(host.minimumSize(), host.maximumSize());
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "dustrova.h"
+#include "platform/platform.h"
 #include "probe.h"
 
 namespace {
@@ -63,7 +64,14 @@ TEST_F(Drag, APressOnTheBarOrItsLeftGroupStartsAMoveThatFollowsThePointer)
         press_and_drag(host, c.widget, local);
         EXPECT_EQ(probe.off_x(), press_global.x() - 100);
         EXPECT_EQ(probe.off_y(), press_global.y() - 60);
-        EXPECT_EQ(host.pos(), QPoint(140, 85));
+        if (platform::is_windows()) {
+            // Windows takes the move over from the press (startSystemMove) and follows the real
+            // pointer, so a synthetic motion moves nothing.
+            EXPECT_TRUE(probe.system_move());
+            EXPECT_EQ(host.pos(), QPoint(100, 60));
+        } else {
+            EXPECT_EQ(host.pos(), QPoint(140, 85));
+        }
         QTest::mouseRelease(c.widget, Qt::LeftButton, {}, local);
     }
 }

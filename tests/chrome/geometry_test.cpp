@@ -5,6 +5,7 @@
 
 #include "chrome/geometry.h"
 #include "dustrova.h"
+#include "platform/platform.h"
 #include "probe.h"
 
 namespace {
@@ -44,6 +45,9 @@ TEST(Centring, PlacesTheWindowInTheMiddleRoundingDownAndKeepsItsTopLeftInTheWork
 
 TEST(Centring, OffWindowsTheWorkAreaIsTheWholeScreen)
 {
+    if (platform::is_windows()) {
+        GTEST_SKIP() << "on Windows the work area is the desktop's, without the taskbar";
+    }
     Dustrova host;
     DustrovaProbe probe{host};
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -60,3 +64,19 @@ TEST(Centring, OffWindowsTheWorkAreaIsTheWholeScreen)
 }
 
 } // namespace
+
+TEST(Centring, OnWindowsTheWorkAreaIsTheDesktopsWithoutTheTaskbar)
+{
+    const auto desktop = platform::work_area();
+    if (!platform::is_windows()) {
+        GTEST_SKIP() << "Windows only: elsewhere the whole screen serves";
+    }
+    ASSERT_TRUE(desktop.has_value());
+    Dustrova host;
+    DustrovaProbe probe{host};
+    const chrome::WorkArea area = probe.work_area();
+    EXPECT_EQ(area.left, desktop->left);
+    EXPECT_EQ(area.top, desktop->top);
+    EXPECT_EQ(area.width, desktop->right - desktop->left);
+    EXPECT_EQ(area.height, desktop->bottom - desktop->top);
+}

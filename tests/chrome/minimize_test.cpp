@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "dustrova.h"
+#include "platform/platform.h"
 #include "probe.h"
 
 namespace {
@@ -30,6 +31,9 @@ TEST(Minimize, WithoutANotificationAreaEveryMinimizeFallsBack)
 
 TEST(WindowsFixes, AreInertOffWindows)
 {
+    if (platform::is_windows()) {
+        GTEST_SKIP() << "on Windows the fixes act; platform_tests checks them on a real window";
+    }
     Dustrova host;
     DustrovaProbe probe{host};
     host.show();

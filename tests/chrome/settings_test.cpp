@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "appearance.h"
@@ -13,6 +14,7 @@
 #include "chrome/startup.h"
 #include "dustrova.h"
 #include "palette.h"
+#include "platform/platform.h"
 #include "probe.h"
 
 namespace {
@@ -175,6 +177,9 @@ TEST_F(Settings, TheBoxKeepsTheUsersChoiceWhenWritingFails)
 
 TEST_F(Settings, OffWindowsTheBoxStartsClearAndTogglingTouchesNothingOutside)
 {
+    if (platform::is_windows()) {
+        GTEST_SKIP() << "on Windows the box reads and writes the Run value (the OnWindows cases)";
+    }
     RunKeySpy spy(false, true);
     host.toggle_settings();
     QCheckBox* box = host.settings_overlay->startup_box();
@@ -191,6 +196,9 @@ TEST_F(Settings, OffWindowsTheBoxStartsClearAndTogglingTouchesNothingOutside)
 
 TEST(Startup, OffWindowsTheRealRunKeyRoadIsInert)
 {
+    if (platform::is_windows()) {
+        GTEST_SKIP() << "on Windows the road is real (OnWindowsTheRealRunKeyRoadRoundTrips)";
+    }
     EXPECT_FALSE(chrome::startup_enabled());
     chrome::set_startup(true);
     EXPECT_FALSE(chrome::startup_enabled());
@@ -199,3 +207,24 @@ TEST(Startup, OffWindowsTheRealRunKeyRoadIsInert)
 }
 
 } // namespace
+
+TEST(Startup, OnWindowsTheRealRunKeyRoadRoundTrips)
+{
+    if (!platform::is_windows()) {
+        GTEST_SKIP() << "Windows only";
+    }
+    // The user's own value, if any, is put back afterwards.
+    const auto before = platform::read_run_value("Dustrova");
+    const auto restore = qScopeGuard([&] {
+        if (before)
+            platform::write_run_value("Dustrova", *before);
+        else
+            platform::delete_run_value("Dustrova");
+    });
+    chrome::set_startup(true);
+    EXPECT_TRUE(chrome::startup_enabled());
+    EXPECT_EQ(platform::read_run_value("Dustrova"), chrome::quoted(platform::executable_path()));
+    chrome::set_startup(false);
+    EXPECT_FALSE(chrome::startup_enabled());
+    EXPECT_FALSE(platform::run_value_exists("Dustrova"));
+}

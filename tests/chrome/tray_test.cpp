@@ -272,14 +272,22 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     DesktopSession desktop;
+#ifdef Q_OS_WIN
+    // The session reads and clicks the tray host through X11 tools (xdotool, xwininfo), which a
+    // Windows program cannot run; under Wine, tools/wine-app.sh drives the tray from outside.
+    skip_reason = QStringLiteral("the tray host is driven through X11 tools, which a Windows program cannot run");
+#else
     skip_reason = desktop.start();
+#endif
     if (skip_reason.isEmpty()) {
         qputenv("DISPLAY", desktop.display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
         session = &desktop;
     } else {
+#ifndef Q_OS_WIN
         skip_reason = QStringLiteral("no private desktop with a tray host: ") + skip_reason;
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     }
     QApplication app(argc, argv);
     ui::set_dark_appearance();

@@ -21,7 +21,7 @@ TEST(NeutralPlatform, RecycleBinIsNeitherMeasuredNorEmptied) {
 TEST(NeutralPlatform, ProcessIdentityAndRights) {
     EXPECT_FALSE(platform::set_app_user_model_id("Dustrova.SmartCleaner"));
     EXPECT_TRUE(platform::is_admin());
-    EXPECT_FALSE(platform::run_elevated(R"("a" "b c")"));
+    EXPECT_EQ(platform::run_elevated(R"("a" "b c")"), platform::Elevation::failed);
     EXPECT_EQ(platform::executable_path(), "");
     EXPECT_TRUE(platform::command_line_arguments().empty());
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,38 @@ TEST(WindowsElevation, ParametersSplitBackIntoTheSameArguments) {
         LocalFree(split);
         EXPECT_EQ(back, arguments) << platform::detail::to_utf8(line);
     }
+}
+
+// The copy is this test program itself, told to run no test and to write its (empty) report into
+// a folder whose name needs quoting: the report shows that it started and got its arguments whole.
+// The name stays ASCII because GoogleTest reads the copy's ANSI argv.
+// Wine never prompts (IsUserAnAdmin is true there), so a refused prompt cannot be shown here.
+TEST(WindowsElevation, StartsACopyThatGetsTheSameArguments) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         (L"dustrova elevate " + std::to_wstring(GetCurrentProcessId()));
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::filesystem::path report = folder / L"report.xml";
+    const std::vector<std::string> args = {
+        "platform_tests.exe", "--gtest_filter=NoSuchSuite.NoSuchTest",
+        "--gtest_output=xml:" + platform::detail::to_utf8(report.wstring())};
+
+    ASSERT_EQ(platform::run_elevated(desktop::elevation_parameters(args)), platform::Elevation::started);
+
+    // The copy runs on its own; it is given a generous minute on a loaded machine.
+    const DWORD deadline = GetTickCount() + 60'000;
+    std::error_code ec;
+    while (!std::filesystem::exists(report, ec) && static_cast<LONG>(deadline - GetTickCount()) > 0)
+        Sleep(50);
+    ASSERT_TRUE(std::filesystem::exists(report, ec)) << "no report from the elevated copy";
+    std::string text;
+    for (int attempt = 0; attempt < 200 && text.find("</testsuites>") == std::string::npos; ++attempt) {
+        Sleep(50);
+        std::ifstream in(report, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(text.find("tests=\"0\""), std::string::npos) << text;
+    std::filesystem::remove_all(folder, ec);
 }
 
 class RunValue : public testing::Test {

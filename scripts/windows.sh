@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds Dustrova for Windows (64-bit, MinGW-w64 and the prebuilt Qt kit) and writes the portable zip
+# and the installer: dist/Dustrova-1.0-win64.zip and dist/Dustrova-1.0-setup.exe. Safe to run again.
+#
+# Environment:
+#   DUSTROVA_QT_KIT_TARBALL  the kit (default ../shared/toolchains/qt6-6.4.2-mingw-w64-x86_64.tar.xz
+#                            beside the repository)
+#   DUSTROVA_CACHE           where the kit is extracted once (default ${XDG_CACHE_HOME:-~/.cache}/dustrova)
+#   BUILD                    the build folder (default build-win)
+#   JOBS                     parallel compile jobs (default 2)
+# Prints the kit's folder and the build folder on its last lines, for tools/wine-qt-tests.sh.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+
+KIT_NAME=qt6-6.4.2-mingw-w64-x86_64
+KIT_SHA256=8c2c07785257f97d59759cd55647e5b784f23d11da5edab5c5054729acef07a9
+TARBALL="${DUSTROVA_QT_KIT_TARBALL:-$ROOT/../shared/toolchains/$KIT_NAME.tar.xz}"
+CACHE="${DUSTROVA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dustrova}"
+KIT="$CACHE/$KIT_NAME"
+BUILD="$(realpath -m "${BUILD:-$ROOT/build-win}")"
+JOBS="${JOBS:-2}"
+DIST="$ROOT/dist"
+VERSION=1.0
+
+started=$SECONDS
+step() { echo "windows: $1 ($((SECONDS - started)) s so far)"; }
+
+step "packages"
+scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools \
+    nsis zip wine64 xz-utils
+
+# The kit is unpacked once, into a side folder renamed when complete, so a present kit is a whole one.
+if [[ ! -f "$KIT/lib/cmake/Qt6/qt.toolchain.cmake" ]]; then
+    step "extracting the Qt kit into $CACHE"
+    [[ -f "$TARBALL" ]] || { echo "windows: no Qt kit at $TARBALL (set DUSTROVA_QT_KIT_TARBALL)" >&2; exit 2; }
+    echo "$KIT_SHA256  $TARBALL" | sha256sum -c --quiet - || { echo "windows: $TARBALL fails its sha256" >&2; exit 2; }
+    mkdir -p "$CACHE"
+    rm -rf "$KIT" "$KIT.part"
+    mkdir "$KIT.part"
+    tar -xJf "$TARBALL" -C "$KIT.part"
+    # The tarball holds the kit's folder itself.
+    if [[ -d "$KIT.part/$KIT_NAME" ]]; then
+        mv "$KIT.part/$KIT_NAME" "$KIT"
+        rmdir "$KIT.part"
+    else
+        mv "$KIT.part" "$KIT"
+    fi
+else
+    step "reusing the Qt kit in $KIT"
+fi
+
+step "configuring $BUILD"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja --log-level=WARNING -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$KIT/lib/cmake/Qt6/qt.toolchain.cmake" >/dev/null
+
+step "building"
+cmake --build "$BUILD" -j "$JOBS"
+
+step "staging the portable folder"
+STAGE="$BUILD/stage/Dustrova-$VERSION-win64"
+rm -rf "$BUILD/stage"
+cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
+x86_64-w64-mingw32-strip --strip-unneeded "$STAGE/Dustrova.exe"
+
+# Every DLL the program and its plugins import is either in the folder or part of Windows.
+missing=()
+while read -r dll; do
+    [[ -f "$STAGE/$dll" ]] && continue
+    case "${dll,,}" in
+    qt6*.dll | libgcc* | libstdc++* | libwinpthread*) missing+=("$dll") ;;
+    esac
+done < <(for f in "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll; do
+    x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'
+done | sort -u)
+((${#missing[@]} == 0)) || { echo "windows: the portable folder lacks ${missing[*]}" >&2; exit 1; }
+
+# Same inputs, same zip: fixed times, sorted names, no extra attributes.
+step "writing dist/Dustrova-$VERSION-win64.zip"
+mkdir -p "$DIST"
+ZIP="$DIST/Dustrova-$VERSION-win64.zip"
+rm -f "$ZIP"
+find "$STAGE" -exec touch -h -d @"${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}" {} +
+(cd "$BUILD/stage" && find "Dustrova-$VERSION-win64" -type f | LC_ALL=C sort | zip -q -X -9 "$ZIP" -@)
+
+step "writing dist/Dustrova-$VERSION-setup.exe"
+makensis -V2 -INPUTCHARSET UTF8 -DSTAGE="$STAGE" -DOUTFILE="$DIST/Dustrova-$VERSION-setup.exe" \
+    "$ROOT/packaging/dustrova.nsi"
+
+step "done"
+ls -l "$ZIP" "$DIST/Dustrova-$VERSION-setup.exe"
+echo "windows: Qt kit $KIT"
+echo "windows: build $BUILD"

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs the cross-built test programs (engine, platform, pictures, window, chrome and tray suites) under
+# Wine, in one private prefix on a private Xvfb display with trayer as the notification area. Prints a
+# summary and fails when any program fails.
+#
+# Usage: tools/wine-qt-tests.sh [build-dir]   (default build-win, as made by scripts/windows.sh)
+# Environment: DUSTROVA_DISPLAY (default :93), DUSTROVA_WINEPREFIX (an existing prefix to use; default
+# a fresh one, removed at the end), WINE (default /usr/lib/wine/wine64), TIMEOUT per program (s, 900).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$(realpath -m "${1:-$ROOT/build-win}")"
+DISPLAY_NAME="${DUSTROVA_DISPLAY:-:93}"
+WINE="${WINE:-/usr/lib/wine/wine64}"
+WINESERVER="$(dirname "$WINE")/wineserver"
+[[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
+TIMEOUT="${TIMEOUT:-900}"
+PROGRAMS=(junk_tests platform_tests ui_tests app_tests chrome_tests tray_tests)
+
+KIT="$(sed -n 's/^DUSTROVA_QT_KIT:INTERNAL=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)"
+[[ -n "$KIT" ]] || { echo "wine-qt-tests: $BUILD is not a Windows build (run scripts/windows.sh)" >&2; exit 2; }
+for p in "${PROGRAMS[@]}"; do
+    [[ -f "$BUILD/$p.exe" ]] || { echo "wine-qt-tests: $BUILD/$p.exe is missing" >&2; exit 2; }
+done
+
+started=$SECONDS
+phase() { echo "wine-qt-tests: $1 ($((SECONDS - started)) s so far)"; }
+
+own_prefix=0
+if [[ -z "${DUSTROVA_WINEPREFIX:-}" ]]; then
+    DUSTROVA_WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-qt-tests.XXXXXX")/prefix"
+    own_prefix=1
+fi
+export DUSTROVA_WINEPREFIX
+RESULTS="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-qt-results.XXXXXX")"
+xvfb_pid=""
+trayer_pid=""
+cleanup() {
+    WINEPREFIX="$DUSTROVA_WINEPREFIX" "$WINESERVER" -k >/dev/null 2>&1 || true
+    [[ -n "$trayer_pid" ]] && kill "$trayer_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    ((own_prefix)) && rm -rf "$(dirname "$DUSTROVA_WINEPREFIX")"
+    return 0
+}
+trap cleanup EXIT
+
+# The display comes first: Wine takes the desktop size from it when the prefix is made.
+phase "starting Xvfb on $DISPLAY_NAME and trayer"
+Xvfb "$DISPLAY_NAME" -screen 0 1366x768x24 -nolisten tcp >"$RESULTS/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$DISPLAY_NAME"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "wine-qt-tests: Xvfb did not start on $DISPLAY_NAME" >&2; cat "$RESULTS/xvfb.log" >&2; exit 1; }
+trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
+trayer_pid=$!
+
+phase "preparing the Wine prefix"
+run="$ROOT/tools/wine-run.sh --qt=$KIT"
+# Makes the prefix (with the font names every Windows has) on first use.
+$run cmd /c exit >/dev/null 2>&1 || true
+
+status=0
+summary=()
+for p in "${PROGRAMS[@]}"; do
+    phase "running $p"
+    log="$RESULTS/$p.txt"
+    set +e
+    (cd "$BUILD" && timeout "$TIMEOUT" $run "$BUILD/$p.exe" --gtest_color=no >"$log" 2>&1)
+    rc=$?
+    set -e
+    ran="$(grep -E '^\[==========\] [0-9]+ tests? from' "$log" | tail -1 | sed 's/^\[==========\] //')"
+    passed="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log" | tail -1)"
+    skipped="$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$log" | tail -1)"
+    line="$p: ${ran:-did not finish}; passed ${passed:-0}, skipped ${skipped:-0}"
+    if ((rc == 0)); then
+        summary+=("PASSED  $line")
+    else
+        status=1
+        summary+=("FAILED  $line (exit $rc)")
+        while read -r f; do summary+=("        $f"); done < <(grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+' "$log" | sort -u)
+        tail -40 "$log" | sed "s/^/  $p| /"
+    fi
+done
+
+echo
+echo "wine-qt-tests: summary (logs in $RESULTS)"
+printf '  %s\n' "${summary[@]}"
+echo "wine-qt-tests: done in $((SECONDS - started)) s"
+exit "$status"
