@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Runs the cross-built test programs (engine, platform, pictures, window, chrome and tray suites) under
-# Wine, in one private prefix on a private Xvfb display with trayer as the notification area. Prints a
-# summary and fails when any program fails.
+# Wine in one private prefix, by default with Wine's null graphics driver. Prints a summary and fails
+# when any program fails.
 #
 # Usage: tools/wine-qt-tests.sh [build-dir]   (default build-win, as made by scripts/windows.sh)
-# Environment: DUSTROVA_DISPLAY (default :93), DUSTROVA_WINEPREFIX (an existing prefix to use; default
+# Environment: DUSTROVA_DISPLAY (an X display to start Xvfb and trayer on; default none), DUSTROVA_WINEPREFIX (an existing prefix to use; default
 # a fresh one, removed at the end), WINE (default /usr/lib/wine/wine64), TIMEOUT per program (s, 900).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(realpath -m "${1:-$ROOT/build-win}")"
-DISPLAY_NAME="${DUSTROVA_DISPLAY:-:93}"
+DISPLAY_NAME="${DUSTROVA_DISPLAY:-}"
 WINE="${WINE:-/usr/lib/wine/wine64}"
 WINESERVER="$(dirname "$WINE")/wineserver"
 [[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
@@ -43,15 +43,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The display comes first: Wine takes the desktop size from it when the prefix is made.
-phase "starting Xvfb on $DISPLAY_NAME and trayer"
-Xvfb "$DISPLAY_NAME" -screen 0 1366x768x24 -nolisten tcp >"$RESULTS/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$DISPLAY_NAME"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "wine-qt-tests: Xvfb did not start on $DISPLAY_NAME" >&2; cat "$RESULTS/xvfb.log" >&2; exit 1; }
-trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
-trayer_pid=$!
+# Without a display the prefix uses Wine's null graphics driver (real windows, no X server). With
+# DUSTROVA_DISPLAY set, a private Xvfb there with trayer as the notification area; the display comes
+# first, since Wine takes the desktop size from it when the prefix is made.
+unset DISPLAY
+if [[ -n "$DISPLAY_NAME" ]]; then
+    phase "starting Xvfb on $DISPLAY_NAME and trayer"
+    Xvfb "$DISPLAY_NAME" -screen 0 1366x768x24 -nolisten tcp >"$RESULTS/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY="$DISPLAY_NAME"
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    xdpyinfo >/dev/null 2>&1 || { echo "wine-qt-tests: Xvfb did not start on $DISPLAY_NAME" >&2; cat "$RESULTS/xvfb.log" >&2; exit 1; }
+    trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
+    trayer_pid=$!
+fi
 
 phase "preparing the Wine prefix"
 run="$ROOT/tools/wine-run.sh --qt=$KIT"

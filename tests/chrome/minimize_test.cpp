@@ -14,6 +14,9 @@ namespace {
 // Offscreen there is no notification area, so every minimize falls back to the toolkit's iconify.
 TEST(Minimize, WithoutANotificationAreaEveryMinimizeFallsBack)
 {
+    if (platform::is_windows()) {
+        GTEST_SKIP() << "Windows always has a notification area; the tray tests cover minimizing to it";
+    }
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     Dustrova host;
     DustrovaProbe probe{host};
