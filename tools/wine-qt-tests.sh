@@ -5,7 +5,8 @@
 #
 # Usage: tools/wine-qt-tests.sh [build-dir]   (default build-win, as made by scripts/windows.sh)
 # Environment: DUSTROVA_DISPLAY (an X display to start Xvfb and trayer on; default none), DUSTROVA_WINEPREFIX (an existing prefix to use; default
-# a fresh one, removed at the end), WINE (default /usr/lib/wine/wine64), TIMEOUT per program (s, 900).
+# a fresh one, removed at the end), WINE (default /usr/lib/wine/wine64), TIMEOUT per program (s, 900),
+# PROGRAMS (the test programs to run, separated by spaces; default all six).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(realpath -m "${1:-$ROOT/build-win}")"
@@ -14,7 +15,7 @@ WINE="${WINE:-/usr/lib/wine/wine64}"
 WINESERVER="$(dirname "$WINE")/wineserver"
 [[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
 TIMEOUT="${TIMEOUT:-900}"
-PROGRAMS=(junk_tests platform_tests ui_tests app_tests chrome_tests tray_tests)
+read -r -a PROGRAMS <<<"${PROGRAMS:-junk_tests platform_tests ui_tests app_tests chrome_tests tray_tests}"
 
 KIT="$(sed -n 's/^DUSTROVA_QT_KIT:INTERNAL=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)"
 [[ -n "$KIT" ]] || { echo "wine-qt-tests: $BUILD is not a Windows build (run scripts/windows.sh)" >&2; exit 2; }
@@ -72,8 +73,8 @@ for p in "${PROGRAMS[@]}"; do
     (cd "$BUILD" && timeout "$TIMEOUT" $run "$BUILD/$p.exe" --gtest_color=no >"$log" 2>&1)
     rc=$?
     set -e
-    ran="$(grep -E '^\[==========\] [0-9]+ tests? from' "$log" | tail -1 | sed 's/^\[==========\] //')"
-    passed="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log" | tail -1)"
+    ran="$(grep -E '^\[==========\] [0-9]+ tests? from' "$log" | tail -1 | sed 's/^\[==========\] //' || true)"
+    passed="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log" | tail -1 || true)"
     skipped="$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$log" | tail -1)"
     line="$p: ${ran:-did not finish}; passed ${passed:-0}, skipped ${skipped:-0}"
     if ((rc == 0)); then

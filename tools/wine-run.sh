@@ -49,6 +49,8 @@ if [[ ! -f "$prefix/system.reg" ]]; then
     for pair in "Consolas=DejaVu Sans Mono" "Segoe UI=DejaVu Sans"; do
         "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
     done
+    # A crash ends the program with its report on the console instead of waiting in a dialog.
+    "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     if [[ -z "${DISPLAY:-}" ]]; then
         "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
         "$WINESERVER" -k >/dev/null 2>&1 || true
