@@ -4,6 +4,7 @@
 // of its own without changing the test process. The child reports one number back.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,9 +18,9 @@
 
 inline constexpr uid_t NOBODY = 65534;
 
-/// Runs `body` in a child process and returns what it returned; nothing when the child failed
+/// Runs `body` in a child process and returns the text it returned; nothing when the child failed
 /// before it could answer (for example when `as_nobody` is set and the rights could not be dropped).
-inline std::optional<std::int64_t> in_child(const std::function<std::int64_t()>& body, bool as_nobody = false) {
+inline std::optional<std::string> in_child_text(const std::function<std::string()>& body, bool as_nobody = false) {
     int fds[2];
     if (::pipe(fds) != 0)
         return std::nullopt;
@@ -30,32 +31,6 @@ inline std::optional<std::int64_t> in_child(const std::function<std::int64_t()>&
         ::close(fds[0]);
         if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0))
             ::_exit(2);
-        const std::int64_t result = body();
-        const bool written = ::write(fds[1], &result, sizeof result) == sizeof result;
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(fds[1]);
-    std::int64_t result = 0;
-    const bool got = ::read(fds[0], &result, sizeof result) == sizeof result;
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return result;
-}
-
-/// Runs `body` in a child process and returns the text it returned; nothing when the child failed
-/// before it could answer.
-inline std::optional<std::string> in_child_text(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return std::nullopt;
-    if (pid == 0) {
-        ::close(fds[0]);
         const std::string result = body();
         std::size_t written = 0;
         while (written < result.size()) {
@@ -76,6 +51,21 @@ inline std::optional<std::string> in_child_text(const std::function<std::string(
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
+    return result;
+}
+
+/// The same for a number.
+inline std::optional<std::int64_t> in_child(const std::function<std::int64_t()>& body, bool as_nobody = false) {
+    const auto text = in_child_text(
+        [&] {
+            const std::int64_t result = body();
+            return std::string(reinterpret_cast<const char*>(&result), sizeof result);
+        },
+        as_nobody);
+    if (!text || text->size() != sizeof(std::int64_t))
+        return std::nullopt;
+    std::int64_t result = 0;
+    std::memcpy(&result, text->data(), sizeof result);
     return result;
 }
 
