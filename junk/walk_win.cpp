@@ -12,10 +12,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cwchar>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "byte_count.h"
 #include "nt_files_win.h"
 #include "walk_shared.h"
 
@@ -43,17 +43,10 @@ struct Identity {
     bool operator==(const Identity&) const = default;
 };
 
-std::int64_t add_saturating(std::int64_t sum, std::int64_t more) {
-    if (more <= 0)
-        return sum;
-    return sum > std::numeric_limits<std::int64_t>::max() - more ? std::numeric_limits<std::int64_t>::max()
-                                                                  : sum + more;
-}
-
-// A sparse or compressed file holds less than its length; a preallocated one holds more than it uses.
+// The listing's signed sizes, as the shared rule wants them; a negative one (never valid) counts 0.
 std::int64_t occupied(std::int64_t end_of_file, std::int64_t allocation) {
-    const std::int64_t bytes = end_of_file < allocation ? end_of_file : allocation;
-    return bytes > 0 ? bytes : 0;
+    return detail::counted_size(static_cast<std::uint64_t>(std::max<std::int64_t>(end_of_file, 0)),
+                                static_cast<std::uint64_t>(std::max<std::int64_t>(allocation, 0)));
 }
 
 // File systems without stable 64-bit ids list 0 or all ones; those entries are judged by their handle alone.
@@ -347,7 +340,7 @@ private:
     }
 
     void count(std::int64_t bytes) {
-        _bytes = add_saturating(_bytes, bytes);
+        _bytes = detail::add_saturated(_bytes, bytes);
         if (_mode != Mode::clean || !_progress.report || ++_files_unchecked < FILES_PER_CLOCK_CHECK)
             return;
         _files_unchecked = 0;
