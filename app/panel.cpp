@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "appearance.h"
+#include "byte_count.h"
 #include "categories.h"
 #include "check_box.h"
 #include "focus_ring.h"
@@ -284,7 +285,7 @@ std::int64_t Dustrova::_checked_total() const
     for (const auto& [key, size] : _sizes) {
         const auto check = _check_vars.find(key);
         if (check != _check_vars.end() && check->second->isChecked())
-            total += size;
+            total = junk::add_saturated(total, size);
     }
     return total;
 }

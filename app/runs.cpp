@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTime>
 
+#include "byte_count.h"
 #include "categories.h"
 #include "log_view.h"
 #include "palette.h"
@@ -181,7 +182,7 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem
         // Without a scanned size there is nothing to measure the way by: the bar then waits for the end.
         CleanProgress within(road, &Dustrova::_advance_progress, i, n, entry.scanned);
         const std::int64_t freed = guarded(item.clean, within.progress());
-        freed_total += freed;
+        freed_total = junk::add_saturated(freed_total, freed);
         post(&Dustrova::_update_value, std::string(item.key), std::int64_t{0}, false);
         post(&Dustrova::_log_line, QStringLiteral("→ %1 dibersihkan").arg(size_text(freed)), ui::LOG_GREEN);
         post(&Dustrova::_animate_progress, double(i + 1) / n, 220, 14);

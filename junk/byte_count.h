@@ -1,11 +1,11 @@
 #pragma once
 
-// Byte sums both walkers share: they never wrap, and a file counts what it really occupies.
+// Byte sums the walkers and the window share: they never wrap, and a file counts what it really occupies.
 
 #include <cstdint>
 #include <limits>
 
-namespace junk::detail {
+namespace junk {
 
 inline constexpr std::int64_t MAX_BYTES = std::numeric_limits<std::int64_t>::max();
 
@@ -21,4 +21,4 @@ inline std::int64_t counted_size(std::uint64_t size, std::uint64_t allocated) {
     return bytes > static_cast<std::uint64_t>(MAX_BYTES) ? MAX_BYTES : static_cast<std::int64_t>(bytes);
 }
 
-} // namespace junk::detail
+} // namespace junk

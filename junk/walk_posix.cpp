@@ -348,7 +348,7 @@ public:
 
     void add_bytes(std::int64_t bytes) {
         std::int64_t sum = _bytes.load(std::memory_order_relaxed);
-        while (bytes > 0 && !_bytes.compare_exchange_weak(sum, detail::add_saturated(sum, bytes)))
+        while (bytes > 0 && !_bytes.compare_exchange_weak(sum, add_saturated(sum, bytes)))
             ;
     }
 
@@ -481,17 +481,17 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
 void Worker::file(Frame& frame, const char* name, const Identity& id) {
     if (!_walk.on_location_mount(id))
         return; // a file mounted over this one, from this file system or another: it stays
-    const std::int64_t bytes = detail::counted_size(id.size, id.allocated);
+    const std::int64_t bytes = counted_size(id.size, id.allocated);
     if (_walk.mode == Mode::measure) {
         if (id.links <= 1 || _walk.last_name_met(id))
-            _bytes = detail::add_saturated(_bytes, bytes);
+            _bytes = add_saturated(_bytes, bytes);
     } else if (::unlinkat(frame.fd, name, 0) == 0) {
         freed(id.links <= 1 ? bytes : 0); // another name keeps the data
     }
 }
 
 void Worker::freed(std::int64_t bytes) {
-    _bytes = detail::add_saturated(_bytes, bytes);
+    _bytes = add_saturated(_bytes, bytes);
     if (_walk.reports_progress() && ++_files_since_clock >= FILES_PER_CLOCK_CHECK) {
         _files_since_clock = 0;
         _walk.progress_tick(_bytes);
@@ -631,9 +631,9 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
                                                                             : file.dev == id.dev;
             if (S_ISREG(file.mode) && same_mount && !file.mount_root) {
                 // Cache files have one name; one with more keeps its data when this one goes.
-                const std::int64_t size = file.links <= 1 ? detail::counted_size(file.size, file.allocated) : 0;
+                const std::int64_t size = file.links <= 1 ? counted_size(file.size, file.allocated) : 0;
                 if (mode == Mode::measure || ::unlinkat(fd, d->d_name, 0) == 0)
-                    bytes = detail::add_saturated(bytes, size);
+                    bytes = add_saturated(bytes, size);
             } else if (S_ISLNK(file.mode) && mode == Mode::clean) {
                 ::unlinkat(fd, d->d_name, 0); // the link goes, its target stays: 0 freed
             }

@@ -45,7 +45,7 @@ struct Identity {
 
 // The listing's signed sizes, as the shared rule wants them; a negative one (never valid) counts 0.
 std::int64_t occupied(std::int64_t end_of_file, std::int64_t allocation) {
-    return detail::counted_size(static_cast<std::uint64_t>(std::max<std::int64_t>(end_of_file, 0)),
+    return counted_size(static_cast<std::uint64_t>(std::max<std::int64_t>(end_of_file, 0)),
                                 static_cast<std::uint64_t>(std::max<std::int64_t>(allocation, 0)));
 }
 
@@ -340,7 +340,7 @@ private:
     }
 
     void count(std::int64_t bytes) {
-        _bytes = detail::add_saturated(_bytes, bytes);
+        _bytes = add_saturated(_bytes, bytes);
         if (_mode != Mode::clean || !_progress.report || ++_files_unchecked < FILES_PER_CLOCK_CHECK)
             return;
         _files_unchecked = 0;

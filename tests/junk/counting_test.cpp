@@ -327,14 +327,14 @@ TEST(Counting, SumsStopAtTheLargestCount) {
     };
     for (const Sum& s : {Sum{0, 0, 0}, Sum{MAX - 2, 1, MAX - 1}, Sum{MAX - 1, 1, MAX}, Sum{MAX, 1, MAX},
                          Sum{MAX, MAX, MAX}, Sum{1, MAX, MAX}})
-        EXPECT_EQ(junk::detail::add_saturated(s.a, s.b), s.sum) << s.a << " + " << s.b;
+        EXPECT_EQ(junk::add_saturated(s.a, s.b), s.sum) << s.a << " + " << s.b;
     struct Size {
         std::uint64_t size, allocated;
         std::int64_t counted;
     };
     for (const Size& s : {Size{10, 4096, 10}, Size{1ULL << 30, 8ULL << 20, 8 << 20}, Size{4096, 0, 0},
                           Size{UMAX, UMAX, MAX}, Size{static_cast<std::uint64_t>(MAX), UMAX, MAX}})
-        EXPECT_EQ(junk::detail::counted_size(s.size, s.allocated), s.counted) << s.size << " / " << s.allocated;
+        EXPECT_EQ(junk::counted_size(s.size, s.allocated), s.counted) << s.size << " / " << s.allocated;
 }
 
 // A clean tells the bytes freed so far while it runs, rising, and ends with the total.
