@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <mutex>
 #include <string_view>
 
 #ifndef _WIN32
@@ -434,11 +435,29 @@ SystemFolders system_folders() {
     return f;
 }
 
+namespace {
+// Never freed: a worker may still be measuring while the process exits, and a destroyed
+// static would pull the paths away under it.
+std::mutex g_resolve;
+const Locations* g_resolved = nullptr;
+} // namespace
+
 const Locations& locations() {
-    // Never freed: a worker may still be measuring while the process exits, and a destroyed
-    // static would pull the paths away under it.
-    static const Locations* const resolved = new Locations(resolve_safe_locations(process_env, system_folders()));
+    static const Locations* const resolved = [] {
+        const std::lock_guard lock(g_resolve);
+        if (g_resolved == nullptr)
+            g_resolved = new Locations(resolve_safe_locations(process_env, system_folders()));
+        return g_resolved;
+    }();
     return *resolved;
+}
+
+bool fix_locations(const EnvLookup& env, const SystemFolders& system) {
+    const std::lock_guard lock(g_resolve);
+    if (g_resolved != nullptr)
+        return false;
+    g_resolved = new Locations(resolve_safe_locations(env, system));
+    return true;
 }
 
 } // namespace junk

@@ -102,4 +102,10 @@ SystemFolders system_folders();
 /// (program start) and never changed after. Safe to call from any thread.
 const Locations& locations();
 
+/// Fixes the program's locations before anything has asked for them: worked out from `env` and
+/// `system` instead of the process's own (the window's test program points them at its fixtures,
+/// on Windows too, where the Windows folder is the system's whatever WINDIR says). False, and
+/// nothing changes, once they have been worked out.
+bool fix_locations(const EnvLookup& env, const SystemFolders& system);
+
 } // namespace junk

@@ -92,6 +92,8 @@ TRAYER_PID=$!
 
 export WINEPREFIX="$WORK/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko prompts
+# The fonts the prefix sees: DejaVu only (why: wine-fonts.conf).
+export FONTCONFIG_FILE="$ROOT/tools/wine-fonts.conf"
 # Wine maps the XDG trash under here to the recycle bin.
 export XDG_DATA_HOME="$WORK/xdg"
 mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
@@ -109,10 +111,7 @@ if [[ -x "$ROOT/tools/wine-qt-tests.sh" ]]; then
     while [[ -e "/tmp/.X$qt_display-lock" ]]; do qt_display=$((qt_display + 1)); done
     note "Qt test programs under Wine (tools/wine-qt-tests.sh $QT_BUILD, display :$qt_display)"
     timeout 30 "$WINESERVER" -k >/dev/null 2>&1
-    # The window and chrome suites are left out for now: under Wine, laying out the window for a
-    # work area lower than it crashes inside Qt (see the notes in README's Windows section).
-    if PROGRAMS="junk_tests platform_tests ui_tests tray_tests" DUSTROVA_WINEPREFIX="$WINEPREFIX" \
-        DUSTROVA_DISPLAY=":$qt_display" timeout --kill-after=30 1200 "$ROOT/tools/wine-qt-tests.sh" "$QT_BUILD"; then
+    if DUSTROVA_WINEPREFIX="$WINEPREFIX" DUSTROVA_DISPLAY=":$qt_display" timeout --kill-after=30 1200 "$ROOT/tools/wine-qt-tests.sh" "$QT_BUILD"; then
         pass "Qt test programs under Wine"
     else
         fail "Qt test programs under Wine" "see the output above"

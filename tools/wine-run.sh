@@ -29,6 +29,8 @@ prefix="${DUSTROVA_WINEPREFIX:-${prefix:-${TMPDIR:-/tmp}/dustrova-wine-$(id -u)}
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko download prompts; nothing here needs them.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# The fonts the prefix sees: DejaVu only (why: wine-fonts.conf).
+export FONTCONFIG_FILE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-fonts.conf"
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -38,24 +40,35 @@ if [[ -n "$kit" ]]; then
     export QT_PLUGIN_PATH="$(windows_path "$kit/plugins")"
 fi
 
-# The prefix is made once; CTest may start several programs at the same time, so one makes it.
+# The prefix is made once and set up once; CTest may start several programs at the same time, so one
+# does it. The mark records the set-up, so a prefix made by another script is set up too.
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
-if [[ ! -f "$prefix/system.reg" ]]; then
-    "$WINE" wineboot -i >/dev/null 2>&1
+if [[ ! -f "$prefix/dustrova-prefix-1" ]]; then
+    made_here=0
+    if [[ ! -f "$prefix/system.reg" ]]; then
+        "$WINE" wineboot -i >/dev/null 2>&1
+        made_here=1
+    fi
     # Every Windows has Consolas and Segoe UI; Wine has neither, so its font mapper hands out the
     # DejaVu faces under those names, as the program's own fallbacks do off Windows.
     for pair in "Consolas=DejaVu Sans Mono" "Segoe UI=DejaVu Sans"; do
         "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
     done
+    # A prefix made without the narrowed font list (see wine-fonts.conf) has the colour emoji font
+    # registered, and Wine keeps loading what is registered.
+    for key in 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' 'HKCU\Software\Wine\Fonts\External Fonts'; do
+        "$WINE" reg delete "$key" /v "Noto Color Emoji" /f >/dev/null 2>&1 || true
+    done
     # A crash ends the program with its report on the console instead of waiting in a dialog.
     "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    if [[ -z "${DISPLAY:-}" ]]; then
+    if ((made_here)) && [[ -z "${DISPLAY:-}" ]]; then
         "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
         "$WINESERVER" -k >/dev/null 2>&1 || true
         "$WINESERVER" -w >/dev/null 2>&1 || true
     fi
+    touch "$prefix/dustrova-prefix-1"
 fi
 flock -u 9
 exec 9>&-

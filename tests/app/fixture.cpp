@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
+
+#include "locations.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -52,10 +56,16 @@ void write_file(const fs::path& path, std::uintmax_t bytes)
         out << std::string(bytes, 'x');
     } else {
 #ifdef _WIN32
-        // Extending a file on Windows allocates it; only a file marked sparse stays thin.
-        std::error_code ec;
-        fs::resize_file(path, bytes, ec);
-        if (ec)
+        // Written out: extending a file allocates it on NTFS, but not under Wine, whose files are sparse
+        // host files, and Wine does not take an allocation size either.
+        std::ofstream out(path, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (std::uintmax_t left = bytes; left > 0 && out;) {
+            const std::uintmax_t part = std::min<std::uintmax_t>(left, block.size());
+            out.write(block.data(), static_cast<std::streamsize>(part));
+            left -= part;
+        }
+        if (!out)
             std::abort();
 #else
         const int fd = ::open(path.c_str(), O_WRONLY);
@@ -102,7 +112,15 @@ void set_up_environment()
     put_path("WINDIR", g_root / "windows");
     put_path("LOCALAPPDATA", g_root / "local");
     put_path("APPDATA", g_root / "roaming");
-    reset();
+    reset(); // the folders exist before the program judges them
+    // The Windows folder is the system's own whatever WINDIR says; the fixture's stands in for it.
+    junk::SystemFolders system = junk::system_folders();
+    const std::u8string windows = (g_root / "windows").u8string();
+    system.windows.assign(windows.begin(), windows.end());
+    const bool fixed = junk::fix_locations(
+        [](const char* name) { return qEnvironmentVariable(name).toStdString(); }, system);
+    if (!fixed)
+        std::abort();
 }
 
 void tear_down()

@@ -1,6 +1,8 @@
 // The main panel: its initial state, tiers, check boxes, total, log and the room left for a title bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 
 #include "appearance.h"
 #include "categories.h"
+#include "chrome/geometry.h"
 #include "log_view.h"
 #include "palette.h"
 #include "progress_bar.h"
@@ -53,7 +56,11 @@ TEST_F(Panel, StartsWithPlaceholdersAndTheHint)
 {
     open();
     EXPECT_EQ(window->windowTitle(), "Dustrova");
-    EXPECT_EQ(window->size(), QSize(560, 778));
+    // 560 × 778 wherever the work area holds it; a lower one (Wine's 1024 × 768 desktop) takes the log's
+    // height off, which the chrome tests check as a table.
+    const chrome::WorkArea area = chrome::work_area(window.data());
+    EXPECT_EQ(window->width(), 560);
+    EXPECT_EQ(window->height(), std::min(778, area.height));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
     for (const auto& item : junk::ITEMS) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -140,7 +142,9 @@ TEST(TitleBar, HoldsTheBrandTheButtonsInOrderAndTheLine)
     EXPECT_TRUE(host.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(bool(host.windowFlags() & Qt::WindowMinimizeButtonHint), platform::is_windows())
         << "the hint is for Windows only";
-    EXPECT_EQ(host.size(), QSize(560, 778));
+    // A work area lower than the window (Wine's 1024 × 768 desktop) takes height off the log only.
+    EXPECT_EQ(host.width(), 560);
+    EXPECT_EQ(host.height(), std::min(778, chrome::work_area(&host).height));
     EXPECT_EQ(host.minimumSize(), host.maximumSize());
 
     EXPECT_EQ(probe.title().brand->text(), QStringLiteral("Dustrova"));

@@ -12,6 +12,7 @@
 #include "chrome/geometry.h"
 #include "dustrova.h"
 #include "log_view.h"
+#include "platform/platform.h"
 #include "probe.h"
 
 namespace {
@@ -22,6 +23,10 @@ protected:
     {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        // On Windows the window's style fix re-shows and re-centres it on the real work area within
+        // about 100 ms of its start; the cases place it only after that.
+        if (platform::is_windows())
+            QTest::qWait(300);
     }
 
     Dustrova host;

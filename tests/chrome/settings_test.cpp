@@ -138,7 +138,7 @@ TEST_F(Settings, TheCardHoldsItsTextsInOrder)
     EXPECT_EQ(host.settings_overlay->close_button()->size(), QSize(34, 30));
     const QRect card = host.settings_overlay->card()->geometry();
     EXPECT_NEAR(card.center().x(), 280, 1);
-    EXPECT_NEAR(card.center().y(), 389, 1);
+    EXPECT_NEAR(card.center().y(), host.height() / 2, 1) << "389 in the full 778-pixel window";
     const QRect done = host.settings_overlay->done_button()->geometry();
     EXPECT_NEAR(done.center().x(), card.width() / 2, 1) << "Tutup is centred";
     EXPECT_EQ(card.height() - done.bottom() - 1, 20 + 1) << "20 below it, inside the card's border";
