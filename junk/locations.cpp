@@ -443,13 +443,11 @@ const Locations* g_resolved = nullptr;
 } // namespace
 
 const Locations& locations() {
-    static const Locations* const resolved = [] {
-        const std::lock_guard lock(g_resolve);
-        if (g_resolved == nullptr)
-            g_resolved = new Locations(resolve_safe_locations(process_env, system_folders()));
-        return g_resolved;
-    }();
-    return *resolved;
+    // Asked once per category run, so the lock costs nothing worth keeping a second copy for.
+    const std::lock_guard lock(g_resolve);
+    if (g_resolved == nullptr)
+        g_resolved = new Locations(resolve_safe_locations(process_env, system_folders()));
+    return *g_resolved;
 }
 
 bool fix_locations(const EnvLookup& env, const SystemFolders& system) {

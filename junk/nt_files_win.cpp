@@ -111,13 +111,15 @@ bool facts(Handle handle, Facts& out, unsigned what) {
         out.end_of_file = standard.EndOfFile.QuadPart;
         out.allocation = standard.AllocationSize.QuadPart;
     }
+    return !(what & VOLUME) || volume_serial(handle, out.volume);
+}
+
+bool volume_serial(Handle handle, std::uint32_t& out) {
     // Asked only for folders: under Wine it costs milliseconds, the rest microseconds.
-    if (what & VOLUME) {
-        DWORD serial = 0;
-        if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
-            return false;
-        out.volume = serial;
-    }
+    DWORD serial = 0;
+    if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+        return false;
+    out = serial;
     return true;
 }
 
@@ -164,12 +166,6 @@ bool same_path_text(std::wstring_view a, std::wstring_view b) {
     b = plain(b);
     if (a.size() != b.size() || a.size() > 0x7FFFFFFF)
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const bool slash_a = a[i] == L'\\' || a[i] == L'/';
-        const bool slash_b = b[i] == L'\\' || b[i] == L'/';
-        if (slash_a != slash_b)
-            return false;
-    }
     return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
 }
@@ -232,18 +228,6 @@ bool Listing::next(Entry& entry) {
         if (entry.name != L"." && entry.name != L"..")
             return true;
     }
-}
-
-std::string to_utf8(std::wstring_view wide) {
-    if (wide.empty() || wide.size() > 0x7FFFFFFF)
-        return {};
-    const int size = static_cast<int>(wide.size());
-    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(needed), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), needed, nullptr, nullptr);
-    return text;
 }
 
 } // namespace junk::nt

@@ -55,6 +55,8 @@ constexpr unsigned SIZES = 1;  // link count and sizes
 constexpr unsigned VOLUME = 2; // volume serial number
 /// Attributes, reparse tag and file index, plus what `what` asks for. False on failure.
 bool facts(Handle handle, Facts& out, unsigned what);
+/// The volume serial number of the object of `handle`; false on failure.
+bool volume_serial(Handle handle, std::uint32_t& out);
 /// The path the system resolves `handle` to, without a "\\?\" prefix; empty on failure.
 std::wstring final_path(Handle handle);
 /// The long form of `path` (no short 8.3 parts), or `path` when that cannot be had.
@@ -88,7 +90,5 @@ private:
     bool _spent = false;   // its last entry was handed out
     bool _restart = true;
 };
-
-std::string to_utf8(std::wstring_view wide);
 
 } // namespace junk::nt

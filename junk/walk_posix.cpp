@@ -76,6 +76,17 @@ struct Identity {
     bool mount_root = false;
 };
 
+// Whether `id` lies on the mount of `root` and is not itself the root of a mount inside: by mount id
+// where the kernel gives one, so the files of an overlay (whose device numbers are those of its
+// layers) still count; by device number otherwise.
+bool on_mount_of(const Identity& root, const Identity& id) {
+    if (id.mount_root)
+        return false;
+    if (root.mount_id != 0 && id.mount_id != 0)
+        return id.mount_id == root.mount_id;
+    return id.dev == root.dev;
+}
+
 constexpr unsigned STATX_WANTED =
     STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MNT_ID;
 
@@ -243,16 +254,8 @@ public:
 
     const Mode mode;
 
-    // The walk stays on the location's mount: by mount id where the kernel gives one, so the
-    // files of an overlay (whose device numbers are those of its layers) are still counted;
-    // by device number otherwise. The root of any mount inside is left alone.
-    bool on_location_mount(const Identity& id) const {
-        if (id.mount_root)
-            return false;
-        if (_root.mount_id != 0 && id.mount_id != 0)
-            return id.mount_id == _root.mount_id;
-        return id.dev == _root.dev;
-    }
+    // The walk stays on the location's mount; the root of any mount inside is left alone.
+    bool on_location_mount(const Identity& id) const { return on_mount_of(_root, id); }
 
     bool skipped(const Identity& id) const {
         for (const Skipped& s : _skipped)
@@ -627,9 +630,7 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
             Identity file;
             if (!identify_at(fd, d->d_name, file))
                 continue;
-            const bool same_mount = file.mount_id != 0 && id.mount_id != 0 ? file.mount_id == id.mount_id
-                                                                            : file.dev == id.dev;
-            if (S_ISREG(file.mode) && same_mount && !file.mount_root) {
+            if (S_ISREG(file.mode) && on_mount_of(id, file)) {
                 // Cache files have one name; one with more keeps its data when this one goes.
                 const std::int64_t size = file.links <= 1 ? counted_size(file.size, file.allocated) : 0;
                 if (mode == Mode::measure || ::unlinkat(fd, d->d_name, 0) == 0)

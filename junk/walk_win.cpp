@@ -17,6 +17,7 @@
 
 #include "byte_count.h"
 #include "nt_files_win.h"
+#include "platform/wide_text.h"
 #include "walk_shared.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +67,7 @@ bool removable_reparse(std::uint32_t tag, bool directly_inside) {
 
 void hook(Point point, std::wstring_view name) {
     if (detail::hook_function.load(std::memory_order_relaxed))
-        detail::at(point, -1, nt::to_utf8(name).c_str());
+        detail::at(point, -1, platform::detail::to_utf8(name).c_str());
 }
 
 // Opens the location and checks it is the folder resolved at start: not a reparse point itself, and
@@ -140,7 +141,7 @@ public:
         if (_listing.start(folder)) {
             nt::Entry entry;
             while (_listing.next(entry)) {
-                if (!is_thumbnail_cache_name(nt::to_utf8(entry.name)))
+                if (!is_thumbnail_cache_name(platform::detail::to_utf8(entry.name)))
                     continue;
                 if (is_reparse(entry.attributes)) {
                     if (_mode == Mode::clean)
@@ -314,14 +315,14 @@ private:
             nt::close(handle);
             return;
         }
-        if (!(facts.attributes & nt::ATTRIBUTE_DIRECTORY) || !nt::facts(handle, facts, nt::VOLUME)) {
+        if (!(facts.attributes & nt::ATTRIBUTE_DIRECTORY) || !nt::volume_serial(handle, facts.volume)) {
             nt::close(handle);
             return;
         }
         const Identity id{facts.volume, facts.index};
         const bool same_object = !known(listed) || facts.index == listed;
         const bool skipped = std::find(_skip.begin(), _skip.end(), id) != _skip.end();
-        if (!(facts.attributes & nt::ATTRIBUTE_DIRECTORY) || !same_object || facts.volume != _volume || skipped) {
+        if (!same_object || facts.volume != _volume || skipped) {
             nt::close(handle); // another object than the listed folder, another volume, or another row's
             return;
         }

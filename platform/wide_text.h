@@ -1,6 +1,7 @@
 #pragma once
 
-// UTF-8 ↔ UTF-16 for the Win32 calls of this folder. Windows only; not part of the platform interface.
+// UTF-8 ↔ UTF-16 for the Win32 calls of this folder and of the engine's Windows walker. Windows only; not
+// part of the platform interface.
 
 #include <string>
 #include <string_view>
