@@ -45,9 +45,9 @@ void Dustrova::_animate_number(QLabel* label, double start, double end, const ch
     const int interval = interval_of(dur, steps);
     // One chain: step i writes its frame and schedules step i + 1; the label may vanish meanwhile.
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [this, target = QPointer<QLabel>(label), key = static_cast<const QObject*>(label), write, start, end,
-             delta, steps, interval, weak = std::weak_ptr(step)](int i) {
-        if (_ui->closing() || target.isNull() || _superseded(key, write))
+    *step = [this, target = QPointer<QLabel>(label), write, start, end, delta, steps, interval,
+             weak = std::weak_ptr(step)](int i) {
+        if (_ui->closing() || target.isNull() || _superseded(target.data(), write))
             return;
         const double t = static_cast<double>(i) / steps;
         const double eased = 1.0 - (1.0 - t) * (1.0 - t);
@@ -76,9 +76,9 @@ void Dustrova::_animate_progress(double target, int dur, int steps)
     }
     const int interval = interval_of(dur, steps);
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [this, bar = QPointer<ui::ProgressBar>(progress), key = static_cast<const QObject*>(progress), write,
-             start, target, delta, steps, interval, weak = std::weak_ptr(step)](int i) {
-        if (_ui->closing() || bar.isNull() || _superseded(key, write))
+    *step = [this, bar = QPointer<ui::ProgressBar>(progress), write, start, target, delta, steps, interval,
+             weak = std::weak_ptr(step)](int i) {
+        if (_ui->closing() || bar.isNull() || _superseded(bar.data(), write))
             return;
         bar->set_value(start + delta * (static_cast<double>(i) / steps));
         if (i < steps) {

@@ -19,6 +19,7 @@
 #include "log_view.h"
 #include "palette.h"
 #include "panel_parts.h"
+#include "utf8_text.h"
 #include "place_text.h"
 #include "progress_bar.h"
 #include "size_text.h"
@@ -28,7 +29,6 @@ namespace {
 
 QString size_text(double bytes) { return QString::fromStdString(junk::human_size(bytes)); }
 
-QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Puts `widget` in a transparent box with the given margins.
 QWidget* padded(QWidget* widget, int left, int top, int right, int bottom)

@@ -2,11 +2,7 @@
 
 #include <QStringList>
 
-namespace {
-
-QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-} // namespace
+#include "utf8_text.h"
 
 QString place_tooltip(const junk::Place& place)
 {
@@ -25,6 +21,6 @@ QString place_tooltip(const junk::Place& place)
         break;
     }
     for (const std::string& folder : place.folders)
-        lines << QString::fromStdString(folder);
+        lines << text_of(folder);
     return lines.join(u'\n');
 }

@@ -17,6 +17,7 @@
 #include "log_view.h"
 #include "palette.h"
 #include "size_text.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ QString now_text() { return QTime::currentTime().toString(u"HH:mm:ss"); }
 
 QString size_text(std::int64_t bytes) { return QString::fromStdString(junk::human_size(static_cast<double>(bytes))); }
 
-QString label_of(const junk::Category& item)
-{
-    return QString::fromUtf8(item.label.data(), static_cast<qsizetype>(item.label.size()));
-}
+QString label_of(const junk::Category& item) { return text_of(item.label); }
 
 // A measure or empty operation that fails in any way counts 0.
 template <typename Operation, typename... Args> std::int64_t guarded(Operation operation, const Args&... args)

@@ -13,6 +13,10 @@
 
 namespace ui {
 
+namespace {
+constexpr int BLOCK_MARGIN = 1; // above and below each line
+} // namespace
+
 LogView::LogView(QWidget* parent) : QTextEdit(parent)
 {
     setObjectName(QLatin1String(LOG_NAME));
@@ -34,8 +38,8 @@ void LogView::add_line(const QString& text, const char* colour_hex)
     QTextBlockFormat block;
     block.setLeftMargin(6);
     block.setRightMargin(6);
-    block.setTopMargin(1);
-    block.setBottomMargin(1);
+    block.setTopMargin(BLOCK_MARGIN);
+    block.setBottomMargin(BLOCK_MARGIN);
     block.setAlignment(Qt::AlignLeft);
     QTextCharFormat chars;
     chars.setForeground(colour(colour_hex));
@@ -67,10 +71,8 @@ void LogView::scroll_to_end()
 
 int LogView::height_for_lines(int lines) const
 {
-    constexpr int BLOCK_MARGINS = 2;      // 1 above and 1 below each line
-    constexpr int PADDING_AND_BORDER = 12; // 5 + 1 at the top and at the bottom, from the style sheet
     const int margins = static_cast<int>(std::ceil(document()->documentMargin() * 2));
-    return lines * (fontMetrics().lineSpacing() + BLOCK_MARGINS) + PADDING_AND_BORDER + margins;
+    return lines * (fontMetrics().lineSpacing() + 2 * BLOCK_MARGIN) + 2 * (LOG_PADDING_V + LOG_BORDER) + margins;
 }
 
 QString LogView::line_text(int index) const

@@ -13,7 +13,7 @@ QPushButton#action { background: $CYAN; color: $CYAN_DARK; border: none; border-
     outline: none; }
 QPushButton#action:hover { background: $CYAN_HOVER; }
 QPushButton#action:pressed { background: $CYAN_HOVER; }
-QTextEdit#log { background: $CARD; border: 1px solid $CARD_BORDER; border-radius: 12px; padding: 5px 3px; }
+QTextEdit#log { background: $CARD; border: $LOG_BORDERpx solid $CARD_BORDER; border-radius: 12px; padding: $LOG_PADDING_Vpx 3px; }
 QTextEdit#log QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px 6px 0; }
 QTextEdit#log QScrollBar::handle:vertical { background: $CARD_BORDER; border-radius: 3px; min-height: 24px; }
 QTextEdit#log QScrollBar::handle:vertical:hover { background: $DIM; }
@@ -31,6 +31,8 @@ QTextEdit#log QScrollBar::add-page:vertical, QTextEdit#log QScrollBar::sub-page:
         {"$DIM", DIM},
     };
     QString out = sheet;
+    out.replace(QLatin1String("$LOG_BORDER"), QString::number(LOG_BORDER));
+    out.replace(QLatin1String("$LOG_PADDING_V"), QString::number(LOG_PADDING_V));
     for (const auto& n : NAMES)
         out.replace(QLatin1String(n.name), QLatin1String(n.value));
     return out;
