@@ -8,7 +8,7 @@
 #   DUSTROVA_CACHE           where the kit is extracted once (default ${XDG_CACHE_HOME:-~/.cache}/dustrova)
 #   BUILD                    the build folder (default build-win)
 #   JOBS                     parallel compile jobs (default 2)
-# Prints the kit's folder and the build folder on its last lines, for tools/wine-qt-tests.sh.
+# Prints the kit's folder and the build folder on its last lines.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"

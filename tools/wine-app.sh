@@ -97,29 +97,26 @@ export FONTCONFIG_FILE="$ROOT/tools/wine-fonts.conf"
 # Wine maps the XDG trash under here to the recycle bin.
 export XDG_DATA_HOME="$WORK/xdg"
 mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
-# The display is up before the prefix is made, or Wine keeps a 1024 × 768 desktop.
-if ! timeout 300 "$WINE" wineboot -i >"$WORK/wineboot.log" 2>&1; then
+# The display is up before the prefix is made, or Wine keeps a 1024 × 768 desktop. The prefix is made
+# and set up (font names, no crash dialog) as for every Wine run of the tests.
+if ! timeout 300 "$ROOT/tools/wine-run.sh" --prefix="$WINEPREFIX" cmd /c exit >"$WORK/wineboot.log" 2>&1; then
     fail "Wine prefix" "wineboot did not finish"; echo "$passed passed, $failed failed"; exit 1
 fi
 note "display $DISPLAY, prefix ready after $((SECONDS - started)) s"
 
 # ---- The Qt test programs --------------------------------------------------------------------------
-if [[ -x "$ROOT/tools/wine-qt-tests.sh" ]]; then
-    # Same prefix, a display of their own (they start Xvfb and trayer there); the prefix's processes
-    # are ended before and after, so each side's explorer serves its own display's tray.
-    qt_display=$((number + 1))
-    while [[ -e "/tmp/.X$qt_display-lock" ]]; do qt_display=$((qt_display + 1)); done
-    note "Qt test programs under Wine (tools/wine-qt-tests.sh $QT_BUILD, display :$qt_display)"
-    timeout 30 "$WINESERVER" -k >/dev/null 2>&1
-    if DUSTROVA_WINEPREFIX="$WINEPREFIX" DUSTROVA_DISPLAY=":$qt_display" timeout --kill-after=30 1200 "$ROOT/tools/wine-qt-tests.sh" "$QT_BUILD"; then
-        pass "Qt test programs under Wine"
-    else
-        fail "Qt test programs under Wine" "see the output above"
-    fi
-    timeout 30 "$WINESERVER" -k >/dev/null 2>&1
+# Same prefix, a display of their own (they start Xvfb and trayer there); the prefix's processes are
+# ended before and after, so each side's explorer serves its own display's tray.
+qt_display=$((number + 1))
+while [[ -e "/tmp/.X$qt_display-lock" ]]; do qt_display=$((qt_display + 1)); done
+note "Qt test programs under Wine (tools/wine-qt-tests.sh $QT_BUILD, display :$qt_display)"
+timeout 30 "$WINESERVER" -k >/dev/null 2>&1
+if DUSTROVA_WINEPREFIX="$WINEPREFIX" DUSTROVA_DISPLAY=":$qt_display" timeout --kill-after=30 1200 "$ROOT/tools/wine-qt-tests.sh" "$QT_BUILD"; then
+    pass "Qt test programs under Wine"
 else
-    note "tools/wine-qt-tests.sh is not there yet: the Qt test programs are not run"
+    fail "Qt test programs under Wine" "see the output above"
 fi
+timeout 30 "$WINESERVER" -k >/dev/null 2>&1
 
 # ---- The program ------------------------------------------------------------------------------------
 if [[ -z "$APP_DIR" ]]; then

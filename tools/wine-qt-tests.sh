@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs the cross-built test programs (engine, platform, pictures, window, chrome and tray suites) under
-# Wine in one private prefix, by default with Wine's null graphics driver. Prints a summary and fails
-# when any program fails.
+# Runs the cross-built test programs (engine, platform, pictures, window, entry, chrome and tray suites)
+# under Wine in one private prefix, by default with Wine's null graphics driver, then the Windows walker
+# benchmark when it was built (its figures are printed, never judged). Prints a summary and fails when
+# any test program fails.
 #
 # Usage: tools/wine-qt-tests.sh [build-dir]   (default build-win, as made by scripts/windows.sh)
 # Environment: DUSTROVA_DISPLAY (an X display to start Xvfb and trayer on; default none), DUSTROVA_WINEPREFIX (an existing prefix to use; default
 # a fresh one, removed at the end), WINE (default /usr/lib/wine/wine64), TIMEOUT per program (s, 900),
-# PROGRAMS (the test programs to run, separated by spaces; default all six).
+# PROGRAMS (the test programs to run, separated by spaces; default all seven).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(realpath -m "${1:-$ROOT/build-win}")"
@@ -15,7 +16,7 @@ WINE="${WINE:-/usr/lib/wine/wine64}"
 WINESERVER="$(dirname "$WINE")/wineserver"
 [[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
 TIMEOUT="${TIMEOUT:-900}"
-read -r -a PROGRAMS <<<"${PROGRAMS:-junk_tests platform_tests ui_tests app_tests chrome_tests tray_tests}"
+read -r -a PROGRAMS <<<"${PROGRAMS:-junk_tests platform_tests ui_tests app_tests entry_tests chrome_tests tray_tests}"
 
 KIT="$(sed -n 's/^DUSTROVA_QT_KIT:INTERNAL=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)"
 [[ -n "$KIT" ]] || { echo "wine-qt-tests: $BUILD is not a Windows build (run scripts/windows.sh)" >&2; exit 2; }
@@ -86,6 +87,18 @@ for p in "${PROGRAMS[@]}"; do
         tail -40 "$log" | sed "s/^/  $p| /"
     fi
 done
+
+if [[ -f "$BUILD/walk_win_bench.exe" ]]; then
+    phase "running walk_win_bench"
+    log="$RESULTS/walk_win_bench.txt"
+    set +e
+    (cd "$BUILD" && timeout "$TIMEOUT" $run "$BUILD/walk_win_bench.exe" 20 100 5 >"$log" 2>&1)
+    rc=$?
+    set -e
+    cat "$log"
+    ratio="$(sed -n 's/^speed ratio[^:]*: *//p' "$log")"
+    summary+=("BENCH   walk_win_bench (exit $rc): path-based / handle-relative measuring ${ratio:-not measured}")
+fi
 
 echo
 echo "wine-qt-tests: summary (logs in $RESULTS)"

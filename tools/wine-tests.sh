@@ -4,9 +4,8 @@
 #
 # Usage: tools/wine-tests.sh [build-dir [test-target...]]
 #   build-dir defaults to build-mingw in the source tree; the targets default to platform_tests and,
-#   when it is defined, junk_tests. A target that fails to build or to pass fails the run. With the
-#   default targets the Windows walker benchmark (walk_win_bench) is built and run too; its figures
-#   are printed, never judged.
+#   when it is defined, junk_tests. A target that fails to build or to pass fails the run. (The Windows
+#   walker benchmark runs with the whole Windows build: tools/wine-qt-tests.sh.)
 # Environment: JOBS (default 2), WINE (default /usr/lib/wine/wine64).
 set -euo pipefail
 
@@ -36,20 +35,9 @@ fi
 started=$SECONDS
 phase() { echo "wine-tests: $1 ($((SECONDS - started)) s so far)"; }
 
-# GoogleTest for MinGW, built once per build folder from the sources Debian ships.
-GTEST_PREFIX="$BUILD/googletest-mingw/install"
-if [[ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]]; then
-    phase "building GoogleTest for Windows"
-    cmake -S /usr/src/googletest -B "$BUILD/googletest-mingw/build" -G Ninja --log-level=WARNING \
-        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-        -DCMAKE_INSTALL_PREFIX="$GTEST_PREFIX" >/dev/null
-    ninja -C "$BUILD/googletest-mingw/build" -j "$JOBS" install >/dev/null
-fi
-
 phase "configuring $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja --log-level=WARNING \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release -DDUSTROVA_ENGINE_ONLY=ON \
-    -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release -DDUSTROVA_ENGINE_ONLY=ON >/dev/null
 
 targets=("${@:2}")
 if ((${#targets[@]} == 0)); then
@@ -60,12 +48,8 @@ if ((${#targets[@]} == 0)); then
         echo "wine-tests: junk_tests is not defined; running platform_tests only"
     fi
 fi
-bench=""
-if ((${#@} < 2)) && ninja -C "$BUILD" -t targets all | grep -x 'walk_win_bench: phony' >/dev/null; then
-    bench=walk_win_bench
-fi
-phase "building ${targets[*]} $bench"
-ninja -C "$BUILD" -j "$JOBS" "${targets[@]}" $bench
+phase "building ${targets[*]}"
+ninja -C "$BUILD" -j "$JOBS" "${targets[@]}"
 
 # A private prefix: nothing of the user's own Wine set-up is read or changed.
 PREFIX="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-wine.XXXXXX")"
@@ -106,16 +90,6 @@ for target in "${targets[@]}"; do
         while read -r line; do summary+=("        $line"); done < <(grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+$' "$log" | sort -u)
     fi
 done
-
-if [[ -n "$bench" ]]; then
-    phase "running $bench under Wine"
-    set +e
-    "$WINE" "$(find "$BUILD/tests" -name "$bench.exe" -print -quit)" 20 100 5 2>&1 | tr -d '\r' | tee "$PREFIX/$bench.log"
-    rc=${PIPESTATUS[0]}
-    set -e
-    ratio="$(grep -E '^speed ratio' "$PREFIX/$bench.log" | sed 's/.*: *//')"
-    summary+=("BENCH   $bench (exit $rc): path-based / handle-relative measuring ${ratio:-not measured}")
-fi
 
 echo
 echo "wine-tests: summary"

@@ -37,13 +37,7 @@ constexpr std::int64_t KIB = 1024;
 constexpr std::int64_t MIB = 1024 * KIB;
 
 // A file of `size` bytes, all written.
-void write_file(const fs::path& p, std::int64_t size) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    const std::string chunk(64 * KIB, 'd');
-    for (std::int64_t left = size; left > 0; left -= static_cast<std::int64_t>(chunk.size()))
-        out.write(chunk.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, chunk.size())));
-}
+void write_file(const fs::path& p, std::int64_t size) { write_full(p, static_cast<std::uintmax_t>(size), 'd'); }
 
 // `size` bytes long, with `written` bytes of data at `offset`, the rest a hole.
 void write_sparse(const fs::path& p, std::int64_t size, std::int64_t offset, std::int64_t written) {

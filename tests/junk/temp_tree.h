@@ -11,6 +11,19 @@
 
 #include <unistd.h>
 
+// Writes `size` bytes of `fill` to `path` (its folders made first), every byte written, so the file
+// occupies what it holds.
+inline void write_full(const std::filesystem::path& path, std::uintmax_t size, char fill = 'j') {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    const std::string chunk(64 * 1024, fill);
+    for (std::uintmax_t left = size; left > 0;) {
+        const std::uintmax_t n = left < chunk.size() ? left : chunk.size();
+        out.write(chunk.data(), static_cast<std::streamsize>(n));
+        left -= n;
+    }
+}
+
 class TempTree final {
 public:
     TempTree() : TempTree(base()) {}
@@ -43,17 +56,8 @@ public:
     // A file whose `size` bytes are all written, so it occupies what it holds (a sparse one would
     // count only its allocated part).
     std::filesystem::path file(const std::filesystem::path& rel, std::uintmax_t size) const {
-        const std::filesystem::path p = _root / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream out(p, std::ios::binary);
-        static const std::string chunk(64 * 1024, 'j');
-        for (std::uintmax_t left = size; left > 0;) {
-            const std::uintmax_t n = left < chunk.size() ? left : chunk.size();
-            out.write(chunk.data(), static_cast<std::streamsize>(n));
-            left -= n;
-        }
-        out.flush();
-        return p;
+        write_full(_root / rel, size);
+        return _root / rel;
     }
 
     // A file of `size` bytes with no data written: a hole, almost nothing allocated.
