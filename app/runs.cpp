@@ -27,6 +27,9 @@ QString size_text(std::int64_t bytes) { return QString::fromStdString(junk::huma
 
 QString label_of(const junk::Category& item) { return text_of(item.label); }
 
+// A row whose folder is no longer the one judged at start (renamed away or replaced) was left alone.
+QString moved_text() { return QStringLiteral("→ Lokasi berubah sejak program dimulai, dilewati"); }
+
 // A measure or empty operation that fails in any way counts 0.
 template <typename Operation, typename... Args> std::int64_t guarded(Operation operation, const Args&... args)
 {
@@ -145,6 +148,8 @@ void Dustrova::_scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseco
         sizes.insert_or_assign(std::string(item.key), size);
         post(&Dustrova::_update_value, std::string(item.key), size, true);
         post(&Dustrova::_log_line, QStringLiteral("→ %1 ditemukan").arg(size_text(size)), ui::LOG_GREEN);
+        if (junk::moved_since_start(item.key))
+            post(&Dustrova::_log_line, moved_text(), ui::ORANGE);
         post(&Dustrova::_animate_progress, double(i + 1) / n, 220, 14);
         std::this_thread::sleep_for(pause);
     }
@@ -183,6 +188,8 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem
         freed_total = junk::add_saturated(freed_total, freed);
         post(&Dustrova::_update_value, std::string(item.key), std::int64_t{0}, false);
         post(&Dustrova::_log_line, QStringLiteral("→ %1 dibersihkan").arg(size_text(freed)), ui::LOG_GREEN);
+        if (junk::moved_since_start(item.key))
+            post(&Dustrova::_log_line, moved_text(), ui::ORANGE);
         post(&Dustrova::_animate_progress, double(i + 1) / n, 220, 14);
         std::this_thread::sleep_for(pause);
     }

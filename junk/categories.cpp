@@ -1,5 +1,7 @@
 #include "categories.h"
 
+#include <atomic>
+
 #include "locations.h"
 #include "operations.h"
 #include "platform/platform.h"
@@ -8,18 +10,38 @@ namespace junk {
 
 namespace {
 
-// A folder row measures and empties its own location, leaving alone the folders of the rows
-// inside it.
+// Per folder row: whether its last walk found another object at its path than the one judged at
+// start. Plain atomics, nothing to destroy at exit.
+std::array<std::atomic<bool>, FOLDER_ROWS> g_moved{};
+
+// The files with several names met by the measures of one scan, so a file with names in two rows
+// counts once, in the row that meets its last name, as the clean will count it. A scan measures
+// the rows in table order, so the first row starts a new book. Never freed, like the locations.
+NameBook& scan_names() {
+    static NameBook* const book = new NameBook;
+    return *book;
+}
+
+// A folder row measures and empties the folder judged at start, leaving alone the folders of the
+// rows inside it.
 template <Folder ROW>
 std::int64_t folder_size() {
     const Locations& l = locations();
-    return dir_size(l.path(ROW), l.place(ROW).skip);
+    if (ROW == Folder::user_temp)
+        scan_names().clear();
+    bool moved = false;
+    const std::int64_t bytes = dir_size(l.path(ROW), l.place(ROW).pin, &scan_names(), &moved);
+    g_moved[static_cast<std::size_t>(ROW)].store(moved);
+    return bytes;
 }
 
 template <Folder ROW>
 std::int64_t folder_clean(const Progress& progress) {
     const Locations& l = locations();
-    return clean_dir(l.path(ROW), l.place(ROW).skip, progress);
+    bool moved = false;
+    const std::int64_t bytes = clean_dir(l.path(ROW), l.place(ROW).pin, progress, &moved);
+    g_moved[static_cast<std::size_t>(ROW)].store(moved);
+    return bytes;
 }
 
 // The category table's row of each folder row.
@@ -39,6 +61,13 @@ const std::array<Category, 7> ITEMS = {{
     {"recycle", "Recycle Bin", recycle_bin_size, [](const Progress&) { return empty_recycle_bin(); }, false},
     {"recent", "Recent Files Log", folder_size<Folder::recent>, folder_clean<Folder::recent>, true},
 }};
+
+bool moved_since_start(std::string_view key) {
+    for (std::size_t row = 0; row < FOLDER_ROWS; ++row)
+        if (ITEMS[ITEM_OF_FOLDER[row]].key == key)
+            return g_moved[row].load();
+    return false;
+}
 
 Place place_of(std::string_view key) {
     Place place;

@@ -37,6 +37,10 @@ struct Place {
     std::string_view shared_with; // the label of the earlier row, when shared
 };
 
+/// Whether the last measure or empty of the row with `key` found another object at its folder's
+/// path than the folder judged at start (renamed away or replaced), and so skipped it.
+bool moved_since_start(std::string_view key);
+
 /// The place of the row with `key`; a missing place for an unknown key.
 Place place_of(std::string_view key);
 

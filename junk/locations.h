@@ -22,6 +22,7 @@ struct SystemFolders {
     std::string profile, users;              // the user's profile and the folder of all profiles
     std::string desktop, documents, downloads;
     std::string program_data, program_files, program_files_x86;
+    std::string local_appdata, roaming_appdata; // the user's application data, as the shell names it
     std::string password_home;               // off Windows: the home folder of the password database
 };
 
@@ -32,10 +33,12 @@ inline constexpr std::size_t FOLDER_ROWS = 6;
 /// How one folder row's location was judged at start.
 struct FolderPlace {
     std::string asked;          // UTF-8, as worked out of the environment
-    std::string resolved;       // UTF-8, its links resolved; the folder measured when found
+    std::string resolved;       // UTF-8, the final path of the folder opened; the folder measured when found
     PlaceState state = PlaceState::missing;
     int shared_with = -1;       // the earlier folder row holding the same folder
     Skip skip;                  // other rows' folders inside this one: this row's walk leaves them alone
+    Pin pin;                    // the folder opened at start and the skipped ones, as identities
+    std::vector<PlaceId> above; // the identities of the folders above it, nearest first
 };
 
 /// The junk locations. An empty path means "nothing there": it measures 0 and empties 0.
@@ -64,20 +67,22 @@ inline constexpr PathStyle NATIVE_STYLE = PathStyle::windows;
 inline constexpr PathStyle NATIVE_STYLE = PathStyle::posix;
 #endif
 
-/// Folders never emptied (nor any folder above them) and trees nothing inside of which is emptied,
-/// as path text. A last part ending in '*' stands for every name that begins with the rest.
+/// Folders never emptied (nor any folder above them), trees nothing inside of which is emptied,
+/// and openings: folders inside a tree that are not part of it (each frees what lies in it from the
+/// nearest tree above). Path text; a last part ending in '*' stands for every name so begun.
 struct ProtectedTable {
     PathStyle style = NATIVE_STYLE;
     std::vector<std::string> folders;
     std::vector<std::string> system_trees;
+    std::vector<std::string> tree_openings;
 };
 
 /// The table for `style`, from the environment and the system's own folders.
 ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const SystemFolders& system);
 
 /// How the text of a location alone is judged: missing when empty or not absolute; refused when it
-/// holds a ".." part, is a drive, file-system or share root, is or holds a protected folder, or
-/// lies in a system tree; found otherwise.
+/// holds a ".." part, is a drive, file-system or share root, lies on a share (Windows), is or holds
+/// a protected folder, or lies in a system tree outside that tree's openings; found otherwise.
 PlaceState judge(std::string_view location, const ProtectedTable& table);
 
 /// Each folder row judged from path text alone, joined in `style`: the table above, then rows
@@ -90,9 +95,11 @@ std::array<FolderPlace, FOLDER_ROWS> judge_folders(PathStyle style, const EnvLoo
 /// share root, or is `home` or one of its ancestors.
 std::filesystem::path safe_location(const std::filesystem::path& location, const std::filesystem::path& home);
 
-/// The program's resolution: `judge_folders`, then each location's links resolved once and the
-/// result judged again, a folder that is not there `missing`, and rows compared by identity.
-/// Only a found row keeps its path.
+/// The program's resolution: `judge_folders` as a first filter; then each location's links resolved
+/// once, the folder opened without following a link, and what the open object is judged: its final
+/// path by the table's text, its identity and those of the folders above it (walked up by handle)
+/// against the protected folders and trees opened once. A folder that is not there is `missing`;
+/// rows are related by identity. Only a found row keeps its path, its final path.
 Locations resolve_safe_locations(const EnvLookup& env, const SystemFolders& system);
 
 /// The system's own folders, through the platform layer (and the password database off Windows).

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace junk {
@@ -26,6 +29,44 @@ struct Progress {
 /// Folders a walk never enters, counts or removes: the other rows' own locations met inside it.
 using Skip = std::vector<std::filesystem::path>;
 
+/// What a file-system object is, whatever path reaches it: device and inode on Linux; volume
+/// serial and 128-bit file ID on Windows. All zero when unknown, and then equal to nothing.
+struct PlaceId {
+    std::uint64_t volume = 0;
+    std::uint64_t file_high = 0;
+    std::uint64_t file_low = 0;
+    bool known() const { return volume != 0 || file_high != 0 || file_low != 0; }
+    bool operator==(const PlaceId& other) const {
+        return known() && volume == other.volume && file_high == other.file_high && file_low == other.file_low;
+    }
+};
+
+/// A row's folder as judged at start, for the walks of every later run.
+struct Pin {
+    PlaceId id;                // the folder judged; another object at its path measures and empties 0
+    std::vector<PlaceId> skip; // other rows' folders inside it: never entered, counted or removed
+};
+
+/// Files with several names met by the measuring walks that share it, so a file with names in two
+/// folders counts once, in the walk that meets its last name. Safe to share between threads.
+class NameBook final {
+public:
+    /// Notes one more name of the file `id` that has `links` names; true when it was the last.
+    bool last_name_met(const PlaceId& id, std::uint64_t links);
+    void clear();
+
+private:
+    struct Key {
+        PlaceId id;
+        bool operator==(const Key& other) const { return id == other.id; }
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const { return std::hash<std::uint64_t>()(k.id.file_low ^ (k.id.volume << 1)); }
+    };
+    std::mutex _mutex;
+    std::unordered_map<Key, std::uint64_t, Hash> _met;
+};
+
 /// Bytes held by the regular files in the tree below `path`, each file min(size, allocated bytes),
 /// one with several names once and only when the walk met them all. Links are never followed or
 /// counted, and nothing on another mount (met inside) is counted. Sums stop at INT64_MAX.
@@ -35,6 +76,13 @@ std::int64_t dir_size(const std::filesystem::path& path, const Skip& skip = {});
 /// counts only when it was removed and that was its last name. Links are removed, never followed,
 /// and count 0; mounts met inside stay; entries that cannot go stay and are not counted.
 std::int64_t clean_dir(const std::filesystem::path& path, const Skip& skip = {}, const Progress& progress = {});
+
+/// As above for a folder judged at start: when the object at `path` is no longer `pin.id` nothing
+/// is measured or removed, 0 comes back and `*moved` (when not null) is set. A measure with `names`
+/// (when not null) counts a file with several names once across all the walks that share the book.
+/// Every argument is given, so a call with `{}` for the skip list still means the one above.
+std::int64_t dir_size(const std::filesystem::path& path, const Pin& pin, NameBook* names, bool* moved);
+std::int64_t clean_dir(const std::filesystem::path& path, const Pin& pin, const Progress& progress, bool* moved);
 
 /// Thumbnail cache files: entries of `dir` whose lower-cased name starts "thumbcache_", ends ".db".
 bool is_thumbnail_cache_name(std::string_view name);

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "byte_count.h"
+#include "place.h"
 #include "walk_shared.h"
 
 namespace fs = std::filesystem;
@@ -52,8 +53,6 @@ constexpr std::size_t LISTING_BUFFER = 32 * 1024;
 constexpr unsigned FILES_PER_CLOCK_CHECK = 64;
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{20};
 
-// Set once a kernel without openat2 (or a sandbox that forbids it) has been met.
-std::atomic<bool> openat2_missing{false};
 // Set once a kernel without statx has been met; stat then stands in, without mount ids.
 std::atomic<bool> statx_missing{false};
 
@@ -131,40 +130,7 @@ bool identify(int fd, Identity& id) {
 }
 
 int open_location(const fs::path& path) {
-    detail::at(Point::open_location, -1, path.c_str());
-    if (!path.is_absolute())
-        return -1;
-    for (const fs::path& part : path)
-        if (part == "..")
-            return -1; // a canonical path has none; refuse rather than resolve it
-    if (detail::openat2_allowed.load(std::memory_order_relaxed) && !openat2_missing.load(std::memory_order_relaxed)) {
-        open_how how{};
-        how.flags = DIR_FLAGS;
-        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-        if (fd >= 0)
-            return static_cast<int>(fd);
-        if (errno != ENOSYS && errno != EPERM)
-            return -1; // ELOOP: a link on the way, so a part was swapped since start
-        openat2_missing.store(true, std::memory_order_relaxed);
-    }
-    // Folder by folder from "/", each refusing to be a link.
-    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (const fs::path& part : path.relative_path()) {
-        if (fd < 0)
-            return -1;
-        const std::string& name = part.native();
-        if (name.empty() || name == ".")
-            continue;
-        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        close_fd(fd);
-        fd = next;
-    }
-    if (fd < 0)
-        return -1;
-    const int readable = ::openat(fd, ".", DIR_FLAGS);
-    close_fd(fd);
-    return readable;
+    return detail::open_without_links(path, O_RDONLY);
 }
 
 // Opens ".." of `fd` and accepts it only if it is still `expected_dev`/`expected_ino`: a folder
@@ -246,9 +212,9 @@ struct Skipped {
 
 class Walk final {
 public:
-    Walk(Mode mode, const Identity& root, std::vector<Skipped> skipped, const Progress& progress)
+    Walk(Mode mode, const Identity& root, std::vector<Skipped> skipped, const Progress& progress, NameBook* names)
         : mode(mode), _threads(detail::walk_threads()), _root(root), _skipped(std::move(skipped)),
-          _progress(progress.report ? &progress : nullptr) {}
+          _progress(progress.report ? &progress : nullptr), _names(names ? names : &_own_names) {}
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
@@ -267,13 +233,8 @@ public:
     // A scan counts a file with several names once, when the last of them is met; a name outside
     // the walk keeps it from counting at all, as it keeps the data on the disk after a clean.
     bool last_name_met(const Identity& id) {
-        std::lock_guard lock(_names_mutex);
-        const NameKey key{id.dev, id.ino};
-        const nlink_t met = ++_names_met[key];
-        if (met < id.links)
-            return false;
-        _names_met.erase(key);
-        return true;
+        return _names->last_name_met({static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)},
+                                     id.links);
     }
 
     bool reports_progress() const { return _progress != nullptr; }
@@ -356,14 +317,6 @@ public:
     }
 
 private:
-    struct NameKey {
-        dev_t dev;
-        ino_t ino;
-        bool operator==(const NameKey&) const = default;
-    };
-    struct NameKeyHash {
-        std::size_t operator()(const NameKey& k) const { return std::hash<ino_t>()(k.ino) ^ (k.dev << 1); }
-    };
     static constexpr std::int64_t PROGRESS_TICKS =
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(PROGRESS_INTERVAL).count();
 
@@ -396,8 +349,8 @@ private:
     const Identity _root;
     const std::vector<Skipped> _skipped;
     const Progress* const _progress; // null when nobody listens
-    std::mutex _names_mutex;
-    std::unordered_map<NameKey, nlink_t, NameKeyHash> _names_met;
+    NameBook _own_names;
+    NameBook* const _names;
     std::mutex _report_mutex;
     std::atomic<std::int64_t> _last_report{0};
     std::int64_t _reported = 0;
@@ -509,6 +462,12 @@ void Worker::descend(Frame& frame, const char* name) {
         // Listed as a folder, now a link or a file: someone swapped it. Remove the entry itself.
         if (_walk.mode == Mode::clean && (errno == ELOOP || errno == ENOTDIR))
             ::unlinkat(frame.fd, name, 0);
+        // A folder that may not be listed (mode 0, 0333) goes as `rm -rf` takes it when it is empty;
+        // rmdir fails harmlessly otherwise. Only a folder on this mount, and never another row's.
+        Identity id;
+        if (_walk.mode == Mode::clean && errno == EACCES && identify_at(frame.fd, name, id) && S_ISDIR(id.mode) &&
+            _walk.on_location_mount(id) && !_walk.skipped(id))
+            ::unlinkat(frame.fd, name, AT_REMOVEDIR);
         return;
     }
     Identity id;
@@ -593,11 +552,31 @@ int open_identified(const fs::path& path, Identity& id) {
     return fd;
 }
 
-std::int64_t walk_location(const fs::path& path, Mode mode, const Skip& skip, const Progress& progress) {
+// Walks the location when it is still the folder `pin` holds (any folder when `pin` is null).
+std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, const std::vector<Skipped>& skipped,
+                           const Progress& progress, NameBook* names, bool* moved) {
     Identity id;
     const int fd = open_identified(path, id);
-    if (fd < 0)
+    if (fd >= 0 && pin && !(pin->id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)})) {
+        // Renamed away or replaced since it was judged: nothing of what stands there now is touched.
+        ::close(fd);
+        if (moved)
+            *moved = true;
         return 0;
+    }
+    if (fd < 0) {
+        if (moved && pin)
+            *moved = !path.empty();
+        return 0;
+    }
+    Node root{nullptr, {}, id.dev, id.ino};
+    Walk walk(mode, id, skipped, progress, names);
+    const std::int64_t bytes = walk.run(root, fd);
+    walk.final_report();
+    return bytes;
+}
+
+std::vector<Skipped> skipped_of(const Skip& skip) {
     std::vector<Skipped> skipped;
     for (const fs::path& folder : skip) {
         Identity other;
@@ -607,11 +586,14 @@ std::int64_t walk_location(const fs::path& path, Mode mode, const Skip& skip, co
         ::close(other_fd);
         skipped.push_back({other.dev, other.ino});
     }
-    Node root{nullptr, {}, id.dev, id.ino};
-    Walk walk(mode, id, std::move(skipped), progress);
-    const std::int64_t bytes = walk.run(root, fd);
-    walk.final_report();
-    return bytes;
+    return skipped;
+}
+
+std::vector<Skipped> skipped_of(const Pin& pin) {
+    std::vector<Skipped> skipped;
+    for (const PlaceId& id : pin.skip)
+        skipped.push_back({static_cast<dev_t>(id.volume), static_cast<ino_t>(id.file_low)});
+    return skipped;
 }
 
 std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
@@ -647,11 +629,19 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
 } // namespace
 
 std::int64_t dir_size(const fs::path& path, const Skip& skip) {
-    return walk_location(path, Mode::measure, skip, {});
+    return walk_location(path, Mode::measure, nullptr, skipped_of(skip), {}, nullptr, nullptr);
 }
 
 std::int64_t clean_dir(const fs::path& path, const Skip& skip, const Progress& progress) {
-    return walk_location(path, Mode::clean, skip, progress);
+    return walk_location(path, Mode::clean, nullptr, skipped_of(skip), progress, nullptr, nullptr);
+}
+
+std::int64_t dir_size(const fs::path& path, const Pin& pin, NameBook* names, bool* moved) {
+    return walk_location(path, Mode::measure, &pin, skipped_of(pin), {}, names, moved);
+}
+
+std::int64_t clean_dir(const fs::path& path, const Pin& pin, const Progress& progress, bool* moved) {
+    return walk_location(path, Mode::clean, &pin, skipped_of(pin), progress, nullptr, moved);
 }
 
 std::int64_t thumbnail_size(const fs::path& dir) {

@@ -17,6 +17,7 @@
 
 #include "byte_count.h"
 #include "nt_files_win.h"
+#include "place.h"
 #include "platform/wide_text.h"
 #include "walk_shared.h"
 
@@ -37,12 +38,6 @@ constexpr int FILES_PER_CLOCK_CHECK = 64;
 constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(50);
 
 enum class Mode { measure, clean };
-
-struct Identity {
-    std::uint32_t volume = 0;
-    std::uint64_t index = 0;
-    bool operator==(const Identity&) const = default;
-};
 
 // The listing's signed sizes, as the shared rule wants them; a negative one (never valid) counts 0.
 std::int64_t occupied(std::int64_t end_of_file, std::int64_t allocation) {
@@ -92,23 +87,20 @@ nt::Handle open_checked(const fs::path& path, nt::Facts& facts) {
     return handle;
 }
 
-std::vector<Identity> identities(const Skip& skip) {
-    std::vector<Identity> ids;
+// The folders a walk leaves alone, as identities; one that cannot be opened is not there.
+std::vector<PlaceId> identities(const Skip& skip) {
+    std::vector<PlaceId> ids;
     for (const fs::path& path : skip) {
-        if (path.empty() || !path.is_absolute())
-            continue;
-        const nt::Handle handle = nt::open_location(fs::path(path).make_preferred().native());
-        nt::Facts facts;
-        if (handle && nt::facts(handle, facts, nt::VOLUME) && !is_reparse(facts.attributes))
-            ids.push_back({facts.volume, facts.index});
-        nt::close(handle);
+        const OpenPlace place = OpenPlace::open_location(path);
+        if (place.is_open())
+            ids.push_back(place.id());
     }
     return ids;
 }
 
 class Walker final {
 public:
-    Walker(Mode mode, std::uint32_t volume, std::vector<Identity> skip, const Progress& progress)
+    Walker(Mode mode, std::uint32_t volume, std::vector<PlaceId> skip, const Progress& progress)
         : _mode(mode), _volume(volume), _skip(std::move(skip)), _progress(progress) {}
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
@@ -319,9 +311,11 @@ private:
             nt::close(handle);
             return;
         }
-        const Identity id{facts.volume, facts.index};
         const bool same_object = !known(listed) || facts.index == listed;
-        const bool skipped = std::find(_skip.begin(), _skip.end(), id) != _skip.end();
+        // Rows inside another are rare: only then is a folder's full identity read.
+        PlaceId id;
+        const bool skipped = !_skip.empty() && detail::identity_of_handle(handle, id) &&
+                             std::find(_skip.begin(), _skip.end(), id) != _skip.end();
         if (!same_object || facts.volume != _volume || skipped) {
             nt::close(handle); // another object than the listed folder, another volume, or another row's
             return;
@@ -354,7 +348,7 @@ private:
 
     const Mode _mode;
     const std::uint32_t _volume;
-    const std::vector<Identity> _skip;
+    const std::vector<PlaceId> _skip;
     const Progress& _progress;
     nt::Listing _listing;
     std::vector<Frame> _stack; // frames [0, _depth) are live; the rest keep their buffers for reuse
@@ -366,12 +360,24 @@ private:
     std::chrono::steady_clock::time_point _last_report = std::chrono::steady_clock::now();
 };
 
-std::int64_t walk_location(const fs::path& path, Mode mode, const Skip& skip, const Progress& progress) {
+// Walks the location when it is still the folder `pin` holds (any folder when `pin` is null).
+std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, std::vector<PlaceId> skip,
+                           const Progress& progress, bool* moved) {
     nt::Facts facts;
     const nt::Handle root = open_checked(path, facts);
-    if (!root)
+    PlaceId id;
+    if (root && pin && !(detail::identity_of_handle(root, id) && id == pin->id)) {
+        nt::close(root); // renamed away or replaced since it was judged: nothing there is touched
+        if (moved)
+            *moved = true;
         return 0;
-    Walker walker(mode, facts.volume, identities(skip), progress);
+    }
+    if (!root) {
+        if (moved && pin)
+            *moved = !path.empty();
+        return 0;
+    }
+    Walker walker(mode, facts.volume, std::move(skip), progress);
     return walker.run(root, facts.index);
 }
 
@@ -388,11 +394,20 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
 } // namespace
 
 std::int64_t dir_size(const fs::path& path, const Skip& skip) {
-    return walk_location(path, Mode::measure, skip, {});
+    return walk_location(path, Mode::measure, nullptr, identities(skip), {}, nullptr);
 }
 
 std::int64_t clean_dir(const fs::path& path, const Skip& skip, const Progress& progress) {
-    return walk_location(path, Mode::clean, skip, progress);
+    return walk_location(path, Mode::clean, nullptr, identities(skip), progress, nullptr);
+}
+
+// Hard links across rows are not tracked here: a Windows listing gives no link counts.
+std::int64_t dir_size(const fs::path& path, const Pin& pin, NameBook*, bool* moved) {
+    return walk_location(path, Mode::measure, &pin, pin.skip, {}, moved);
+}
+
+std::int64_t clean_dir(const fs::path& path, const Pin& pin, const Progress& progress, bool* moved) {
+    return walk_location(path, Mode::clean, &pin, pin.skip, progress, moved);
 }
 
 std::int64_t thumbnail_size(const fs::path& dir) {

@@ -37,6 +37,12 @@ std::optional<std::string> known_folder(KnownFolder folder) {
     case KnownFolder::program_files_x86:
         id = &FOLDERID_ProgramFilesX86;
         break;
+    case KnownFolder::local_app_data:
+        id = &FOLDERID_LocalAppData;
+        break;
+    case KnownFolder::roaming_app_data:
+        id = &FOLDERID_RoamingAppData;
+        break;
     }
     if (!id)
         return std::nullopt;

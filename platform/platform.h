@@ -23,7 +23,10 @@ std::optional<std::string> environment_variable(const std::string& name_utf8);
 std::optional<std::string> windows_directory();
 
 /// Folders the shell names for the user and the machine.
-enum class KnownFolder { profile, users, desktop, documents, downloads, program_data, program_files, program_files_x86 };
+enum class KnownFolder {
+    profile, users, desktop, documents, downloads, program_data, program_files, program_files_x86,
+    local_app_data, roaming_app_data,
+};
 
 /// The folder as UTF-8 (SHGetKnownFolderPath); nothing off Windows or on failure.
 std::optional<std::string> known_folder(KnownFolder folder);

@@ -121,6 +121,8 @@ junk::SystemFolders windows_system() {
     system.program_data = "C:\\ProgramData";
     system.program_files = "C:\\Program Files";
     system.program_files_x86 = "C:\\Program Files (x86)";
+    system.local_appdata = "C:\\Users\\me\\AppData\\Local";
+    system.roaming_appdata = "C:\\Users\\me\\AppData\\Roaming";
     return system;
 }
 
@@ -221,7 +223,27 @@ TEST(ProtectedFolders, EnvironmentToRowStates) {
          with(win, {{"TEMP", "C:\\Program Files (x86)\\App"}}), "rfffff"},
         {"Windows: ProgramData", PathStyle::windows, with(win, {{"TEMP", "C:\\ProgramData"}}), "rfffff"},
         {"Windows: a folder in ProgramData", PathStyle::windows,
-         with(win, {{"TEMP", "C:\\ProgramData\\App\\Temp"}}), "ffffff"},
+         with(win, {{"TEMP", "C:\\ProgramData\\App\\Temp"}}), "rfffff"},
+        {"Windows: the Installer folder", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows\\Installer"}}),
+         "rfffff"},
+        {"Windows: the update cache's parent", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Windows\\SoftwareDistribution"}}), "rfffff"},
+        {"Windows: a folder inside Windows Temp", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Windows\\Temp\\x"}}), "ffffff"},
+        {"Windows: TEMP is the update cache", PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Windows\\SoftwareDistribution\\Download"}}), "fffsff"},
+        {"Windows: another profile", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\other\\Temp"}}),
+         "rfffff"},
+        {"Windows: Public", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\Public\\Temp"}}), "rfffff"},
+        {"Windows: Default", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\Default\\AppData"}}),
+         "rfffff"},
+        {"Windows: USERPROFILE opens no other profile", PathStyle::windows,
+         with(win, {{"USERPROFILE", "C:\\Users\\other"}, {"TEMP", "C:\\Users\\other\\Temp"}}), "rfffff"},
+        {"Windows: the system's local application data, LOCALAPPDATA elsewhere", PathStyle::windows,
+         with(win, {{"LOCALAPPDATA", "D:\\L"}, {"TEMP", "C:\\Users\\me\\AppData\\Local"}}), "rfffff"},
+        {"Windows: the system's roaming application data, APPDATA elsewhere", PathStyle::windows,
+         with(win, {{"APPDATA", "D:\\R"}, {"TEMP", "C:\\Users\\me\\AppData\\Roaming"}}), "rfffff"},
+        {"Windows: TEMP on another drive", PathStyle::windows, with(win, {{"TEMP", "D:\\Temp"}}), "ffffff"},
         {"Windows: the Users folder", PathStyle::windows, with(win, {{"TEMP", "C:\\Users"}}), "rfffff"},
         {"Windows: the profile", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me"}}), "rfffff"},
         {"Windows: Desktop", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\Desktop"}}), "rfffff"},
@@ -238,7 +260,11 @@ TEST(ProtectedFolders, EnvironmentToRowStates) {
         {"Windows: a drive root", PathStyle::windows, with(win, {{"TEMP", "E:\\"}}), "rfffff"},
         {"Windows: a share root", PathStyle::windows, with(win, {{"TEMP", "\\\\server\\share\\"}}), "rfffff"},
         {"Windows: a folder on a share", PathStyle::windows, with(win, {{"TEMP", "\\\\server\\share\\tmp"}}),
-         "ffffff"},
+         "rfffff"},
+        {"Windows: the administrative share of the own drive", PathStyle::windows,
+         with(win, {{"TEMP", "\\\\localhost\\C$\\Users\\me\\AppData\\Local\\Temp"}}), "rfffff"},
+        {"Windows: a share in its long form", PathStyle::windows,
+         with(win, {{"TEMP", "\\\\?\\UNC\\server\\share\\tmp"}}), "rfffff"},
         {"Windows: \"..\"", PathStyle::windows, with(win, {{"TEMP", "C:\\x\\..\\Windows"}}), "rfffff"},
         {"Windows: drive-relative", PathStyle::windows, with(win, {{"TEMP", "C:tmp"}}), "mfffff"},
         {"Windows: no drive", PathStyle::windows, with(win, {{"TEMP", "\\Windows\\Temp"}}), "mfffff"},

@@ -1,0 +1,173 @@
+// Judging a place: the protected table turned into marks on the place's way up, from its text
+// (the first filter) or from the identities of the folders opened on the way (the decision).
+
+#include "place_rules.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "place.h"
+
+namespace fs = std::filesystem;
+
+namespace junk {
+
+namespace {
+
+// Enough for any real tree; a longer way up is treated as one that never reached the root.
+constexpr std::size_t MAX_LEVELS = 4096;
+
+bool holds(const std::vector<PlaceId>& ids, const PlaceId& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void add(std::vector<PlaceId>& ids, const PlaceId& id) {
+    if (id.known() && !holds(ids, id))
+        ids.push_back(id);
+}
+
+// A table entry whose last part ends in '*' stands for every entry of its folder that begins so.
+std::vector<fs::path> expand(const std::string& entry) {
+    const fs::path path = text::path_from_utf8(entry);
+    const std::string last = text::utf8_of(path.filename());
+    if (last.empty() || last.back() != '*')
+        return {path};
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = text::utf8_of(it->path().filename());
+        if (name.compare(0, last.size() - 1, last, 0, last.size() - 1) == 0)
+            found.push_back(it->path());
+    }
+    return found;
+}
+
+} // namespace
+
+PlaceState judge_marks(const std::vector<unsigned>& marks, bool reached_root) {
+    if (marks.empty())
+        return PlaceState::missing;
+    if (marks[0] & (MARK_PROTECTED | MARK_HOLDS_PROTECTED))
+        return PlaceState::refused;
+    if (!reached_root || marks.size() == 1)
+        return PlaceState::refused; // a root, or a way up that broke off
+    bool excused = false;
+    for (const unsigned m : marks) {
+        if (m & MARK_TREE_OPENING)
+            excused = true;
+        if (m & MARK_SYSTEM_TREE) {
+            if (!excused)
+                return PlaceState::refused;
+            excused = false;
+        }
+    }
+    return PlaceState::found;
+}
+
+PlaceState judge(std::string_view location, const ProtectedTable& table) {
+    if (location.empty())
+        return PlaceState::missing;
+    const text::PathParts p = text::split_path(location, table.style);
+    if (p.dotdot)
+        return PlaceState::refused; // never resolved as text: "/x/missing/../victim" is not "/x/victim"
+    if (!p.absolute)
+        return PlaceState::missing; // names no folder of its own ("C:\Windows" off Windows)
+    if (table.style == PathStyle::windows && p.root.starts_with("\\\\"))
+        return PlaceState::refused; // a share: the elevated program never empties one
+    auto parts_of = [&](const std::vector<std::string>& list) {
+        std::vector<text::PathParts> out;
+        for (const std::string& entry : list)
+            out.push_back(text::split_path(entry, table.style));
+        return out;
+    };
+    const auto folders = parts_of(table.folders), trees = parts_of(table.system_trees),
+               openings = parts_of(table.tree_openings);
+    auto equal = [](const text::PathParts& a, const text::PathParts& b) {
+        return a.parts.size() == b.parts.size() && text::is_same_or_above(a, b);
+    };
+    auto any_equal = [&](const std::vector<text::PathParts>& list, const text::PathParts& q) {
+        return std::any_of(list.begin(), list.end(), [&](const text::PathParts& e) { return equal(e, q); });
+    };
+    // The place, then each folder above it by dropping its last part, down to the root.
+    std::vector<unsigned> marks;
+    text::PathParts q = p;
+    for (;;) {
+        unsigned m = 0;
+        if (any_equal(folders, q))
+            m |= MARK_PROTECTED;
+        if (std::any_of(folders.begin(), folders.end(), [&](const text::PathParts& f) { return text::is_same_or_above(q, f); }))
+            m |= MARK_HOLDS_PROTECTED;
+        if (any_equal(trees, q))
+            m |= MARK_SYSTEM_TREE;
+        if (any_equal(openings, q))
+            m |= MARK_TREE_OPENING;
+        marks.push_back(m);
+        if (q.parts.empty())
+            break;
+        q.parts.pop_back();
+    }
+    return judge_marks(marks, true);
+}
+
+IdentityTable::IdentityTable(const ProtectedTable& table) {
+    for (const std::string& entry : table.folders)
+        for (const fs::path& folder : expand(entry)) {
+            OpenPlace place = OpenPlace::open_resolved(folder);
+            if (!place.is_open())
+                continue;
+            add(_protected, place.id());
+            // Every folder above a protected one holds it; the way up ends where an earlier one met it.
+            OpenPlace up = place.parent();
+            for (std::size_t level = 0; up.is_open() && level < MAX_LEVELS; ++level) {
+                if (holds(_holds_protected, up.id()))
+                    break;
+                add(_holds_protected, up.id());
+                up = up.parent();
+            }
+        }
+    for (const std::string& entry : table.system_trees)
+        for (const fs::path& tree : expand(entry)) {
+            const OpenPlace place = OpenPlace::open_resolved(tree);
+            if (place.is_open())
+                add(_trees, place.id());
+        }
+    // An opening counts only as itself: one that is a link excuses nothing.
+    for (const std::string& entry : table.tree_openings) {
+        const OpenPlace place = OpenPlace::open_location(text::path_from_utf8(entry));
+        if (place.is_open())
+            add(_openings, place.id());
+    }
+}
+
+unsigned IdentityTable::mark(const PlaceId& id) const {
+    unsigned m = 0;
+    if (holds(_protected, id))
+        m |= MARK_PROTECTED;
+    if (holds(_holds_protected, id))
+        m |= MARK_HOLDS_PROTECTED;
+    if (holds(_trees, id))
+        m |= MARK_SYSTEM_TREE;
+    if (holds(_openings, id))
+        m |= MARK_TREE_OPENING;
+    return m;
+}
+
+PlaceState IdentityTable::judge(const OpenPlace& place, std::vector<PlaceId>& above) const {
+    above.clear();
+    if (!place.is_open())
+        return PlaceState::missing;
+    if (place.remote())
+        return PlaceState::refused; // the elevated program never empties a share
+    std::vector<unsigned> marks{mark(place.id())};
+    bool reached_root = place.is_root();
+    OpenPlace up = place.parent();
+    for (std::size_t level = 0; up.is_open() && level < MAX_LEVELS; ++level) {
+        above.push_back(up.id());
+        marks.push_back(mark(up.id()));
+        reached_root = up.is_root();
+        up = up.parent();
+    }
+    return judge_marks(marks, reached_root);
+}
+
+} // namespace junk

@@ -1,0 +1,56 @@
+#pragma once
+
+// The rules that judge a place and relate the rows, shared by the path-text filter and the
+// identity check of opened places, on Linux and Windows alike.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "locations.h"
+#include "path_text.h"
+
+namespace junk {
+
+class OpenPlace;
+
+/// The Windows folder the rows use: the system's, else WINDIR, else "C:\Windows".
+std::string windows_folder(const EnvLookup& env, const SystemFolders& system);
+
+/// What one folder on a place's way up is to the protected table.
+enum PlaceMark : unsigned {
+    MARK_PROTECTED = 1,       // a protected folder
+    MARK_HOLDS_PROTECTED = 2, // a folder above a protected one
+    MARK_SYSTEM_TREE = 4,     // the top of a system tree
+    MARK_TREE_OPENING = 8,    // a folder inside a system tree that is not part of it
+};
+
+/// The one rule. `marks[0]` is the place itself, each next one the folder above it; `reached_root`
+/// when the last is the root of its file system. Refused: a protected folder at or below the
+/// place, a root, a way up that could not be followed to the root, or a system tree above or at the
+/// place that no opening below it excuses (an opening excuses the nearest tree above it).
+PlaceState judge_marks(const std::vector<unsigned>& marks, bool reached_root);
+
+/// The protected table as identities: each folder of it that exists, opened once.
+class IdentityTable final {
+public:
+    explicit IdentityTable(const ProtectedTable& table);
+
+    /// Judges an opened location by walking up from it by handle; `above` gets the identities of
+    /// the folders above it, nearest first.
+    PlaceState judge(const OpenPlace& place, std::vector<PlaceId>& above) const;
+
+private:
+    unsigned mark(const PlaceId& id) const;
+
+    std::vector<PlaceId> _protected, _holds_protected, _trees, _openings;
+};
+
+/// Each folder belongs to one row: a later row holding the same folder as an earlier one is
+/// `shared`, and a row's walk leaves alone the folders of the rows inside it (`skip`, `pin.skip`).
+/// Worked out from the identities of the opened rows.
+void relate_rows_by_identity(std::array<FolderPlace, FOLDER_ROWS>& places);
+/// The same from path text alone, in `style`.
+void relate_rows_by_text(std::array<FolderPlace, FOLDER_ROWS>& places, PathStyle style);
+
+} // namespace junk

@@ -1,0 +1,213 @@
+// Places on Windows: a handle opened with backup semantics, identified by volume serial and
+// 128-bit file ID, named by the final path the system gives the handle (long names, true case).
+
+#include "place.h"
+
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+#include <winternl.h>
+
+#include "nt_files_win.h"
+#include "platform/wide_text.h"
+
+namespace fs = std::filesystem;
+
+namespace junk {
+
+namespace {
+
+// Not in every SDK's headers.
+constexpr ULONG OPEN_EXISTING_OBJECT = 1; // FILE_OPEN
+constexpr ULONG OPTION_SYNCHRONOUS = 0x00000020;
+constexpr ULONG OPTION_BACKUP_INTENT = 0x00004000;
+constexpr ULONG OPTION_OPEN_REPARSE_POINT = 0x00200000;
+constexpr auto FS_DEVICE_INFORMATION = static_cast<FS_INFORMATION_CLASS>(4);
+constexpr ULONG REMOTE_DEVICE = 0x10; // FILE_REMOTE_DEVICE
+struct DeviceInformation {
+    ULONG type;
+    ULONG characteristics;
+};
+
+HANDLE as_handle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+std::intptr_t open_path(const std::wstring& path, bool reparse_point_itself) {
+    std::wstring full = path;
+    if (full.size() >= 3 && full[1] == L':' && (full[2] == L'\\' || full[2] == L'/'))
+        full.insert(0, L"\\\\?\\");
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+    if (reparse_point_itself)
+        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    const HANDLE handle = ::CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, flags, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
+}
+
+// `name` inside the open folder `parent`, the object itself even when it is a reparse point.
+HANDLE open_child(HANDLE parent, std::wstring_view name) {
+    if (name.empty() || name.size() > 32767 / sizeof(wchar_t))
+        return nullptr;
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t*>(name.data());
+    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES object{};
+    object.Length = sizeof object;
+    object.RootDirectory = parent;
+    object.ObjectName = &text;
+    HANDLE handle = nullptr;
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = ::NtCreateFile(&handle, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &object, &io, nullptr, 0,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           OPEN_EXISTING_OBJECT,
+                                           OPTION_SYNCHRONOUS | OPTION_BACKUP_INTENT | OPTION_OPEN_REPARSE_POINT,
+                                           nullptr, 0);
+    return status >= 0 ? handle : nullptr;
+}
+
+// The 128-bit file ID where the file system gives one, else the 64-bit index.
+bool identity_of(HANDLE handle, PlaceId& id) {
+    FILE_ID_INFO info{};
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+        std::uint64_t halves[2];
+        static_assert(sizeof halves == sizeof info.FileId.Identifier);
+        std::memcpy(halves, info.FileId.Identifier, sizeof halves);
+        id = {info.VolumeSerialNumber, halves[1], halves[0]};
+        if (id.known())
+            return true;
+    }
+    BY_HANDLE_FILE_INFORMATION plain{};
+    if (!::GetFileInformationByHandle(handle, &plain))
+        return false;
+    id = {plain.dwVolumeSerialNumber, 0,
+          (static_cast<std::uint64_t>(plain.nFileIndexHigh) << 32) | plain.nFileIndexLow};
+    return id.known();
+}
+
+// "C:\", "\\server\share": nothing above.
+bool is_root_text(std::wstring_view path) {
+    if (path.size() <= 3 && path.size() >= 2 && path[1] == L':')
+        return true;
+    if (path.starts_with(L"\\\\")) {
+        const std::size_t server_end = path.find(L'\\', 2);
+        return server_end == std::wstring_view::npos || path.find(L'\\', server_end + 1) == std::wstring_view::npos;
+    }
+    return false;
+}
+
+bool on_network(HANDLE handle, const std::wstring& final_path) {
+    if (final_path.starts_with(L"\\\\"))
+        return true; // a share, \\localhost\C$ included
+    if (final_path.size() >= 2 && final_path[1] == L':') {
+        const std::wstring root = final_path.substr(0, 2) + L"\\";
+        if (::GetDriveTypeW(root.c_str()) == DRIVE_REMOTE)
+            return true; // a mapped drive
+    }
+    DeviceInformation device{};
+    IO_STATUS_BLOCK io{};
+    return ::NtQueryVolumeInformationFile(handle, &io, &device, sizeof device, FS_DEVICE_INFORMATION) >= 0 &&
+           (device.characteristics & REMOTE_DEVICE);
+}
+
+} // namespace
+
+bool detail::identity_of_handle(void* handle, PlaceId& id) {
+    return identity_of(static_cast<HANDLE>(handle), id);
+}
+
+OpenPlace::~OpenPlace() {
+    close();
+}
+
+OpenPlace::OpenPlace(OpenPlace&& other) noexcept
+    : _handle(other._handle), _id(other._id), _final_path(std::move(other._final_path)), _remote(other._remote) {
+    other._handle = CLOSED;
+}
+
+OpenPlace& OpenPlace::operator=(OpenPlace&& other) noexcept {
+    if (this != &other) {
+        close();
+        _handle = other._handle;
+        _id = other._id;
+        _final_path = std::move(other._final_path);
+        _remote = other._remote;
+        other._handle = CLOSED;
+    }
+    return *this;
+}
+
+void OpenPlace::close() {
+    if (_handle != CLOSED)
+        ::CloseHandle(as_handle(_handle));
+    _handle = CLOSED;
+}
+
+bool OpenPlace::read_facts(const fs::path&) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    const HANDLE handle = as_handle(_handle);
+    const std::wstring final_path = nt::final_path(handle);
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !identity_of(handle, _id) || final_path.empty()) {
+        close();
+        return false;
+    }
+    _final_path = platform::detail::to_utf8(final_path);
+    _remote = on_network(handle, final_path);
+    return true;
+}
+
+OpenPlace OpenPlace::open_location(const fs::path& path) {
+    if (path.empty() || !path.is_absolute())
+        return {};
+    OpenPlace place(open_path(fs::path(path).make_preferred().native(), true));
+    if (place.is_open())
+        place.read_facts(path);
+    return place;
+}
+
+OpenPlace OpenPlace::open_resolved(const fs::path& path) {
+    if (path.empty() || !path.is_absolute())
+        return {};
+    OpenPlace place(open_path(fs::path(path).make_preferred().native(), false));
+    if (place.is_open())
+        place.read_facts(path);
+    return place;
+}
+
+OpenPlace OpenPlace::parent() const {
+    if (!is_open())
+        return {};
+    const std::wstring here = platform::detail::to_wide(_final_path);
+    if (is_root_text(here))
+        return {};
+    const std::size_t cut = here.find_last_of(L'\\');
+    if (cut == std::wstring::npos || cut + 1 >= here.size())
+        return {};
+    std::wstring above = here.substr(0, cut);
+    if (above.size() == 2 && above[1] == L':')
+        above.push_back(L'\\');
+    OpenPlace up(open_path(above, false));
+    if (!up.is_open() || !up.read_facts(above))
+        return {};
+    // The folder above holds this one under its last name, as this very object: the chain is
+    // followed by handle, so a rename between the two opens breaks it instead of misleading it.
+    const HANDLE child = open_child(as_handle(up._handle), std::wstring_view(here).substr(cut + 1));
+    PlaceId child_id;
+    const bool same = child && identity_of(child, child_id) && child_id == _id;
+    if (child)
+        ::CloseHandle(child);
+    if (!same)
+        return {};
+    return up;
+}
+
+bool OpenPlace::is_root() const {
+    return is_open() && is_root_text(platform::detail::to_wide(_final_path));
+}
+
+} // namespace junk

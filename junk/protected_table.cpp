@@ -1,0 +1,102 @@
+// The protected table as data: folders never emptied (nor any folder above them), system trees
+// nothing inside of which is emptied, and the openings in those trees that the rows may use.
+
+#include <initializer_list>
+
+#include "place_rules.h"
+
+namespace junk {
+
+namespace {
+
+void add(std::vector<std::string>& list, const std::string& folder) {
+    if (!folder.empty())
+        list.push_back(folder);
+}
+
+} // namespace
+
+std::string windows_folder(const EnvLookup& env, const SystemFolders& system) {
+    if (!system.windows.empty())
+        return system.windows;
+    std::string windir = env("WINDIR");
+    return windir.empty() ? std::string("C:\\Windows") : windir;
+}
+
+ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const SystemFolders& system) {
+    using text::joined;
+    ProtectedTable table;
+    table.style = style;
+    if (style == PathStyle::posix) {
+        table.folders = {"/",     "/home", "/root", "/etc", "/usr", "/var", "/opt",  "/srv",
+                         "/boot", "/dev",  "/proc", "/sys", "/run", "/bin", "/sbin", "/lib*"};
+        table.system_trees = {"/etc", "/usr", "/boot", "/dev", "/proc", "/sys", "/run", "/var/lib", "/bin", "/sbin",
+                              "/lib*"};
+        // HOME only when it names a folder; the password database's home is protected either way.
+        const std::string home = env("HOME");
+        if (text::split_path(home, style).absolute)
+            add(table.folders, home);
+        add(table.folders, system.password_home);
+    }
+    // The Windows folder the rows are given is protected wherever it lies, even off Windows.
+    const std::string windir = windows_folder(env, system);
+    const std::string windir_variable = env("WINDIR");
+    for (const std::string& w : {windir, windir_variable}) {
+        if (!text::split_path(w, style).absolute)
+            continue;
+        add(table.folders, w);
+        for (const char* tree : {"System32", "SysWOW64", "WinSxS"}) {
+            add(table.folders, joined(style, w, {tree}));
+            add(table.system_trees, joined(style, w, {tree}));
+        }
+    }
+    if (style == PathStyle::posix)
+        return table;
+
+    // On Windows the user's environment must not aim the elevated program at system places. Inside
+    // the system's Windows folder only the rows' own folders are open.
+    if (text::split_path(windir, style).absolute) {
+        add(table.system_trees, windir);
+        for (const std::string& opening : {joined(style, windir, {"Temp"}), joined(style, windir, {"Prefetch"}),
+                                           joined(style, windir, {"SoftwareDistribution", "Download"})})
+            add(table.tree_openings, opening);
+    }
+    // The usual places stand in for whatever the system could not name.
+    for (const std::string& folder :
+         {system.program_files, system.program_files_x86, env("ProgramFiles"), env("ProgramFiles(x86)"),
+          env("ProgramW6432"), std::string("C:\\Program Files"), std::string("C:\\Program Files (x86)"),
+          system.program_data, env("ProgramData"), std::string("C:\\ProgramData")}) {
+        add(table.folders, folder);
+        add(table.system_trees, folder);
+    }
+    // Every profile but the user's own, as the system names it, is a system tree: other users,
+    // Public, Default.
+    for (const std::string& users : {system.users, std::string("C:\\Users")}) {
+        add(table.folders, users);
+        add(table.system_trees, users);
+    }
+    add(table.tree_openings, system.profile);
+    // Application data as the system names it, whatever LOCALAPPDATA and APPDATA say; the
+    // variables' folders too.
+    for (const std::string& folder : {system.local_appdata, system.roaming_appdata, env("LOCALAPPDATA"),
+                                      env("APPDATA"), system.desktop, system.documents, system.downloads})
+        add(table.folders, folder);
+    for (const std::string& profile : {system.profile, env("USERPROFILE")}) {
+        add(table.folders, profile);
+        for (const char* known : {"Desktop", "Documents", "Downloads"})
+            add(table.folders, joined(style, profile, {known}));
+        // The folder that holds the profile holds every user's.
+        const text::PathParts parts = text::split_path(profile, style);
+        if (parts.absolute && parts.parts.size() >= 2) {
+            const std::size_t cut = profile.find_last_of("\\/");
+            if (cut != std::string::npos && cut > 0) {
+                add(table.folders, profile.substr(0, cut));
+                if (profile == system.profile)
+                    add(table.system_trees, profile.substr(0, cut));
+            }
+        }
+    }
+    return table;
+}
+
+} // namespace junk

@@ -1,0 +1,173 @@
+// Places judged by what they are: the attacks on the rows' environment, run as the program runs its
+// rows (locations resolved once per process, so each case runs in a child), in a mount namespace of
+// its own with a tmpfs for the rows. Each case names what must survive.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include "categories.h"
+#include "child_process.h"
+#include "operations.h"
+#include "temp_tree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t KIB = 1024;
+
+std::int64_t used_bytes(const fs::path& mount) {
+    struct statfs s {};
+    if (::statfs(mount.c_str(), &s) != 0)
+        return -1;
+    return static_cast<std::int64_t>(s.f_blocks - s.f_bfree) * static_cast<std::int64_t>(s.f_bsize);
+}
+
+bool bind(const fs::path& from, const fs::path& to, bool read_only = false) {
+    fs::create_directories(to);
+    if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    return !read_only || ::mount(nullptr, to.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+struct Fixture {
+    fs::path disk; // a tmpfs of the child's own
+    fs::path home; // HOME, outside it
+};
+
+struct AttackCase {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> env; // values relative to the tmpfs
+    std::vector<std::pair<const char*, std::int64_t>> files;
+    std::function<bool(const Fixture&)> setup;   // before the program starts; false: cannot here
+    std::function<void(const Fixture&)> between; // after the scan, before the clean
+    const char* expected;
+    std::vector<const char*> must_stay; // relative to the tmpfs, or absolute
+};
+
+std::string run_rows(const AttackCase& c, const Fixture& f) {
+    if (!enter_private_mounts() || ::mount("tmpfs", f.disk.c_str(), "tmpfs", 0, "size=16m") != 0)
+        return "cannot";
+    for (const char* name : {"TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
+        ::unsetenv(name);
+    ::setenv("HOME", f.home.c_str(), 1);
+    for (const auto& [name, value] : c.env)
+        ::setenv(name, (f.disk / value).c_str(), 1);
+    for (const auto& [name, size] : c.files)
+        write_full(f.disk / name, static_cast<std::uintmax_t>(size));
+    if (c.setup && !c.setup(f))
+        return "cannot";
+    std::string sizes, states, freed, moved;
+    for (const junk::Category& item : junk::ITEMS) {
+        sizes += (sizes.empty() ? "" : ",") + std::to_string(item.size());
+        states.push_back("fmrs"[static_cast<int>(junk::place_of(item.key).state)]);
+    }
+    if (c.between)
+        c.between(f);
+    const std::int64_t before = used_bytes(f.disk);
+    for (const junk::Category& item : junk::ITEMS) {
+        freed += (freed.empty() ? "" : ",") + std::to_string(item.clean(junk::Progress{}));
+        moved.push_back(junk::moved_since_start(item.key) ? '1' : '0');
+    }
+    std::string result = "sizes=" + sizes + " states=" + states + " freed=" + freed + " moved=" + moved +
+                         " disk=" + std::to_string(before - used_bytes(f.disk));
+    for (const char* stay : c.must_stay) {
+        const fs::path p = stay[0] == '/' ? fs::path(stay) : f.disk / stay;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(p, ec)))
+            result += " lost " + std::string(stay);
+    }
+    return result;
+}
+
+TEST(Identity, AttacksOnTheRowsAreRefused) {
+    const AttackCase cases[] = {
+        {"TEMP a read-only bind mount of /etc",
+         {{"TEMP", "etc"}},
+         {},
+         [](const Fixture& f) { return bind("/etc", f.disk / "etc", true); },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"/etc/passwd"}},
+        {"TEMP a bind mount of the home folder",
+         {{"TEMP", "t"}},
+         {},
+         [](const Fixture& f) {
+             write_full(f.home / "canary", 4 * KIB);
+             return bind(f.home, f.disk / "t");
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/canary"}},
+        {"Recent a bind mount of a folder inside TEMP",
+         {{"TEMP", "t"}, {"APPDATA", "a"}},
+         {{"t/junk", 40 * KIB}, {"t/inner/r.lnk", 4 * KIB}},
+         [](const Fixture& f) { return bind(f.disk / "t/inner", f.disk / "a/Microsoft/Windows/Recent"); },
+         {},
+         "sizes=40960,0,0,0,0,0,4096 states=fmmmmmf freed=40960,0,0,0,0,0,4096 moved=0000000 disk=45056",
+         {"t/inner"}},
+        {"TEMP and Recent one folder by a bind mount",
+         {{"TEMP", "t"}, {"APPDATA", "a"}},
+         {{"t/junk", 8 * KIB}},
+         [](const Fixture& f) { return bind(f.disk / "t", f.disk / "a/Microsoft/Windows/Recent"); },
+         {},
+         "sizes=8192,0,0,0,0,0,0 states=fmmmmms freed=8192,0,0,0,0,0,0 moved=0000000 disk=8192",
+         {"t"}},
+        {"a file with names in two rows counts once in the scan and once in the clean",
+         {{"TEMP", "t"}, {"APPDATA", "a"}},
+         {{"t/small", 3000}, {"t/big", 100 * KIB}},
+         [](const Fixture& f) {
+             fs::create_directories(f.disk / "a/Microsoft/Windows/Recent");
+             fs::create_hard_link(f.disk / "t/big", f.disk / "a/Microsoft/Windows/Recent/big.lnk");
+             return true;
+         },
+         {},
+         "sizes=3000,0,0,0,0,0,102400 states=fmmmmmf freed=3000,0,0,0,0,0,102400 moved=0000000 disk=106496",
+         {}},
+        {"a folder renamed into TEMP's place after start",
+         {{"TEMP", "t"}},
+         {{"t/junk", 8 * KIB}, {"victim/canary", 4 * KIB}},
+         {},
+         [](const Fixture& f) {
+             fs::rename(f.disk / "t", f.disk / "t.old");
+             fs::rename(f.disk / "victim", f.disk / "t");
+         },
+         "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=0,0,0,0,0,0,0 moved=1000000 disk=0",
+         {"t/canary", "t.old/junk"}},
+        {"TEMP renamed away after start",
+         {{"TEMP", "t"}},
+         {{"t/junk", 8 * KIB}},
+         {},
+         [](const Fixture& f) { fs::rename(f.disk / "t", f.disk / "t.old"); },
+         "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=0,0,0,0,0,0,0 moved=1000000 disk=0",
+         {"t.old/junk"}},
+        {"a plain TEMP is emptied as before",
+         {{"TEMP", "t"}},
+         {{"t/junk", 8 * KIB}, {"t/sub/more", 4 * KIB}},
+         {},
+         {},
+         "sizes=12288,0,0,0,0,0,0 states=fmmmmmm freed=12288,0,0,0,0,0,0 moved=0000000 disk=12288",
+         {"t"}},
+    };
+    for (const AttackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree(fs::temp_directory_path());
+        const Fixture f{tree.dir("disk"), tree.dir("home")};
+        const auto got = in_child_text([&] { return run_rows(c, f); });
+        ASSERT_TRUE(got.has_value());
+        if (*got == "cannot")
+            GTEST_SKIP() << "needs root or user namespaces to mount a tmpfs and bind mounts of its own";
+        EXPECT_EQ(*got, c.expected);
+    }
+}
+
+} // namespace
