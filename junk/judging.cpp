@@ -110,7 +110,19 @@ PlaceState judge(std::string_view location, const ProtectedTable& table) {
 }
 
 IdentityTable::IdentityTable(const ProtectedTable& table) {
-    for (const std::string& entry : table.folders)
+    // The table names many folders twice (the system's answer, the variable, the usual place).
+    std::vector<text::PathParts> seen;
+    auto first_time = [&](const std::string& entry) {
+        text::PathParts parts = text::split_path(entry, table.style);
+        for (const text::PathParts& s : seen)
+            if (s.root == parts.root && s.parts == parts.parts)
+                return false;
+        seen.push_back(std::move(parts));
+        return true;
+    };
+    for (const std::string& entry : table.folders) {
+        if (!first_time(entry))
+            continue;
         for (const fs::path& folder : expand(entry)) {
             OpenPlace place = OpenPlace::open_resolved(folder);
             if (!place.is_open())
@@ -125,12 +137,17 @@ IdentityTable::IdentityTable(const ProtectedTable& table) {
                 up = up.parent();
             }
         }
-    for (const std::string& entry : table.system_trees)
+    }
+    seen.clear();
+    for (const std::string& entry : table.system_trees) {
+        if (!first_time(entry))
+            continue;
         for (const fs::path& tree : expand(entry)) {
             const OpenPlace place = OpenPlace::open_resolved(tree);
             if (place.is_open())
                 add(_trees, place.id());
         }
+    }
     // An opening counts only as itself: one that is a link excuses nothing.
     for (const std::string& entry : table.tree_openings) {
         const OpenPlace place = OpenPlace::open_location(text::path_from_utf8(entry));

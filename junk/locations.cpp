@@ -136,7 +136,17 @@ fs::path safe_location(const fs::path& location, const fs::path& home) {
 Locations resolve_safe_locations(const EnvLookup& env, const SystemFolders& system) {
     ProtectedTable table = protected_table(NATIVE_STYLE, env, system);
     const IdentityTable identities(table);
-    auto places = judge_texts(folder_texts(NATIVE_STYLE, env, system), table);
+    // Text may spell an opening otherwise (a short name; a case of a non-ASCII letter, which the
+    // text rules do not fold, and Wine's final paths keep): trees with openings are judged by
+    // identity alone.
+    ProtectedTable first_filter = table;
+    std::erase_if(first_filter.system_trees, [&](const std::string& tree) {
+        const text::PathParts t = text::split_path(tree, table.style);
+        return std::any_of(table.tree_openings.begin(), table.tree_openings.end(), [&](const std::string& opening) {
+            return text::is_same_or_above(t, text::split_path(opening, table.style));
+        });
+    });
+    auto places = judge_texts(folder_texts(NATIVE_STYLE, env, system), first_filter);
     for (FolderPlace& place : places) {
         if (place.state != PlaceState::found)
             continue;
@@ -150,7 +160,7 @@ Locations resolve_safe_locations(const EnvLookup& env, const SystemFolders& syst
             place.state = PlaceState::missing;
             continue;
         }
-        place.state = judge(opened.final_path(), table);
+        place.state = judge(opened.final_path(), first_filter);
         if (place.state == PlaceState::found)
             place.state = identities.judge(opened, place.above);
         if (place.state == PlaceState::found) {

@@ -78,7 +78,7 @@ std::int64_t dir_size(const std::filesystem::path& path, const Skip& skip = {});
 std::int64_t clean_dir(const std::filesystem::path& path, const Skip& skip = {}, const Progress& progress = {});
 
 /// As above for a folder judged at start: when the object at `path` is no longer `pin.id` nothing
-/// is measured or removed, 0 comes back and `*moved` (when not null) is set. A measure with `names`
+/// is measured or removed, 0 comes back and `*moved` (when not null) is true, else false. A measure with `names`
 /// (when not null) counts a file with several names once across all the walks that share the book.
 /// Every argument is given, so a call with `{}` for the skip list still means the one above.
 std::int64_t dir_size(const std::filesystem::path& path, const Pin& pin, NameBook* names, bool* moved);

@@ -44,6 +44,7 @@ public:
 
 private:
     static constexpr std::intptr_t CLOSED = -1;
+    static constexpr const char* ASKED_IS_FINAL = "\x01"; // set before `read_facts`: take `asked` as the final path
     explicit OpenPlace(std::intptr_t handle) : _handle(handle) {}
     bool read_facts(const std::filesystem::path& asked);
     void close();

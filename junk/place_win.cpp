@@ -146,10 +146,14 @@ void OpenPlace::close() {
     _handle = CLOSED;
 }
 
-bool OpenPlace::read_facts(const fs::path&) {
+bool OpenPlace::read_facts(const fs::path& asked) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
     const HANDLE handle = as_handle(_handle);
-    const std::wstring final_path = nt::final_path(handle);
+    // The final path is asked of the system (milliseconds under Wine) except on the way up, where
+    // `asked` is already a final path's parent and the chain check below stands for it.
+    // Wine gives back the short names a path was opened by: they are made long here.
+    const std::wstring final_path =
+        _final_path == ASKED_IS_FINAL ? asked.native() : nt::long_path(nt::final_path(handle));
     if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
         !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !identity_of(handle, _id) || final_path.empty()) {
@@ -157,7 +161,6 @@ bool OpenPlace::read_facts(const fs::path&) {
         return false;
     }
     _final_path = platform::detail::to_utf8(final_path);
-    _remote = on_network(handle, final_path);
     return true;
 }
 
@@ -165,8 +168,9 @@ OpenPlace OpenPlace::open_location(const fs::path& path) {
     if (path.empty() || !path.is_absolute())
         return {};
     OpenPlace place(open_path(fs::path(path).make_preferred().native(), true));
-    if (place.is_open())
-        place.read_facts(path);
+    // Asked of locations only: the protected folders and the way up need no answer.
+    if (place.is_open() && place.read_facts(path))
+        place._remote = on_network(as_handle(place._handle), platform::detail::to_wide(place._final_path));
     return place;
 }
 
@@ -192,6 +196,7 @@ OpenPlace OpenPlace::parent() const {
     if (above.size() == 2 && above[1] == L':')
         above.push_back(L'\\');
     OpenPlace up(open_path(above, false));
+    up._final_path = ASKED_IS_FINAL;
     if (!up.is_open() || !up.read_facts(above))
         return {};
     // The folder above holds this one under its last name, as this very object: the chain is

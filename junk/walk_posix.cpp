@@ -555,6 +555,8 @@ int open_identified(const fs::path& path, Identity& id) {
 // Walks the location when it is still the folder `pin` holds (any folder when `pin` is null).
 std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, const std::vector<Skipped>& skipped,
                            const Progress& progress, NameBook* names, bool* moved) {
+    if (moved)
+        *moved = false;
     Identity id;
     const int fd = open_identified(path, id);
     if (fd >= 0 && pin && !(pin->id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)})) {

@@ -363,6 +363,8 @@ private:
 // Walks the location when it is still the folder `pin` holds (any folder when `pin` is null).
 std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, std::vector<PlaceId> skip,
                            const Progress& progress, bool* moved) {
+    if (moved)
+        *moved = false;
     nt::Facts facts;
     const nt::Handle root = open_checked(path, facts);
     PlaceId id;
