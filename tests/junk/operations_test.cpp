@@ -225,3 +225,55 @@ TEST(Items, OperationsUseTheLocationsOfTheEnvironment) {
 }
 
 } // namespace
+
+namespace {
+
+// `rm -rf` takes a path with a "." part as it takes "..": neither is a folder of its own. The
+// clean refuses both, so "d/." never empties d.
+TEST(CleanDir, DotPartsAreRefusedLikeDotDot) {
+    TempTree tree;
+    const fs::path loc = tree.dir("loc");
+    tree.file("loc/sub/keep.bin", 1000);
+    for (const char* suffix : {"/.", "/./", "/./sub", "/sub/.", "/..", "/sub/..", "/sub/../"}) {
+        const fs::path asked(loc.string() + suffix);
+        EXPECT_EQ(junk::dir_size(asked), 0) << asked;
+        EXPECT_EQ(junk::clean_dir(asked), 0) << asked;
+        EXPECT_TRUE(tree.exists("loc/sub/keep.bin")) << asked;
+    }
+    EXPECT_EQ(junk::clean_dir(loc), 1000); // the plain path still empties
+}
+
+// A folder its owner may not list (mode 0, or 0333) goes when it is empty, with the folders above
+// it, as with `rm -rf`; one that holds something stays. Run unprivileged (as nobody under root,
+// who could list anything).
+TEST(CleanDir, EmptyFoldersThatCannotBeListedGo) {
+    TempTree tree;
+    const bool root = ::geteuid() == 0;
+    const fs::path loc = tree.dir("loc");
+    tree.dir("loc/mode0");
+    tree.dir("loc/mode333");
+    tree.dir("loc/up/down/mode0");
+    tree.file("loc/full333/keep.bin", 1000);
+    tree.file("loc/plain.bin", 2000);
+    if (root) {
+        for (const auto& e : fs::recursive_directory_iterator(loc))
+            ASSERT_EQ(::lchown(e.path().c_str(), NOBODY, NOBODY), 0);
+        ASSERT_EQ(::lchown(loc.c_str(), NOBODY, NOBODY), 0);
+        fs::permissions(tree.root(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    }
+    const auto wx = fs::perms::owner_write | fs::perms::owner_exec;
+    fs::permissions(loc / "mode0", fs::perms::none);
+    fs::permissions(loc / "up/down/mode0", fs::perms::none);
+    fs::permissions(loc / "mode333", wx | fs::perms::group_write | fs::perms::group_exec |
+                                         fs::perms::others_write | fs::perms::others_exec);
+    fs::permissions(loc / "full333", wx);
+
+    const std::optional<std::int64_t> freed = in_child([&] { return junk::clean_dir(loc); }, root);
+    ASSERT_TRUE(freed.has_value()) << "the clean could not run as an unprivileged user";
+    EXPECT_EQ(*freed, 2000);
+    for (const char* gone : {"loc/mode0", "loc/mode333", "loc/up", "loc/plain.bin"})
+        EXPECT_FALSE(tree.exists(gone)) << gone;
+    EXPECT_TRUE(tree.exists("loc/full333/keep.bin"));
+}
+
+} // namespace
