@@ -100,6 +100,37 @@ if [[ -f "$BUILD/walk_win_bench.exe" ]]; then
     summary+=("BENCH   walk_win_bench (exit $rc): path-based / handle-relative measuring ${ratio:-not measured}")
 fi
 
+if [[ -f "$BUILD/resolve_bench.exe" ]]; then
+    phase "running resolve_bench"
+    log="$RESULTS/resolve_bench.txt"
+    (cd "$BUILD" && timeout "$TIMEOUT" $run "$BUILD/resolve_bench.exe" 5 >"$log" 2>&1) || true
+    cat "$log"
+    summary+=("BENCH   resolve_bench: $(grep '^resolve:' "$log" | tr -d '\r' || echo 'not measured')")
+fi
+
+# The identity cases again with a profile whose name holds a non-ASCII letter: Wine names the profile
+# after USER, at the prefix's making and at every start.
+if [[ -f "$BUILD/junk_tests.exe" ]]; then
+    phase "running the identity cases with a non-ASCII profile"
+    okan="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-okan.XXXXXX")"
+    log="$RESULTS/junk_tests-okan.txt"
+    set +e
+    (cd "$BUILD" && USER="Ökan" DUSTROVA_WINEPREFIX="$okan/prefix" timeout "$TIMEOUT" $run "$BUILD/junk_tests.exe" \
+        --gtest_color=no --gtest_filter='IdentityWin.*:ProtectedFolders.*' >"$log" 2>&1)
+    rc=$?
+    set -e
+    WINEPREFIX="$okan/prefix" "$(dirname "${WINE:-/usr/lib/wine/wine64}")/wineserver" -k 2>/dev/null || true
+    rm -rf "$okan"
+    passed="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log" | tail -1 || true)"
+    if ((rc == 0)); then
+        summary+=("PASSED  junk_tests (profile Ökan): passed ${passed:-0}")
+    else
+        status=1
+        summary+=("FAILED  junk_tests (profile Ökan) (exit $rc)")
+        tail -40 "$log" | sed "s/^/  okan| /"
+    fi
+fi
+
 echo
 echo "wine-qt-tests: summary (logs in $RESULTS)"
 printf '  %s\n' "${summary[@]}"
