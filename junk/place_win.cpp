@@ -151,9 +151,7 @@ bool OpenPlace::read_facts(const fs::path& asked) {
     const HANDLE handle = as_handle(_handle);
     // The final path is asked of the system (milliseconds under Wine) except on the way up, where
     // `asked` is already a final path's parent and the chain check below stands for it.
-    // Wine gives back the short names a path was opened by: they are made long here.
-    const std::wstring final_path =
-        _final_path == ASKED_IS_FINAL ? asked.native() : nt::long_path(nt::final_path(handle));
+    const std::wstring final_path = _final_path == ASKED_IS_FINAL ? asked.native() : nt::final_path(handle);
     if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
         !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !identity_of(handle, _id) || final_path.empty()) {
@@ -168,9 +166,13 @@ OpenPlace OpenPlace::open_location(const fs::path& path) {
     if (path.empty() || !path.is_absolute())
         return {};
     OpenPlace place(open_path(fs::path(path).make_preferred().native(), true));
-    // Asked of locations only: the protected folders and the way up need no answer.
-    if (place.is_open() && place.read_facts(path))
-        place._remote = on_network(as_handle(place._handle), platform::detail::to_wide(place._final_path));
+    // Asked of locations only: the protected folders and the way up need neither. Wine gives back
+    // the short names a path was opened by; the final path shown and judged has long ones.
+    if (place.is_open() && place.read_facts(path)) {
+        const std::wstring long_form = nt::long_path(platform::detail::to_wide(place._final_path));
+        place._final_path = platform::detail::to_utf8(long_form);
+        place._remote = on_network(as_handle(place._handle), long_form);
+    }
     return place;
 }
 
