@@ -312,9 +312,13 @@ private:
             return;
         }
         const bool same_object = !known(listed) || facts.index == listed;
-        // Rows inside another are rare: only then is a folder's full identity read.
+        // The full identity is read only for a folder whose index could be another row's: a 64-bit
+        // index is the low half of a file ID that fits in 64 bits (the only kind NTFS has).
+        const bool maybe_skipped = std::any_of(_skip.begin(), _skip.end(), [&](const PlaceId& s) {
+            return s.file_high != 0 || s.file_low == facts.index;
+        });
         PlaceId id;
-        const bool skipped = !_skip.empty() && detail::identity_of_handle(handle, id) &&
+        const bool skipped = maybe_skipped && detail::identity_of_handle(handle, id) &&
                              std::find(_skip.begin(), _skip.end(), id) != _skip.end();
         if (!same_object || facts.volume != _volume || skipped) {
             nt::close(handle); // another object than the listed folder, another volume, or another row's
