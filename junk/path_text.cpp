@@ -47,13 +47,14 @@ std::string utf8_of(const fs::path& p) {
 
 PathParts split_path(std::string_view text, PathStyle style) {
     PathParts p;
+    std::string long_form; // what `text` views once a long UNC form is rewritten: lives to the end
+
     std::size_t at = 0;
     if (style == PathStyle::posix) {
         p.absolute = !text.empty() && text[0] == '/';
         p.root.push_back('/');
     } else {
         // "\\?\C:\x" and "\\?\UNC\server\share\x" are the long forms of "C:\x" and "\\server\share\x".
-        std::string long_form;
         if (text.size() >= 4 && (text.substr(0, 4) == "\\\\?\\" || text.substr(0, 4) == "\\\\.\\")) {
             text.remove_prefix(4);
             if (text.size() >= 4 && fold(text[0], style) == 'u' && fold(text[1], style) == 'n' &&
