@@ -92,12 +92,15 @@ if [[ -f "$BUILD/walk_win_bench.exe" ]]; then
     phase "running walk_win_bench"
     log="$RESULTS/walk_win_bench.txt"
     set +e
-    (cd "$BUILD" && timeout "$TIMEOUT" $run "$BUILD/walk_win_bench.exe" 20 100 5 >"$log" 2>&1)
+    # Five alternating rounds keep the 1,000-deep chain within the run's time; the README's figures
+    # are of seven.
+    (cd "$BUILD" && timeout "$TIMEOUT" $run "$BUILD/walk_win_bench.exe" 5 1000 >"$log" 2>&1)
     rc=$?
     set -e
     cat "$log"
-    ratio="$(sed -n 's/^speed ratio[^:]*: *//p' "$log")"
-    summary+=("BENCH   walk_win_bench (exit $rc): path-based / handle-relative measuring ${ratio:-not measured}")
+    wide="$(sed -n 's/^ratio wide[^:]*: *//p' "$log")"
+    deep="$(sed -n 's/^ratio deep[^:]*: *//p' "$log")"
+    summary+=("BENCH   walk_win_bench (exit $rc): dir_size / plain FindFirstFileExW walk: wide tree ${wide:-not measured}, 1,000-deep chain ${deep:-not measured}")
 fi
 
 echo
