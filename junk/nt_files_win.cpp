@@ -50,6 +50,25 @@ struct IdFullDirectoryInformation {
 
 constexpr std::size_t LISTING_BUFFER = 64 * 1024;
 
+constexpr auto STAT_INFORMATION_CLASS = static_cast<FILE_INFORMATION_CLASS>(68);
+constexpr auto INVALID_INFO_CLASS = static_cast<NTSTATUS>(0xC0000003);
+struct StatInformation {
+    LARGE_INTEGER FileId;
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;
+    LARGE_INTEGER AllocationSize;
+    LARGE_INTEGER EndOfFile;
+    ULONG FileAttributes;
+    ULONG ReparseTag;
+    ULONG NumberOfLinks;
+    ACCESS_MASK EffectiveAccess;
+};
+
+// Set once the system has said it does not know the stat class (older Windows, Wine 8).
+std::atomic<bool> stat_class_unknown{false};
+
 // Set once a file system (or Wine, which answers 87) has refused the Ex disposition.
 std::atomic<bool> disposition_ex_refused{false};
 
@@ -143,6 +162,23 @@ bool file_index(Handle handle, std::uint64_t& out) {
         return false;
     out = static_cast<std::uint64_t>(index.QuadPart);
     return true;
+}
+
+bool index_and_reparse(Handle handle, std::uint64_t& index, bool& reparse) {
+    reparse = false;
+    if (!stat_class_unknown.load(std::memory_order_relaxed)) {
+        IO_STATUS_BLOCK io{};
+        StatInformation stat{};
+        const NTSTATUS status = ::NtQueryInformationFile(handle, &io, &stat, sizeof stat, STAT_INFORMATION_CLASS);
+        if (status >= 0) {
+            index = static_cast<std::uint64_t>(stat.FileId.QuadPart);
+            reparse = stat.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+            return true;
+        }
+        if (status == INVALID_INFO_CLASS)
+            stat_class_unknown.store(true, std::memory_order_relaxed);
+    }
+    return file_index(handle, index);
 }
 
 bool volume_serial(Handle handle, std::uint32_t& out) {

@@ -57,6 +57,9 @@ constexpr unsigned VOLUME = 2; // volume serial number
 bool facts(Handle handle, Facts& out, unsigned what);
 /// The file index of the object of `handle` alone (one query); false on failure.
 bool file_index(Handle handle, std::uint64_t& out);
+/// The file index in one query, and whether the object is a reparse point where that same query tells
+/// it (Windows 10 1709 on); `reparse` is false where it cannot tell. False on failure.
+bool index_and_reparse(Handle handle, std::uint64_t& index, bool& reparse);
 /// The volume serial number of the object of `handle`; false on failure.
 bool volume_serial(Handle handle, std::uint32_t& out);
 /// The path the system resolves `handle` to, without a "\\?\" prefix; empty on failure.

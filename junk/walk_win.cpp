@@ -235,14 +235,14 @@ private:
         }
     }
 
-    // Whether `handle` is still the folder of file index `index`. The index alone tells a measuring
-    // walk: another object (a link's target, as Wine opens it) has another index, and the same object
-    // turned into a reparse point in place must have been an empty folder. A clean also refuses a
-    // reparse point, since it removes what it enters.
+    // Whether `handle` is still the folder of file index `index`. A measuring walk asks one query:
+    // another object (a link's target, as Wine opens it) has another index, and the same folder made
+    // a reparse point in place is refused where the query tells it. A clean reads the attributes too.
     bool same_folder(nt::Handle handle, std::uint64_t index) const {
         if (_mode == Mode::measure && known(index)) {
             std::uint64_t now = 0;
-            return nt::file_index(handle, now) && now == index;
+            bool reparse = false;
+            return nt::index_and_reparse(handle, now, reparse) && now == index && !reparse;
         }
         nt::Facts facts;
         return nt::facts(handle, facts, 0) && !is_reparse(facts.attributes) &&

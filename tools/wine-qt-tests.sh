@@ -92,9 +92,9 @@ if [[ -f "$BUILD/walk_win_bench.exe" ]]; then
     phase "running walk_win_bench"
     log="$RESULTS/walk_win_bench.txt"
     set +e
-    # Five alternating rounds keep the 1,000-deep chain within the run's time; the README's figures
-    # are of seven.
-    (cd "$BUILD" && timeout "$TIMEOUT" $run "$BUILD/walk_win_bench.exe" 5 1000 >"$log" 2>&1)
+    # Three alternating rounds: under Wine every open in the 1,000-deep chain costs tens of
+    # milliseconds, so each round takes about a minute. The README's figures are of seven.
+    (cd "$BUILD" && timeout "$TIMEOUT" $run "$BUILD/walk_win_bench.exe" 3 1000 >"$log" 2>&1)
     rc=$?
     set -e
     cat "$log"
