@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <compare>
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -133,6 +134,7 @@ public:
                 finish_top();
             }
         }
+        count_listed_files();
         if (_mode == Mode::clean)
             _progress(_bytes);
         return _bytes;
@@ -160,6 +162,7 @@ public:
         nt::close(folder);
         _stack[0].handle = nullptr;
         _depth = 0;
+        count_listed_files();
         return _bytes;
     }
 
@@ -269,7 +272,11 @@ private:
 
     void file(std::size_t at, const nt::Entry& entry) {
         if (_mode == Mode::measure) {
-            count(occupied(entry.end_of_file, entry.allocation));
+            const std::int64_t bytes = occupied(entry.end_of_file, entry.allocation);
+            if (known(entry.index))
+                _listed_files.push_back({entry.index, bytes});
+            else
+                count(bytes);
             return;
         }
         const nt::Handle handle = nt::open_child(_stack[at].handle, entry.name, nt::Open::entry_for_removal);
@@ -401,6 +408,16 @@ private:
         close_frame(k);
     }
 
+    // A file listed under several names counts once, as a clean frees it once. The listing has no
+    // link count, so every file's index is kept until the end of the walk.
+    void count_listed_files() {
+        std::sort(_listed_files.begin(), _listed_files.end());
+        for (std::size_t i = 0; i < _listed_files.size(); ++i)
+            if (i == 0 || _listed_files[i].index != _listed_files[i - 1].index)
+                count(_listed_files[i].bytes);
+        _listed_files.clear();
+    }
+
     void count(std::int64_t bytes) {
         _bytes = add_saturated(_bytes, bytes);
         if (_mode != Mode::clean || !_progress.report || ++_files_unchecked < FILES_PER_CLOCK_CHECK)
@@ -422,6 +439,12 @@ private:
     std::size_t _depth = 0;
     std::size_t _stride = FIRST_STRIDE;
     std::wstring _name;
+    struct ListedFile {
+        std::uint64_t index;
+        std::int64_t bytes;
+        auto operator<=>(const ListedFile&) const = default;
+    };
+    std::vector<ListedFile> _listed_files; // measuring: every file with a known index, counted at the end
     std::int64_t _bytes = 0;
     int _files_unchecked = 0;
     std::chrono::steady_clock::time_point _last_report = std::chrono::steady_clock::now();

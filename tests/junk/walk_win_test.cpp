@@ -425,10 +425,10 @@ TEST(WindowsWalk, HardLinkedFileCountsZeroAndItsDataStays) {
     EXPECT_EQ(data, std::string(10000, 'x'));
 }
 
-// What a scan predicts for a file with several names: the listing carries no link count, so each
-// name inside a location counts its size; a clean counts the file once, when its last name goes,
-// and 0 while a name elsewhere keeps its data. Rows are measured and emptied one after another.
-TEST(WindowsWalk, HardLinkedNamesScanByNameCleanByFile) {
+// What a scan predicts for a file with several names: the listing carries no link count, so a scan
+// counts a file once per location by its file index; a clean counts it once, when its last name
+// goes, and 0 while a name elsewhere keeps its data. Rows are measured and emptied one after another.
+TEST(WindowsWalk, HardLinkedNamesScanOncePerRowCleanOnce) {
     struct Case {
         const char* what;
         std::vector<const char*> names; // the file's first name, then its other names
@@ -436,7 +436,7 @@ TEST(WindowsWalk, HardLinkedNamesScanByNameCleanByFile) {
     };
     constexpr std::int64_t SIZE = 6000;
     const Case cases[] = {
-        {"three names in one row", {"row1/a.bin", "row1/b.bin", "row1/sub/c.bin"}, 3 * SIZE, SIZE},
+        {"three names in one row", {"row1/a.bin", "row1/b.bin", "row1/sub/c.bin"}, SIZE, SIZE},
         {"a name in each row", {"row1/a.bin", "row2/b.bin"}, 2 * SIZE, SIZE},
         {"a name outside both rows", {"row1/a.bin", "outside/b.bin"}, SIZE, 0},
     };
