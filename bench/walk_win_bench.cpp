@@ -1,8 +1,10 @@
-// Windows walker benchmark, run under Wine by tools/wine-tests.sh: measuring one tree with the
-// handle-relative walker against the path-based std::filesystem walk it replaced, and whether
-// walking parts of a tree on several threads at once would pay off. Prints medians and ratios.
+// Windows walker benchmark, run under Wine by tools/wine-qt-tests.sh: `junk::dir_size` against the
+// plain walk a peer would write (FindFirstFileExW with FindExInfoBasic and FIND_FIRST_EX_LARGE_FETCH,
+// sizes from the listing, reparse points not entered) on a wide tree and on a deep chain, timed
+// alternately in one process, warm; then whether walking parts of a tree on several threads at once
+// would pay off. Prints the medians and the ratios; exits 1 when the two walks disagree on a total.
 //
-// Usage: walk_win_bench [folders [files-per-folder [rounds]]]
+// Usage: walk_win_bench [rounds [depth]]   (7 rounds, a chain 1,000 deep by default)
 
 #include <algorithm>
 #include <chrono>
@@ -10,13 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include <process.h>
+#include <windows.h>
 
 #include "operations.h"
 
@@ -24,104 +26,182 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The former Windows measuring walk, kept here only as the baseline.
-std::int64_t path_based_size(const fs::path& root) {
+constexpr int WIDE_TOP = 20;       // folders directly in the wide tree's root
+constexpr int WIDE_BELOW = 10;     // folders in each of those: 220 folders in all
+constexpr int WIDE_FILES = 20'000; // spread evenly over the 200 lowest folders
+constexpr int THREADS = 4;
+
+// The peer's walk. `path` is a "\\?\" path without a trailing separator; it is restored on return.
+std::int64_t plain_size(std::wstring& path) {
+    const auto data = std::make_unique<WIN32_FIND_DATAW>();
+    const std::size_t length = path.size();
+    path += L"\\*";
+    const HANDLE find = ::FindFirstFileExW(path.c_str(), FindExInfoBasic, data.get(), FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH);
+    path.resize(length);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
     std::int64_t total = 0;
-    std::error_code ec;
-    std::vector<fs::directory_iterator> stack;
-    stack.emplace_back(root, fs::directory_options::skip_permission_denied, ec);
-    while (!stack.empty()) {
-        fs::directory_iterator& it = stack.back();
-        if (ec || it == fs::directory_iterator()) {
-            stack.pop_back();
-            ec.clear();
+    do {
+        const std::wstring_view name = data->cFileName;
+        if (name == L"." || name == L".." || (data->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
+        if (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            path += L'\\';
+            path += name;
+            total += plain_size(path);
+            path.resize(length);
+        } else {
+            total += static_cast<std::int64_t>((std::uint64_t{data->nFileSizeHigh} << 32) | data->nFileSizeLow);
         }
-        const fs::directory_entry entry = *it;
-        it.increment(ec);
-        const fs::file_status st = entry.symlink_status(ec);
-        if (ec)
-            continue;
-        if (fs::is_regular_file(st)) {
-            const std::uintmax_t size = entry.file_size(ec);
-            if (!ec)
-                total += static_cast<std::int64_t>(size);
-        } else if (fs::is_directory(st)) {
-            fs::directory_iterator sub(entry.path(), fs::directory_options::skip_permission_denied, ec);
-            if (!ec)
-                stack.push_back(std::move(sub));
-            ec.clear();
-        }
-    }
+    } while (::FindNextFileW(find, data.get()));
+    ::FindClose(find);
     return total;
 }
 
-// Built with += : GCC 12 warns falsely (-Wrestrict) about "literal" + std::string here.
-std::string numbered(const char* prefix, int n) {
-    std::string text = prefix;
-    text += std::to_string(n);
-    return text;
+std::int64_t plain_size(const fs::path& root) {
+    std::wstring path = L"\\\\?\\" + fs::path(root).make_preferred().native();
+    return plain_size(path);
 }
 
-template <typename F> double median_ms(int rounds, F f) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+std::wstring long_form(const fs::path& p) {
+    return L"\\\\?\\" + fs::path(p).make_preferred().native();
+}
+
+bool write_file(const std::wstring& path, std::size_t size) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const std::string data(size, 'x');
+    DWORD wrote = 0;
+    const bool ok = ::WriteFile(file, data.data(), static_cast<DWORD>(size), &wrote, nullptr) && wrote == size;
+    ::CloseHandle(file);
+    return ok;
+}
+
+// Sizes vary from 1 to 4,000 bytes, so a total that miscounts some files cannot match by chance.
+std::size_t size_of(int n) {
+    return static_cast<std::size_t>(1 + (n * 37) % 4000);
+}
+
+std::vector<fs::path> make_wide(const fs::path& root) {
+    std::vector<fs::path> tops;
+    int n = 0;
+    for (int t = 0; t < WIDE_TOP; ++t) {
+        const fs::path top = root / ("top" + std::to_string(t));
+        tops.push_back(top);
+        for (int b = 0; b < WIDE_BELOW; ++b) {
+            const fs::path dir = top / ("below" + std::to_string(b));
+            fs::create_directories(dir);
+            const std::wstring base = long_form(dir) + L"\\file";
+            for (int f = 0; f < WIDE_FILES / (WIDE_TOP * WIDE_BELOW); ++f, ++n)
+                write_file(base + std::to_wstring(f) + L".tmp", size_of(n));
+        }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return tops;
+}
+
+// One folder and one file at every level.
+void make_chain(const fs::path& root, int depth) {
+    std::wstring path = long_form(root);
+    ::CreateDirectoryW(path.c_str(), nullptr);
+    for (int level = 0; level < depth; ++level) {
+        path += L"\\d";
+        ::CreateDirectoryW(path.c_str(), nullptr);
+        write_file(path + L"\\f.tmp", size_of(level));
+    }
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename F> double timed(F f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return ms_since(start);
+}
+
+struct Pairs {
+    std::vector<double> ours, plain, ratios;
+    std::int64_t ours_bytes = -1, plain_bytes = -2;
+};
+
+// Each round times both walks, the one going first alternating, so a load that comes and goes
+// on a shared machine falls on both alike.
+Pairs compare(const fs::path& location, int rounds) {
+    Pairs p;
+    p.ours_bytes = junk::dir_size(location); // warm the caches for both
+    p.plain_bytes = plain_size(location);
+    for (int round = 0; round < rounds; ++round) {
+        double ours = 0, plain = 0;
+        const auto run_ours = [&] { ours = timed([&] { p.ours_bytes = junk::dir_size(location); }); };
+        const auto run_plain = [&] { plain = timed([&] { p.plain_bytes = plain_size(location); }); };
+        if (round % 2 == 0) {
+            run_ours();
+            run_plain();
+        } else {
+            run_plain();
+            run_ours();
+        }
+        p.ours.push_back(ours);
+        p.plain.push_back(plain);
+        p.ratios.push_back(ours / plain);
+    }
+    return p;
+}
+
+void print(const char* what, const Pairs& p, int rounds) {
+    std::printf("%s: %lld bytes by dir_size, %lld by the plain walk%s\n", what, static_cast<long long>(p.ours_bytes),
+                static_cast<long long>(p.plain_bytes), p.ours_bytes == p.plain_bytes ? "" : "  (DIFFERENT)");
+    std::printf("  dir_size     %9.1f ms (median of %d)\n", median(p.ours), rounds);
+    std::printf("  plain walk   %9.1f ms\n", median(p.plain));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int folders = argc > 1 ? std::atoi(argv[1]) : 40;
-    const int files = argc > 2 ? std::atoi(argv[2]) : 100;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
-    constexpr int PARTS = 4;
-    const fs::path root = fs::temp_directory_path() / numbered("dustrova-bench-", ::_getpid());
-    std::error_code ec;
-    fs::remove_all(root, ec);
-    // PARTS equal parts, each a few levels deep, so the parts can also be measured on their own.
-    std::vector<fs::path> parts;
-    for (int p = 0; p < PARTS; ++p)
-        parts.push_back(root / numbered("part", p));
-    const std::string data(100, 'x');
-    for (int f = 0; f < folders; ++f) {
-        const fs::path dir = parts[static_cast<std::size_t>(f % PARTS)] / numbered("d", f % 5) / numbered("e", f);
-        fs::create_directories(dir);
-        for (int i = 0; i < files; ++i)
-            std::ofstream(dir / (numbered("f", i) + ".tmp"), std::ios::binary) << data;
+    const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 7);
+    const int depth = std::max(1, argc > 2 ? std::atoi(argv[2]) : 1000);
+    const fs::path base = fs::canonical(fs::temp_directory_path()) / ("dustrova-bench-" + std::to_string(::_getpid()));
+    const fs::path wide = base / "wide";
+    const fs::path chain = base / "chain";
+    fs::create_directories(wide);
+    const std::vector<fs::path> tops = make_wide(wide);
+    make_chain(chain, depth);
+
+    const Pairs w = compare(wide, rounds);
+    const Pairs d = compare(chain, rounds);
+    print("wide tree, 20,000 files in 220 folders", w, rounds);
+    print(("chain " + std::to_string(depth) + " folders deep").c_str(), d, rounds);
+    std::printf("ratio wide (dir_size / plain walk, median of pairs): %.2f x\n", median(w.ratios));
+    std::printf("ratio deep (dir_size / plain walk, median of pairs): %.2f x\n", median(d.ratios));
+
+    // The wide tree's top folders measured as separate locations, by one thread and by several.
+    const auto measure_tops = [&](int from, int step) {
+        for (std::size_t i = static_cast<std::size_t>(from); i < tops.size(); i += static_cast<std::size_t>(step))
+            junk::dir_size(tops[i]);
+    };
+    std::vector<double> one, several;
+    for (int round = 0; round < rounds; ++round) {
+        one.push_back(timed([&] { measure_tops(0, 1); }));
+        several.push_back(timed([&] {
+            std::vector<std::thread> threads;
+            for (int t = 0; t < THREADS; ++t)
+                threads.emplace_back(measure_tops, t, THREADS);
+            for (std::thread& thread : threads)
+                thread.join();
+        }));
     }
-    const fs::path location = fs::canonical(root);
+    std::printf("%d top folders on one thread:  %8.1f ms; on %d threads: %8.1f ms (gain %.2f x)\n", WIDE_TOP,
+                median(one), THREADS, median(several), median(one) / median(several));
 
-    std::int64_t handle_bytes = 0;
-    std::int64_t path_bytes = 0;
-    junk::dir_size(location); // warm the caches for both
-    const double handle_ms = median_ms(rounds, [&] { handle_bytes = junk::dir_size(location); });
-    const double path_ms = median_ms(rounds, [&] { path_bytes = path_based_size(location); });
-    const double sequential_ms = median_ms(rounds, [&] {
-        for (const fs::path& part : parts)
-            junk::dir_size(fs::canonical(part));
-    });
-    const double threaded_ms = median_ms(rounds, [&] {
-        std::vector<std::thread> threads;
-        for (const fs::path& part : parts)
-            threads.emplace_back([part] { junk::dir_size(fs::canonical(part)); });
-        for (std::thread& t : threads)
-            t.join();
-    });
-
-    std::printf("tree: %d folders x %d files (%lld bytes by the handle walk, %lld by the path walk)\n", folders,
-                files, static_cast<long long>(handle_bytes), static_cast<long long>(path_bytes));
-    std::printf("measure, handle-relative walker: %8.1f ms (median of %d)\n", handle_ms, rounds);
-    std::printf("measure, path-based walker:      %8.1f ms\n", path_ms);
-    std::printf("speed ratio (path / handle):     %8.2f x\n", path_ms / handle_ms);
-    std::printf("%d parts one after another:       %8.1f ms\n", PARTS, sequential_ms);
-    std::printf("%d parts on %d threads at once:    %8.1f ms (gain %.2f x)\n", PARTS, PARTS, threaded_ms,
-                sequential_ms / threaded_ms);
-    fs::remove_all(root, ec);
-    return handle_bytes == path_bytes ? 0 : 1;
+    junk::clean_dir(base);
+    ::RemoveDirectoryW(long_form(base).c_str());
+    return w.ours_bytes == w.plain_bytes && d.ours_bytes == d.plain_bytes ? 0 : 1;
 }

@@ -6,6 +6,10 @@
 #include <windows.h>
 #include <winternl.h>
 
+// In ntdll, not in MinGW's headers.
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                               FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
+
 namespace junk::nt {
 
 namespace {
@@ -14,6 +18,7 @@ namespace {
 constexpr ULONG OPEN_EXISTING_OBJECT = 1; // FILE_OPEN
 constexpr ULONG OPTION_DIRECTORY = 0x00000001;
 constexpr ULONG OPTION_SYNCHRONOUS = 0x00000020;
+constexpr ULONG OPTION_COMPLETE_IF_OPLOCKED = 0x00000100;
 constexpr ULONG OPTION_BACKUP_INTENT = 0x00004000;
 constexpr ULONG OPTION_OPEN_REPARSE_POINT = 0x00200000;
 constexpr auto DISPOSITION_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
@@ -24,7 +29,45 @@ struct DispositionInfoEx {
 };
 
 constexpr auto FILE_INTERNAL_INFORMATION_CLASS = static_cast<FILE_INFORMATION_CLASS>(6);
+// The smallest listing class with file indexes: no short names, no extended attributes read.
+constexpr auto ID_FULL_DIRECTORY_INFORMATION = static_cast<FILE_INFORMATION_CLASS>(38);
+
+struct IdFullDirectoryInformation {
+    ULONG NextEntryOffset;
+    ULONG FileIndex;
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;
+    LARGE_INTEGER EndOfFile;
+    LARGE_INTEGER AllocationSize;
+    ULONG FileAttributes;
+    ULONG FileNameLength;
+    ULONG EaSize;
+    LARGE_INTEGER FileId;
+    WCHAR FileName[1];
+};
+
 constexpr std::size_t LISTING_BUFFER = 64 * 1024;
+
+constexpr auto STAT_INFORMATION_CLASS = static_cast<FILE_INFORMATION_CLASS>(68);
+constexpr auto INVALID_INFO_CLASS = static_cast<NTSTATUS>(0xC0000003);
+struct StatInformation {
+    LARGE_INTEGER FileId;
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;
+    LARGE_INTEGER AllocationSize;
+    LARGE_INTEGER EndOfFile;
+    ULONG FileAttributes;
+    ULONG ReparseTag;
+    ULONG NumberOfLinks;
+    ACCESS_MASK EffectiveAccess;
+};
+
+// Set once the system has said it does not know the stat class (older Windows, Wine 8).
+std::atomic<bool> stat_class_unknown{false};
 
 // Set once a file system (or Wine, which answers 87) has refused the Ex disposition.
 std::atomic<bool> disposition_ex_refused{false};
@@ -65,7 +108,8 @@ Handle open_child(Handle parent, std::wstring_view name, Open how) {
     // Folders are not shared for deletion while the walk holds them, so nobody renames one away
     // under it; files and links to be removed are shared fully, as a deleter should.
     ULONG share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    ULONG options = OPTION_SYNCHRONOUS | OPTION_BACKUP_INTENT | OPTION_OPEN_REPARSE_POINT;
+    // An oplock another program holds is not waited for: the open completes and the walk goes on.
+    ULONG options = OPTION_SYNCHRONOUS | OPTION_BACKUP_INTENT | OPTION_OPEN_REPARSE_POINT | OPTION_COMPLETE_IF_OPLOCKED;
     switch (how) {
     case Open::folder:
         access |= FILE_LIST_DIRECTORY | FILE_TRAVERSE;
@@ -98,11 +142,8 @@ bool facts(Handle handle, Facts& out, unsigned what) {
         return false;
     out.attributes = tag.FileAttributes;
     out.reparse_tag = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? tag.ReparseTag : 0;
-    IO_STATUS_BLOCK io{};
-    LARGE_INTEGER index{};
-    if (::NtQueryInformationFile(handle, &io, &index, sizeof index, FILE_INTERNAL_INFORMATION_CLASS) < 0)
+    if (!file_index(handle, out.index))
         return false;
-    out.index = static_cast<std::uint64_t>(index.QuadPart);
     if (what & SIZES) {
         FILE_STANDARD_INFO standard{};
         if (!::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
@@ -112,6 +153,32 @@ bool facts(Handle handle, Facts& out, unsigned what) {
         out.allocation = standard.AllocationSize.QuadPart;
     }
     return !(what & VOLUME) || volume_serial(handle, out.volume);
+}
+
+bool file_index(Handle handle, std::uint64_t& out) {
+    IO_STATUS_BLOCK io{};
+    LARGE_INTEGER index{};
+    if (::NtQueryInformationFile(handle, &io, &index, sizeof index, FILE_INTERNAL_INFORMATION_CLASS) < 0)
+        return false;
+    out = static_cast<std::uint64_t>(index.QuadPart);
+    return true;
+}
+
+bool index_and_reparse(Handle handle, std::uint64_t& index, bool& reparse) {
+    reparse = false;
+    if (!stat_class_unknown.load(std::memory_order_relaxed)) {
+        IO_STATUS_BLOCK io{};
+        StatInformation stat{};
+        const NTSTATUS status = ::NtQueryInformationFile(handle, &io, &stat, sizeof stat, STAT_INFORMATION_CLASS);
+        if (status >= 0) {
+            index = static_cast<std::uint64_t>(stat.FileId.QuadPart);
+            reparse = stat.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+            return true;
+        }
+        if (status == INVALID_INFO_CLASS)
+            stat_class_unknown.store(true, std::memory_order_relaxed);
+    }
+    return file_index(handle, index);
 }
 
 bool volume_serial(Handle handle, std::uint32_t& out) {
@@ -186,10 +253,10 @@ bool remove(Handle handle) {
     return ::SetFileInformationByHandle(handle, FileDispositionInfo, &plain, sizeof plain);
 }
 
-Listing::Listing() : _buffer(static_cast<unsigned char*>(::operator new(LISTING_BUFFER, std::align_val_t{8}))) {}
+Listing::Listing() : _buffer(static_cast<unsigned char*>(::operator new (LISTING_BUFFER, std::align_val_t{8}))) {}
 
 Listing::~Listing() {
-    ::operator delete(_buffer, std::align_val_t{8});
+    ::operator delete (_buffer, std::align_val_t{8});
 }
 
 bool Listing::start(Handle folder) {
@@ -200,10 +267,13 @@ bool Listing::start(Handle folder) {
 }
 
 bool Listing::fill() {
-    const FILE_INFO_BY_HANDLE_CLASS kind = _restart ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
-    _restart = false;
+    IO_STATUS_BLOCK io{};
     _offset = 0;
-    _filled = _folder && ::GetFileInformationByHandleEx(_folder, kind, _buffer, LISTING_BUFFER);
+    _filled = _folder &&
+              ::NtQueryDirectoryFile(_folder, nullptr, nullptr, nullptr, &io, _buffer, LISTING_BUFFER,
+                                     ID_FULL_DIRECTORY_INFORMATION, FALSE, nullptr, _restart) >= 0 &&
+              io.Information > 0;
+    _restart = false;
     return _filled;
 }
 
@@ -215,7 +285,7 @@ bool Listing::next(Entry& entry) {
         _spent = false;
         if (!_filled)
             return false;
-        const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(_buffer + _offset);
+        const auto* info = reinterpret_cast<const IdFullDirectoryInformation*>(_buffer + _offset);
         if (info->NextEntryOffset == 0)
             _spent = true;
         else

@@ -36,7 +36,7 @@ struct Facts {
     std::int64_t allocation = 0;
 };
 
-/// One entry of a folder listing.
+/// One entry of a folder listing: what the listing class the walker reads carries, nothing more.
 struct Entry {
     std::wstring_view name;
     std::uint32_t attributes = 0;
@@ -55,6 +55,11 @@ constexpr unsigned SIZES = 1;  // link count and sizes
 constexpr unsigned VOLUME = 2; // volume serial number
 /// Attributes, reparse tag and file index, plus what `what` asks for. False on failure.
 bool facts(Handle handle, Facts& out, unsigned what);
+/// The file index of the object of `handle` alone (one query); false on failure.
+bool file_index(Handle handle, std::uint64_t& out);
+/// The file index in one query, and whether the object is a reparse point where that same query tells
+/// it (Windows 10 1709 on); `reparse` is false where it cannot tell. False on failure.
+bool index_and_reparse(Handle handle, std::uint64_t& index, bool& reparse);
 /// The volume serial number of the object of `handle`; false on failure.
 bool volume_serial(Handle handle, std::uint32_t& out);
 /// The path the system resolves `handle` to, without a "\\?\" prefix; empty on failure.
@@ -67,7 +72,7 @@ bool same_path_text(std::wstring_view a, std::wstring_view b);
 /// Marks the object of `handle` for deletion now (POSIX semantics where offered); true if it took.
 bool remove(Handle handle);
 
-/// Reads a folder's listing in one reused buffer.
+/// Reads a folder's listing (names, attributes, sizes and file indexes only) in one reused buffer.
 class Listing final {
 public:
     Listing();
@@ -86,8 +91,8 @@ private:
     Handle _folder = nullptr;
     unsigned char* _buffer;
     std::size_t _offset = 0;
-    bool _filled = false;  // the buffer holds entries from `_offset` on
-    bool _spent = false;   // its last entry was handed out
+    bool _filled = false; // the buffer holds entries from `_offset` on
+    bool _spent = false;  // its last entry was handed out
     bool _restart = true;
 };
 

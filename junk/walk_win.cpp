@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <compare>
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -28,9 +29,10 @@ namespace junk {
 
 namespace {
 
-// Folders kept open on the way down; above them only every `_stride`-th folder stays open and the
-// others are found again from the nearest open one by their names, so a tree of any depth needs
-// a bounded number of handles.
+// Folders kept open on the way down; above them only every `_stride`-th folder (a checkpoint) stays
+// open and the others are found again from the nearest open one by their names, so a deep tree needs
+// few handles. A run of folders found again stays open until the climb has passed it, so each
+// closed folder is opened again once per climb: a chain costs time linear in its depth.
 constexpr std::size_t OPEN_FRAMES = 16;
 constexpr std::size_t MAX_CHECKPOINTS = 32;
 constexpr std::size_t FIRST_STRIDE = 16;
@@ -42,7 +44,7 @@ enum class Mode { measure, clean };
 // The listing's signed sizes, as the shared rule wants them; a negative one (never valid) counts 0.
 std::int64_t occupied(std::int64_t end_of_file, std::int64_t allocation) {
     return counted_size(static_cast<std::uint64_t>(std::max<std::int64_t>(end_of_file, 0)),
-                                static_cast<std::uint64_t>(std::max<std::int64_t>(allocation, 0)));
+                        static_cast<std::uint64_t>(std::max<std::int64_t>(allocation, 0)));
 }
 
 // File systems without stable 64-bit ids list 0 or all ones; those entries are judged by their handle alone.
@@ -107,10 +109,15 @@ public:
 
     // Walks the tree below `root` (which it closes) and returns the bytes measured or freed.
     std::int64_t run(nt::Handle root, std::uint64_t index) {
-        push(root, {}, index);
+        push(root, nt::Open::folder, {}, index);
         while (_depth > 0) {
             Frame& top = _stack[_depth - 1];
             if (!top.lost && top.next_index < top.subdir_indexes.size()) {
+                // A closed folder is found again only when there is more to walk in it.
+                if (!top.handle)
+                    reopen(_depth - 1);
+                if (top.lost)
+                    continue;
                 const std::size_t length = std::wcslen(top.subdirs.c_str() + top.next);
                 _name.assign(top.subdirs, top.next, length);
                 top.next += length + 1;
@@ -119,6 +126,7 @@ public:
                 finish_top();
             }
         }
+        count_listed_files();
         if (_mode == Mode::clean)
             _progress(_bytes);
         return _bytes;
@@ -146,6 +154,7 @@ public:
         nt::close(folder);
         _stack[0].handle = nullptr;
         _depth = 0;
+        count_listed_files();
         return _bytes;
     }
 
@@ -158,14 +167,16 @@ private:
         std::vector<std::uint64_t> subdir_indexes;
         std::size_t next = 0;
         std::size_t next_index = 0;
-        bool lost = false; // could not be found again: the rest of it is left alone
+        nt::Open how = nt::Open::folder; // the access it was opened with, and is opened again with
+        bool lost = false;               // could not be found again: the rest of it is left alone
     };
 
-    void push(nt::Handle handle, std::wstring_view name, std::uint64_t index) {
+    void push(nt::Handle handle, nt::Open how, std::wstring_view name, std::uint64_t index) {
         if (_stack.size() == _depth)
             _stack.emplace_back();
         Frame& frame = _stack[_depth++];
         frame.handle = handle;
+        frame.how = how;
         frame.name.assign(name);
         frame.index = index;
         frame.subdirs.clear();
@@ -177,21 +188,22 @@ private:
         list(_depth - 1);
     }
 
-    bool keeps_open(std::size_t i) const { return i == 0 || i + OPEN_FRAMES >= _depth || i % _stride == 0; }
+    bool checkpoint(std::size_t i) const { return i == 0 || i % _stride == 0; }
 
     void close_frame(std::size_t i) {
         nt::close(_stack[i].handle);
         _stack[i].handle = nullptr;
     }
 
-    // The frame that just left the window of open frames is closed unless it is a checkpoint; when
-    // the checkpoints grow too many, every other one is closed.
+    // The frame that just left the window of open frames is closed unless it is a checkpoint, and so
+    // are open frames right above it that a reopen left open; when the checkpoints grow too many,
+    // every other one is closed.
     void bound_handles() {
         if (_depth < OPEN_FRAMES + 2)
             return;
         const std::size_t left = _depth - 1 - OPEN_FRAMES;
-        if (left % _stride != 0)
-            close_frame(left);
+        for (std::size_t i = left; !checkpoint(i) && _stack[i].handle; --i)
+            close_frame(i);
         while (left / _stride > MAX_CHECKPOINTS) {
             for (std::size_t i = _stride; i <= left; i += 2 * _stride)
                 close_frame(i);
@@ -199,22 +211,17 @@ private:
         }
     }
 
-    // Opens frame `k` again from the nearest open frame above it, by the stored names, accepting
-    // each folder only if it is still the one walked before.
+    // Opens frame `k` again from the nearest open frame above it, by the stored names and with the
+    // access each was first opened with, accepting each folder only if it is still the one walked
+    // before. The frames opened stay open for the climb.
     void reopen(std::size_t k) {
         std::size_t from = k;
         while (from > 0 && !_stack[from].handle)
             --from;
         for (std::size_t i = from + 1; i <= k; ++i) {
             Frame& frame = _stack[i];
-            frame.handle = nt::open_child(_stack[i - 1].handle, frame.name, folder_open());
-            nt::Facts facts;
-            // The same index as before, not a reparse point: the same folder, on the same volume.
-            const bool found = frame.handle && nt::facts(frame.handle, facts, 0) && !is_reparse(facts.attributes) &&
-                               facts.index == frame.index;
-            if (i - 1 > from && !keeps_open(i - 1))
-                close_frame(i - 1);
-            if (!found) {
+            frame.handle = nt::open_child(_stack[i - 1].handle, frame.name, frame.how);
+            if (!frame.handle || !same_folder(frame.handle, frame.index)) {
                 close_frame(i);
                 for (std::size_t j = i; j <= k; ++j)
                     _stack[j].lost = true;
@@ -223,7 +230,19 @@ private:
         }
     }
 
-    nt::Open folder_open() const { return _mode == Mode::clean ? nt::Open::folder_for_removal : nt::Open::folder; }
+    // Whether `handle` is still the folder of file index `index`. A measuring walk asks one query:
+    // another object (a link's target, as Wine opens it) has another index, and the same folder made
+    // a reparse point in place is refused where the query tells it. A clean reads the attributes too.
+    bool same_folder(nt::Handle handle, std::uint64_t index) const {
+        if (_mode == Mode::measure && known(index)) {
+            std::uint64_t now = 0;
+            bool reparse = false;
+            return nt::index_and_reparse(handle, now, reparse) && now == index && !reparse;
+        }
+        nt::Facts facts;
+        return nt::facts(handle, facts, 0) && !is_reparse(facts.attributes) &&
+               (facts.attributes & nt::ATTRIBUTE_DIRECTORY) && (!known(index) || facts.index == index);
+    }
 
     void list(std::size_t at) {
         if (!_listing.start(_stack[at].handle))
@@ -245,7 +264,11 @@ private:
 
     void file(std::size_t at, const nt::Entry& entry) {
         if (_mode == Mode::measure) {
-            count(occupied(entry.end_of_file, entry.allocation));
+            const std::int64_t bytes = occupied(entry.end_of_file, entry.allocation);
+            if (known(entry.index))
+                _listed_files.push_back({entry.index, bytes});
+            else
+                count(bytes);
             return;
         }
         const nt::Handle handle = nt::open_child(_stack[at].handle, entry.name, nt::Open::entry_for_removal);
@@ -284,15 +307,57 @@ private:
         nt::close(handle);
     }
 
+    // Measuring opens a folder, checks it is the one listed by one query and reads its listing; the
+    // volume is asked only of a folder that may be another row's. Every other volume lies behind a
+    // mount point, a reparse point, which is never entered.
+    void descend_to_measure(std::size_t at, std::wstring_view name, std::uint64_t listed) {
+        const nt::Handle handle = nt::open_child(_stack[at].handle, name, nt::Open::folder);
+        if (!handle)
+            return;
+        std::uint64_t index = listed;
+        const bool listed_folder = known(listed) ? same_folder(handle, listed) : checked_index(handle, index);
+        if (!listed_folder || skipped(handle, index)) {
+            nt::close(handle);
+            return;
+        }
+        push(handle, nt::Open::folder, name, index);
+    }
+
+    // The index of a folder the listing gave none for, when it is a folder and no reparse point.
+    bool checked_index(nt::Handle handle, std::uint64_t& index) const {
+        nt::Facts facts;
+        if (!nt::facts(handle, facts, 0) || is_reparse(facts.attributes) ||
+            !(facts.attributes & nt::ATTRIBUTE_DIRECTORY))
+            return false;
+        index = facts.index;
+        return true;
+    }
+
+    // Whether the folder of `handle`, of file index `index`, is another row's; the volume is read only
+    // when the index matches one.
+    bool skipped(nt::Handle handle, std::uint64_t index) const {
+        if (std::none_of(_skip.begin(), _skip.end(), [&](const Identity& id) { return id.index == index; }))
+            return false;
+        std::uint32_t volume = 0;
+        return !nt::volume_serial(handle, volume) ||
+               std::find(_skip.begin(), _skip.end(), Identity{volume, index}) != _skip.end();
+    }
+
     void descend(std::size_t at, std::wstring_view name, std::uint64_t listed) {
         hook(Point::descend, name);
-        nt::Handle handle = nt::open_child(_stack[at].handle, name, folder_open());
-        if (!handle && _mode == Mode::clean)
-            handle = nt::open_child(_stack[at].handle, name, nt::Open::folder); // what goes inside still goes
+        if (_mode == Mode::measure) {
+            descend_to_measure(at, name, listed);
+            return;
+        }
+        nt::Open how = nt::Open::folder_for_removal;
+        nt::Handle handle = nt::open_child(_stack[at].handle, name, how);
+        if (!handle) {
+            how = nt::Open::folder; // what goes inside still goes
+            handle = nt::open_child(_stack[at].handle, name, how);
+        }
         if (!handle) {
             // No longer a folder: perhaps swapped for a link to a file, which may go itself.
-            if (_mode == Mode::clean)
-                remove_link(at, nt::Entry{name, nt::ATTRIBUTE_REPARSE_POINT, listed, 0, 0});
+            remove_link(at, nt::Entry{name, nt::ATTRIBUTE_REPARSE_POINT, listed, 0, 0});
             return;
         }
         nt::Facts facts;
@@ -302,7 +367,7 @@ private:
         }
         if (is_reparse(facts.attributes)) {
             // Swapped for a junction or link since the listing: never entered.
-            if (_mode == Mode::clean && removable_reparse(facts.reparse_tag, at == 0))
+            if (removable_reparse(facts.reparse_tag, at == 0))
                 nt::remove(handle);
             nt::close(handle);
             return;
@@ -324,18 +389,31 @@ private:
             nt::close(handle); // another object than the listed folder, another volume, or another row's
             return;
         }
-        push(handle, name, facts.index);
+        push(handle, how, name, facts.index);
     }
 
     void finish_top() {
         const std::size_t k = --_depth;
         Frame& frame = _stack[k];
-        // Removed through the handle it was walked with: it goes only if nothing stayed inside.
-        if (frame.handle && k > 0 && _mode == Mode::clean)
-            nt::remove(frame.handle);
+        // Removed through a handle to the folder walked: it goes only if nothing stayed inside. A
+        // measuring walk has nothing left to do with a folder it climbs out of.
+        if (_mode == Mode::clean && k > 0 && !frame.lost) {
+            if (!frame.handle)
+                reopen(k);
+            if (frame.handle)
+                nt::remove(frame.handle);
+        }
         close_frame(k);
-        if (k > 0 && !_stack[k - 1].handle && !_stack[k - 1].lost)
-            reopen(k - 1);
+    }
+
+    // A file listed under several names counts once, as a clean frees it once. The listing has no
+    // link count, so every file's index is kept until the end of the walk.
+    void count_listed_files() {
+        std::sort(_listed_files.begin(), _listed_files.end());
+        for (std::size_t i = 0; i < _listed_files.size(); ++i)
+            if (i == 0 || _listed_files[i].index != _listed_files[i - 1].index)
+                count(_listed_files[i].bytes);
+        _listed_files.clear();
     }
 
     void count(std::int64_t bytes) {
@@ -359,6 +437,12 @@ private:
     std::size_t _depth = 0;
     std::size_t _stride = FIRST_STRIDE;
     std::wstring _name;
+    struct ListedFile {
+        std::uint64_t index;
+        std::int64_t bytes;
+        auto operator<=>(const ListedFile&) const = default;
+    };
+    std::vector<ListedFile> _listed_files; // measuring: every file with a known index, counted at the end
     std::int64_t _bytes = 0;
     int _files_unchecked = 0;
     std::chrono::steady_clock::time_point _last_report = std::chrono::steady_clock::now();

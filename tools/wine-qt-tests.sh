@@ -7,6 +7,7 @@
 # Usage: tools/wine-qt-tests.sh [build-dir]   (default build-win, as made by scripts/windows.sh)
 # Environment: DUSTROVA_DISPLAY (an X display to start Xvfb and trayer on; default none), DUSTROVA_WINEPREFIX (an existing prefix to use; default
 # a fresh one, removed at the end), WINE (default /usr/lib/wine/wine64), TIMEOUT per program (s, 900),
+# BENCH_TIMEOUT for the walker benchmark (s, 600),
 # PROGRAMS (the test programs to run, separated by spaces; default all seven).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -92,12 +93,16 @@ if [[ -f "$BUILD/walk_win_bench.exe" ]]; then
     phase "running walk_win_bench"
     log="$RESULTS/walk_win_bench.txt"
     set +e
-    (cd "$BUILD" && timeout "$TIMEOUT" $run "$BUILD/walk_win_bench.exe" 20 100 5 >"$log" 2>&1)
+    # Three alternating rounds: under Wine every open in the 1,000-deep chain costs tens of
+    # milliseconds, so the run takes minutes (the README's figures are of seven). Its own time limit
+    # keeps a slow machine from spending the tests' time on figures.
+    (cd "$BUILD" && timeout "${BENCH_TIMEOUT:-600}" $run "$BUILD/walk_win_bench.exe" 3 1000 >"$log" 2>&1)
     rc=$?
     set -e
     cat "$log"
-    ratio="$(sed -n 's/^speed ratio[^:]*: *//p' "$log")"
-    summary+=("BENCH   walk_win_bench (exit $rc): path-based / handle-relative measuring ${ratio:-not measured}")
+    wide="$(sed -n 's/^ratio wide[^:]*: *//p' "$log")"
+    deep="$(sed -n 's/^ratio deep[^:]*: *//p' "$log")"
+    summary+=("BENCH   walk_win_bench (exit $rc): dir_size / plain FindFirstFileExW walk: wide tree ${wide:-not measured}, 1,000-deep chain ${deep:-not measured}")
 fi
 
 if [[ -f "$BUILD/resolve_bench.exe" ]]; then

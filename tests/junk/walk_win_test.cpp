@@ -425,6 +425,35 @@ TEST(WindowsWalk, HardLinkedFileCountsZeroAndItsDataStays) {
     EXPECT_EQ(data, std::string(10000, 'x'));
 }
 
+// What a scan predicts for a file with several names: the listing carries no link count, so a scan
+// counts a file once per location by its file index; a clean counts it once, when its last name
+// goes, and 0 while a name elsewhere keeps its data. Rows are measured and emptied one after another.
+TEST(WindowsWalk, HardLinkedNamesScanOncePerRowCleanOnce) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> names; // the file's first name, then its other names
+        std::int64_t scanned, freed;    // over both rows
+    };
+    constexpr std::int64_t SIZE = 6000;
+    const Case cases[] = {
+        {"three names in one row", {"row1/a.bin", "row1/b.bin", "row1/sub/c.bin"}, SIZE, SIZE},
+        {"a name in each row", {"row1/a.bin", "row2/b.bin"}, 2 * SIZE, SIZE},
+        {"a name outside both rows", {"row1/a.bin", "outside/b.bin"}, SIZE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WinTree tree;
+        const fs::path first = tree.file(c.names[0], SIZE);
+        for (std::size_t i = 1; i < c.names.size(); ++i) {
+            fs::create_directories((tree / c.names[i]).parent_path());
+            ASSERT_TRUE(::CreateHardLinkW(long_form(tree / c.names[i]).c_str(), long_form(first).c_str(), nullptr));
+        }
+        fs::create_directories(tree / "row2");
+        EXPECT_EQ(junk::dir_size(tree / "row1") + junk::dir_size(tree / "row2"), c.scanned);
+        EXPECT_EQ(junk::clean_dir(tree / "row1") + junk::clean_dir(tree / "row2"), c.freed);
+    }
+}
+
 TEST(WindowsWalk, FoldersOfOtherRowsAreLeftWhole) {
     WinTree tree;
     tree.file("loc/own.bin", 100);
@@ -512,6 +541,87 @@ TEST(WindowsWalk, TreeFiveThousandDeepAllGoes) {
     EXPECT_EQ(junk::clean_dir(tree / "loc"), 7 * DEPTH);
     EXPECT_TRUE(fs::is_empty(tree / "loc"));
     EXPECT_EQ(handles_in_use(), before);
+}
+
+// A folder another program holds open without delete sharing can be walked but not opened for
+// removal. Deeper than the handles the walker keeps open, the walk finds it again from a checkpoint
+// after each deep sub-folder: it must do so with the access it first had, or its later sub-folders
+// are skipped. Each case holds the folder at another depth; every file below it goes.
+TEST(WindowsWalk, HeldFolderFoundAgainDeepDownKeepsItsLaterSubFolders) {
+    constexpr int CHAIN = 40; // well past the sixteen folders the walker keeps open
+    for (const char* held_rel : {"loc/a", "loc/a/b/c", "loc/x/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/h"}) {
+        SCOPED_TRACE(held_rel);
+        WinTree tree;
+        const fs::path held = tree / held_rel;
+        std::int64_t total = 0;
+        for (const char* sub : {"one", "two", "three"}) {
+            // Each sub-folder is a chain deep enough to close `held`, with a file at its bottom.
+            fs::path bottom = held / sub;
+            for (int i = 0; i < CHAIN; ++i)
+                bottom /= "d";
+            fs::create_directories(bottom);
+            std::wstring path = long_form(held / sub);
+            for (int i = 0; i < CHAIN; ++i)
+                path += L"\\d";
+            const HANDLE file =
+                ::CreateFileW((path + L"\\f.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            DWORD wrote = 0;
+            ::WriteFile(file, "0123456789", 10, &wrote, nullptr);
+            ::CloseHandle(file);
+            total += 10;
+        }
+        tree.file(fs::path(held_rel) / "own.bin", 1000);
+        total += 1000;
+        const HANDLE holder =
+            ::CreateFileW(long_form(held).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(junk::dir_size(tree / "loc"), total);
+        EXPECT_EQ(junk::clean_dir(tree / "loc"), total);
+        ::CloseHandle(holder);
+        EXPECT_TRUE(fs::is_directory(held)) << "a held folder stays";
+        EXPECT_TRUE(fs::is_empty(held));
+    }
+}
+
+// An opportunistic lock another program holds on a file must not stall a clean: the open completes
+// at once (the lock's break is started, not waited for) and the walk goes on.
+TEST(WindowsWalk, OplockedFileDoesNotStallAClean) {
+    WinTree tree;
+    const fs::path locked = tree.file("loc/locked.bin", 100);
+    tree.file("loc/sub/other.bin", 200);
+    const HANDLE holder =
+        ::CreateFileW(long_form(locked).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const bool granted =
+        !::DeviceIoControl(holder, FSCTL_REQUEST_BATCH_OPLOCK, nullptr, 0, nullptr, 0, nullptr, &overlapped) &&
+        ::GetLastError() == ERROR_IO_PENDING;
+    if (!granted) {
+        ::CloseHandle(holder);
+        ::CloseHandle(overlapped.hEvent);
+        GTEST_SKIP() << "the file system grants no batch oplock here (Wine has none)";
+    }
+    std::atomic<bool> done{false};
+    std::int64_t freed = -1;
+    std::thread clean([&] {
+        freed = junk::clean_dir(tree / "loc");
+        done = true;
+    });
+    // The holder never acknowledges the break: an open that waited for it would wait past this bound.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool finished = done;
+    ::CloseHandle(holder); // releases the walk if it did wait
+    clean.join();
+    ::CloseHandle(overlapped.hEvent);
+    EXPECT_TRUE(finished);
+    EXPECT_GE(freed, 200);
+    EXPECT_FALSE(fs::exists(tree / "loc/sub/other.bin"));
 }
 
 TEST(WindowsWalk, NoHandleLeakOverAThousandCleans) {
