@@ -38,9 +38,6 @@ bool trusted(std::string_view sid) {
 std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
     if (!facts.has_dacl)
         return std::string(EVERYONE);
-    // The owner may always rewrite the access list.
-    if (!trusted(facts.owner_sid))
-        return facts.owner_sid.empty() ? std::string("?") : facts.owner_sid;
 
     for (std::size_t i = 0; i < facts.entries.size(); ++i) {
         const AccessEntry& entry = facts.entries[i];
@@ -64,6 +61,9 @@ std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
         if (rights != 0)
             return entry.sid;
     }
+    // The owner may always rewrite the access list.
+    if (!trusted(facts.owner_sid))
+        return facts.owner_sid.empty() ? std::string("?") : facts.owner_sid;
     return std::nullopt;
 }
 

@@ -49,7 +49,6 @@ TEST(DescriptorUntrustedWriter, DescriptorsAsWindowsWritesThem) {
         {"O:SYD:(A;;GA;;;SY)(A;;GW;;;AU)", "S-1-5-11"},                    // Authenticated Users, generic write
         {"O:BAD:(A;;FA;;;BA)(A;;0x2;;;S-1-5-21-7-7-7-1005)", "S-1-5-21-7-7-7-1005"}, // another user adds files
         {"O:BUD:(A;;FA;;;BA)", "S-1-5-32-545"},                            // owned by Users
-        {"O:BAD:NO_ACCESS_CONTROL", "S-1-1-0"},                            // a NULL access list
         {"O:BAD:(D;;FA;;;WD)(A;;FA;;;BU)", std::nullopt},                  // Everyone denied first
         {"O:BAD:(A;;FA;;;BU)(D;;FA;;;WD)", "S-1-5-32-545"},                // denied too late
         {"O:BAD:(A;OICIIO;FA;;;BU)(A;;FA;;;SY)", std::nullopt},            // for new children only
@@ -63,6 +62,24 @@ TEST(DescriptorUntrustedWriter, DescriptorsAsWindowsWritesThem) {
         EXPECT_EQ(platform::descriptor_untrusted_writer(descriptor.sd), c.expected) << c.sddl;
     }
     EXPECT_EQ(platform::descriptor_untrusted_writer(nullptr), "?");
+}
+
+// No access list, or a NULL one, lets everyone do everything; an empty one lets nobody do anything. Built
+// by hand: Wine's SDDL parser turns "D:NO_ACCESS_CONTROL" into an empty list.
+TEST(DescriptorUntrustedWriter, NoOrANullAccessListIsOpenToEveryone) {
+    SECURITY_DESCRIPTOR sd{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    BYTE admins[SECURITY_MAX_SID_SIZE] = {};
+    DWORD size = sizeof(admins);
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &size));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&sd, admins, FALSE));
+    EXPECT_EQ(platform::descriptor_untrusted_writer(&sd), "S-1-1-0") << "no access list";
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE));
+    EXPECT_EQ(platform::descriptor_untrusted_writer(&sd), "S-1-1-0") << "a NULL access list";
+    alignas(ACL) BYTE empty[sizeof(ACL)] = {};
+    ASSERT_TRUE(InitializeAcl(reinterpret_cast<PACL>(empty), sizeof(empty), ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, reinterpret_cast<PACL>(empty), FALSE));
+    EXPECT_EQ(platform::descriptor_untrusted_writer(&sd), std::nullopt) << "an empty access list";
 }
 
 // A program folder of the layout the installer writes, in the temporary folder.
@@ -108,6 +125,21 @@ protected:
         LocalFree(sd);
         return result;
     }
+    static std::string dacl_of(const std::filesystem::path& path) {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                                  nullptr, &sd) != ERROR_SUCCESS)
+            return {};
+        LPWSTR text = nullptr;
+        std::string result;
+        if (ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
+                                                                 nullptr)) {
+            result = platform::detail::to_utf8(text);
+            LocalFree(text);
+        }
+        LocalFree(sd);
+        return result;
+    }
     std::string utf8(const std::filesystem::path& p) const { return platform::detail::to_utf8(p.wstring()); }
 };
 
@@ -124,13 +156,23 @@ TEST_F(ProgramFolder, OnlyTrustedAccountsIsClosedAndOneWritableDllOpensIt) {
     const std::string closed = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
     for (const auto& p : {root / L"platforms" / L"qwindows.dll", root / L"platforms", root / L"Dustrova.exe", root})
         ASSERT_TRUE(set(p, closed)) << utf8(p) << ": " << GetLastError();
-    if (owner_of(root) != "S-1-5-32-544")
-        GTEST_SKIP() << "this system did not keep the owner the test set (" << owner_of(root) << ")";
-
-    EXPECT_EQ(platform::open_place_in(utf8(root)), std::nullopt);
+    // Windows keeps the owner a member of Administrators sets; Wine keeps the access list but reports the
+    // current user as the owner whatever was set, and an owner other than the trusted accounts opens the folder.
+    const bool owner_kept = owner_of(root) == "S-1-5-32-544";
+    const auto closed_folder = platform::open_place_in(utf8(root));
+    if (owner_kept) {
+        EXPECT_EQ(closed_folder, std::nullopt);
+    } else {
+        ASSERT_TRUE(closed_folder.has_value());
+        EXPECT_EQ(closed_folder->path, utf8(root));
+        EXPECT_EQ(closed_folder->account.find("Users"), std::string::npos) << closed_folder->account;
+    }
 
     // A plugin that Users may replace opens the whole folder, named by the plugin's path and the account.
     ASSERT_TRUE(set(root / L"platforms" / L"qwindows.dll", closed + "(A;;0x1301bf;;;BU)"));
+    if (!owner_kept)
+        GTEST_SKIP() << "this system does not keep the owner the test set (" << owner_of(root)
+                     << "), so the folder is open by its owner before its plugins count";
     const auto open = platform::open_place_in(utf8(root));
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ(open->path, utf8(root / L"platforms" / L"qwindows.dll"));
@@ -142,6 +184,19 @@ TEST_F(ProgramFolder, OnlyTrustedAccountsIsClosedAndOneWritableDllOpensIt) {
     const auto folder = platform::open_place_in(utf8(root));
     ASSERT_TRUE(folder.has_value());
     EXPECT_EQ(folder->path, utf8(root));
+    EXPECT_EQ(folder->account, "Everyone");
+}
+
+// The access list is read from the file itself: a list that lets Users write names Users, whoever owns it.
+TEST_F(ProgramFolder, TheListIsReadFromTheFile) {
+    const std::string users_write = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;;0x1301bf;;;BU)";
+    ASSERT_TRUE(set(root, users_write)) << GetLastError();
+    if (dacl_of(root).find(";;;BU)") == std::string::npos)
+        GTEST_SKIP() << "this system did not keep the access list the test set (" << dacl_of(root) << ")";
+    const auto open = platform::open_place_in(utf8(root));
+    ASSERT_TRUE(open.has_value());
+    EXPECT_EQ(open->path, utf8(root));
+    EXPECT_NE(open->account.find("Users"), std::string::npos) << open->account;
 }
 
 TEST_F(ProgramFolder, AMissingFolderCountsAsOpen) {
