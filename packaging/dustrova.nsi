@@ -70,14 +70,18 @@ Var previous ; the folder of the install that is there already, or empty
 
 ; Whether $INSTDIR may take Dustrova: a folder below Program Files (never Program Files itself) that is
 ; new or empty, or the one that holds the installed Dustrova. With an install there already, only its
-; folder. Leaves "" in $R9 when it may, a reason otherwise.
+; folder. Leaves "" in $R9 when it may, a reason otherwise, and the folder's full path in $R8.
 Function check_folder
   Push $0
   Push $1
   Push $2
   StrCpy $R9 ""
-  ; ".." and "." parts are resolved before the text is compared.
-  GetFullPathName $0 "$INSTDIR"
+  ; ".." and "." parts are resolved before the text is compared. NSIS's own GetFullPathName answers
+  ; nothing for a folder that does not exist yet, so the system's is called.
+  System::Call 'kernel32::GetFullPathNameW(w "$INSTDIR", i ${NSIS_MAX_STRLEN}, w .r0, p 0) i .r1'
+  IntCmp $1 0 0 +2 +2
+    StrCpy $0 ""
+  StrCpy $R8 $0
   StrCmp $0 "" 0 +3
     StrCpy $R9 "not a folder"
     Goto done
@@ -155,8 +159,9 @@ Function .onInit
   SetRegView 64
   SetShellVarContext all
   ReadRegStr $previous HKLM "${UNINSTALL_KEY}" "InstallLocation"
-  StrCmp $previous "" +4
-    GetFullPathName $previous "$previous"
+  StrCmp $previous "" +5
+    System::Call 'kernel32::GetFullPathNameW(w "$previous", i ${NSIS_MAX_STRLEN}, w .s, p 0) i .r1'
+    Pop $previous
     IfFileExists "$previous\Dustrova.exe" +2
       StrCpy $previous ""
   ; A silent install shows no folder page: a refused folder ends it here, before anything is written.
@@ -184,6 +189,7 @@ Section "Dustrova"
   StrCmp $R9 "" +3
     SetErrorLevel ${REFUSED}
     Abort "$INSTDIR: $R9"
+  StrCpy $INSTDIR $R8
   Call close_running
 
   !insertmacro DUSTROVA_INSTALL_FILES

@@ -105,11 +105,12 @@ start_app() { # start_app EXE: starts it; APP_PID is the Wine process
     (cd "$(dirname "$1")" && exec "$WINE" "$1") >>"$WORK/app.log" 2>&1 &
     APP_PID=$!
 }
+has_window() { main_window >/dev/null; }
 app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
 stop_app() {
     [[ -z "$APP_PID" ]] && return
     local w
-    w="$(main_window)" && xdotool windowclose "$w" 2>/dev/null
+    w="$(main_window)" && xdotool windowclose "$w" >/dev/null 2>&1
     wait_until 30 app_gone || kill "$APP_PID" 2>/dev/null
     wait "$APP_PID" 2>/dev/null
     APP_PID=""
@@ -129,7 +130,7 @@ if [[ -f "$PLUGIN" ]]; then
     check "the planted variables reach the user's new processes" grep -qx 'QT_QPA_PLATFORM=minimal' "$WORK/planted.txt"
     start_app "$APP_DIR/Dustrova.exe"
     check "with Qt variables planted in HKCU\\Environment the window shows (the planted plugin is not used)" \
-        wait_until 90 main_window
+        wait_until 90 has_window
     stop_app
     for name in QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH QT_PLUGIN_PATH; do
         timeout 60 "$WINE" reg delete 'HKCU\Environment' /v "$name" /f >/dev/null 2>&1
@@ -147,24 +148,27 @@ INSTALLED="$PF/Dustrova"
 # What the installer writes: the portable folder's files, relative, sorted.
 (cd "$APP_DIR" && find . -type f -printf '%P\n' | LC_ALL=C sort) >"$WORK/shipped.txt"
 
-setup() { # setup ARG...: the installer's exit status
-    timeout 300 "$WINE" "$SETUP" "$@" >>"$WORK/setup.log" 2>&1
+# setup ARG...: the installer's exit status. Through cmd, so that "/D=C:\Program Files\x" reaches it
+# unquoted: the installer reads /D= to the end of its command line and takes no quotes there.
+cp "$SETUP" "$DRIVE_C/dustrova-setup.exe"
+setup() {
+    timeout 300 "$WINE" cmd /c "C:\dustrova-setup.exe $*" >>"$WORK/setup.log" 2>&1
 }
 # Everything an install could touch: the Program Files trees, the drive's top, the Start menu.
 snapshot() {
     (cd "$DRIVE_C" && find "Program Files" "Program Files (x86)" ProgramData/Microsoft/Windows/Start\ Menu -maxdepth 8 \
         -printf '%p %s %T@\n' 2>/dev/null; ls -1 "$DRIVE_C") | LC_ALL=C sort
+    timeout 60 "$WINE" reg query "$UNINSTALL_KEY" 2>/dev/null | tr -d '\r'
 }
 uninstall_entry() { timeout 60 "$WINE" reg query "$UNINSTALL_KEY" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/.*$1 *REG_[A-Z]* *//p"; }
-no_uninstall_entry() { ! timeout 60 "$WINE" reg query "$UNINSTALL_KEY" >/dev/null 2>&1; }
-# refused NAME WINDOWS_FOLDER: a silent install into it exits non-zero and writes nothing.
+# refused NAME WINDOWS_FOLDER: a silent install into it exits non-zero and writes nothing (files, uninstall entry).
 refused() {
     local before after rc
     before="$(snapshot)"
     setup /S "/D=$2"
     rc=$?
     after="$(snapshot)"
-    if ((rc != 0)) && [[ "$before" == "$after" ]] && no_uninstall_entry; then
+    if ((rc != 0)) && [[ "$before" == "$after" ]]; then
         pass "$1: refused with status $rc, nothing written"
     else
         fail "$1" "status $rc; changes: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | head -5 | tr '\n' ' ')"
@@ -199,7 +203,7 @@ if ((rc == 0)) && wait_until 60 test -f "$INSTALLED/Dustrova.exe"; then
     run_value="\"C:\\Program Files\\Dustrova\\Dustrova.exe\""
     timeout 60 "$WINE" reg add "$RUN_KEY" /v Dustrova /d "$run_value" /f >/dev/null 2>&1
     start_app "$INSTALLED/Dustrova.exe"
-    if wait_until 90 main_window; then
+    if wait_until 90 has_window; then
         setup /S
         rc=$?
         check "a second install closes the running Dustrova" wait_until 30 app_gone
