@@ -39,17 +39,18 @@ std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
     if (!facts.has_dacl)
         return std::string(EVERYONE);
 
+    // Grants and entries of kinds this judgement does not know, which are taken at their word.
     for (std::size_t i = 0; i < facts.entries.size(); ++i) {
         const AccessEntry& entry = facts.entries[i];
         if (entry.inherit_only || entry.kind == AccessEntry::Kind::deny)
             continue;
         const std::string_view sid = entry.sid;
-        if (trusted(sid) || sid == OWNER_RIGHTS || std::find(PLACEHOLDERS.begin(), PLACEHOLDERS.end(), sid) != PLACEHOLDERS.end())
+        const bool placeholder = std::find(PLACEHOLDERS.begin(), PLACEHOLDERS.end(), sid) != PLACEHOLDERS.end();
+        if (trusted(sid) || sid == OWNER_RIGHTS || placeholder)
             continue;
         std::uint32_t rights = entry.mask & WRITE_RIGHTS;
         if (rights == 0)
             continue;
-        // A kind of entry this judgement does not know is taken at its word: it may grant what it names.
         // Windows reads the list in order, so only a denial before this entry takes rights away again;
         // a denial to Everyone holds for every account.
         for (std::size_t j = 0; j < i; ++j) {
