@@ -111,8 +111,7 @@ Start start_with_rights(int argc, char** argv) {
         platform::restrict_library_search();
         return {false, true, {}};
     }
-    std::vector<std::string> args = platform::command_line_arguments();
-    const bool copy = is_elevated_copy(args);
+    const bool copy = is_elevated_copy(platform::command_line_arguments());
     std::optional<platform::OpenPlace> open;
     if (!copy) {
         const std::string exe = platform::executable_path();
@@ -122,7 +121,8 @@ Start start_with_rights(int argc, char** argv) {
     case StartStep::run_copy_without:
         return {false, false, "Berjalan tanpa hak administrator: salinan yang ditinggikan tidak mendapatkannya."};
     case StartStep::run_folder_open:
-        return {false, false, "Berjalan tanpa hak administrator: " + open->path + " dapat diubah oleh " + open->account + "."};
+        return {false, false,
+                "Berjalan tanpa hak administrator: " + open->path + " dapat diubah oleh " + open->account + "."};
     case StartStep::elevate:
         return {elevate(argc, argv), false, {}};
     case StartStep::run:

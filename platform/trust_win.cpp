@@ -128,7 +128,8 @@ struct Entry {
 };
 std::optional<std::vector<Entry>> list(const std::wstring& folder) {
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    const std::wstring pattern = folder + L"\\*";
+    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE)
         return std::nullopt;
     std::vector<Entry> entries;
@@ -191,7 +192,8 @@ bool remove_environment_variable(const std::string& name_utf8) {
     _wputenv_s(name.c_str(), L"");
     SetEnvironmentVariableW(name.c_str(), nullptr);
     SetLastError(ERROR_SUCCESS);
-    const bool gone = GetEnvironmentVariableW(name.c_str(), nullptr, 0) == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND;
+    const bool gone =
+        GetEnvironmentVariableW(name.c_str(), nullptr, 0) == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND;
     return gone && _wgetenv(name.c_str()) == nullptr && std::getenv(name_utf8.c_str()) == nullptr;
 }
 

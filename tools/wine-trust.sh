@@ -122,18 +122,24 @@ if [[ -f "$PLUGIN" ]]; then
     mkdir -p "$DRIVE_C/planted/platforms"
     cp "$PLUGIN" "$DRIVE_C/planted/platforms/"
     cp "$PLUGIN" "$DRIVE_C/planted/"
-    for pair in 'QT_QPA_PLATFORM=minimal' 'QT_QPA_PLATFORM_PLUGIN_PATH=C:\planted' 'QT_PLUGIN_PATH=C:\planted'; do
-        timeout 60 "$WINE" reg add 'HKCU\Environment' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
-    done
-    # The fixture holds: a new process of the user gets the planted variables.
-    timeout 60 "$WINE" cmd /c set QT_ 2>/dev/null | tr -d '\r' >"$WORK/planted.txt"
-    check "the planted variables reach the user's new processes" grep -qx 'QT_QPA_PLATFORM=minimal' "$WORK/planted.txt"
-    start_app "$APP_DIR/Dustrova.exe"
-    check "with Qt variables planted in HKCU\\Environment the window shows (the planted plugin is not used)" \
-        wait_until 90 has_window
-    stop_app
-    for name in QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH QT_PLUGIN_PATH; do
-        timeout 60 "$WINE" reg delete 'HKCU\Environment' /v "$name" /f >/dev/null 2>&1
+    # As the report found them, and again in lower case: Windows finds a variable whatever its case.
+    for names in 'QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH QT_PLUGIN_PATH' \
+        'qt_qpa_platform qt_qpa_platform_plugin_path qt_plugin_path'; do
+        read -r platform plugin_path plugins <<<"$names"
+        for pair in "$platform=minimal" "$plugin_path=C:\\planted" "$plugins=C:\\planted"; do
+            timeout 60 "$WINE" reg add 'HKCU\Environment' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
+        done
+        # The fixture holds: a new process of the user gets the planted variables.
+        timeout 60 "$WINE" cmd /c set QT_ 2>/dev/null | tr -d '\r' >"$WORK/planted.txt"
+        check "the planted variables ($platform…) reach the user's new processes" \
+            grep -qix 'QT_QPA_PLATFORM=minimal' "$WORK/planted.txt"
+        start_app "$APP_DIR/Dustrova.exe"
+        check "with $platform, $plugin_path and $plugins planted in HKCU\\Environment the window shows (the planted plugin is not used)" \
+            wait_until 90 has_window
+        stop_app
+        for name in $names; do
+            timeout 60 "$WINE" reg delete 'HKCU\Environment' /v "$name" /f >/dev/null 2>&1
+        done
     done
 else
     fail "planted plugin" "no $PLUGIN (--kit)"
@@ -188,6 +194,8 @@ check "the program outside Program Files is whole" other_whole "$DRIVE_C/Shared"
 refused "install outside Program Files (a new C:\\Dustrova)" 'C:\Dustrova'
 refused "install into Program Files itself" 'C:\Program Files'
 refused "install leaving Program Files through .." 'C:\Program Files\..\Dustrova'
+refused "install into the other program's folder, written with a trailing \\" 'C:\Program Files\Shared\'
+refused "install into the other program's folder, written with a trailing ." 'C:\Program Files\Shared\.'
 
 # A first install, then a start-with-Windows value of the user's, a running Dustrova, and a second install.
 setup /S

@@ -41,7 +41,8 @@ TEST(DescriptorUntrustedWriter, DescriptorsAsWindowsWritesThem) {
     };
     const Case cases[] = {
         // Program Files as shipped.
-        {"O:" + ti + "D:P(A;;FA;;;" + ti + ")(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AU)",
+        {"O:" + ti + "D:P(A;;FA;;;" + ti + ")(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)(A;OICIIO;GA;;;CO)"
+                     "(A;;0x1200a9;;;AU)",
          std::nullopt},
         {"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", std::nullopt},
         {"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)", "S-1-5-32-545"},          // Users may modify
