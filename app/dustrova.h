@@ -57,6 +57,9 @@ public:
     bool close(); // marks the window closing, then destroys it
     void minimize();
     void toggle_settings();
+    // A line about how the program started (for example why it runs without rights), shown in the
+    // activity log until the first run clears it.
+    void note_start(const QString& text);
 
     // A file shipped with the program, from the executable's folder.
     static QString resource_path(const QString& rel);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QStringList>
 
 #include "dustrova.h"
 #include "elevation.h"
@@ -11,15 +12,25 @@ int main(int argc, char** argv)
     junk::locations();
     // Both inert off Windows. An elevated copy that started takes over; a refused prompt runs on without rights.
     desktop::set_process_identity();
-    if (!desktop::is_admin() && desktop::elevate(argc, argv))
+    const desktop::Start start = desktop::start_with_rights(argc, argv);
+    if (start.handed_over)
         return 0;
 
+    // With rights, Qt's plugins come from the program's folder alone: before the application exists
+    // for the platform plugin, and again after, when Qt has added the folders it works out itself.
+    const QStringList own_folder = {program_folder()};
+    if (start.locked_down)
+        QCoreApplication::setLibraryPaths(own_folder);
     // The user's arguments went to the elevated copy above, and Qt sees none of them.
     ToolkitArguments toolkit = toolkit_arguments(argc, argv);
     QApplication app(toolkit.argc, toolkit.argv);
+    if (start.locked_down)
+        QCoreApplication::setLibraryPaths(own_folder);
     prepare_application();
 
     auto* window = new Dustrova; // destroys itself when closed
+    if (!start.note.empty())
+        window->note_start(QString::fromStdString(start.note));
     // Hidden or not, once the window is gone the program is done.
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
     window->show();

@@ -330,6 +330,11 @@ void Dustrova::_log_line(const QString& text, const char* colour)
         log->add_line(text, colour);
 }
 
+void Dustrova::note_start(const QString& text)
+{
+    _log_line(text, ui::ORANGE);
+}
+
 void Dustrova::_clear_log()
 {
     if (log != nullptr)

@@ -1,7 +1,10 @@
 #include "startup.h"
 
+#include <QFileInfo>
+
 #include "appearance.h"
 #include "locations.h"
+#include "platform.h"
 
 void prepare_application()
 {
@@ -17,4 +20,12 @@ ToolkitArguments toolkit_arguments(int argc, char** argv)
     ToolkitArguments arguments;
     arguments.argv[0] = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : fallback;
     return arguments;
+}
+
+QString program_folder()
+{
+    const std::string exe = platform::executable_path();
+    if (exe.empty())
+        return {};
+    return QFileInfo(QString::fromStdString(exe)).absolutePath();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What the program does before its window exists: resolve the junk locations once from the
 // environment, give the toolkit its dark appearance and the font fallbacks. The application
 // object must exist already.
@@ -15,3 +17,6 @@ struct ToolkitArguments {
 
 // `argv[0]` is kept (Qt takes the application's name from it); a missing one becomes "Dustrova".
 ToolkitArguments toolkit_arguments(int argc, char** argv);
+
+// The folder of the running executable, found without the application object; empty when unknown.
+QString program_folder();

@@ -25,3 +25,12 @@ if(DUSTROVA_TSAN)
     target_compile_options(dustrova_settings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(dustrova_settings INTERFACE -fsanitize=thread)
 endif()
+
+# The shipped program holds no build path and no link time, so two builds of one commit, in any two
+# folders, give the same bytes: __FILE__ and debug paths are relative, and the PE header has no time stamp
+# (nor the checksum that follows from it).
+if(WIN32 AND NOT MSVC)
+    target_compile_options(dustrova_settings INTERFACE
+        "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=." "-ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
+    target_link_options(dustrova_settings INTERFACE "-Wl,--no-insert-timestamp")
+endif()

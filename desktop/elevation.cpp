@@ -1,5 +1,8 @@
 #include "elevation.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform.h"
 
 namespace desktop {
@@ -59,8 +62,73 @@ bool elevate(int argc, char** argv) {
         for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
             args.emplace_back(argv[i]);
     }
+    if (args.empty())
+        args.emplace_back("Dustrova.exe");
+    args.insert(args.begin() + 1, ELEVATED_COPY_ARGUMENT);
     // A refused prompt and a failed start both leave this copy to run on without rights.
     return platform::run_elevated(elevation_parameters(args)) == platform::Elevation::started;
+}
+
+bool is_elevated_copy(const std::vector<std::string>& args) {
+    return args.size() > 1 && args[1] == ELEVATED_COPY_ARGUMENT;
+}
+
+bool toolkit_variable(std::string_view name) {
+    const auto starts = [name](std::string_view prefix) {
+        return name.size() >= prefix.size()
+            && std::equal(prefix.begin(), prefix.end(), name.begin(), [](char p, char c) {
+                   return p == std::toupper(static_cast<unsigned char>(c));
+               });
+    };
+    return starts("QT") || starts("QML") || starts("QSG_") || starts("QV4_");
+}
+
+std::vector<std::string> toolkit_variables(const std::vector<std::string>& names) {
+    std::vector<std::string> picked;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(picked),
+                 [](const std::string& name) { return toolkit_variable(name); });
+    return picked;
+}
+
+StartStep start_step(bool windows, bool admin, bool elevated_copy, bool folder_open) {
+    if (!windows || admin)
+        return StartStep::run;
+    if (elevated_copy)
+        return StartStep::run_copy_without;
+    if (folder_open)
+        return StartStep::run_folder_open;
+    return StartStep::elevate;
+}
+
+Start start_with_rights(int argc, char** argv) {
+    if (!platform::is_windows())
+        return {};
+    const bool admin = platform::is_admin() || platform::process_elevated();
+    if (admin) {
+        // Anything the user's own programs could set for this process stops here, before Qt reads it.
+        for (const std::string& name : toolkit_variables(platform::environment_names()))
+            platform::remove_environment_variable(name);
+        platform::restrict_library_search();
+        return {false, true, {}};
+    }
+    const bool copy = is_elevated_copy(platform::command_line_arguments());
+    std::optional<platform::OpenPlace> open;
+    if (!copy) {
+        const std::string exe = platform::executable_path();
+        open = platform::open_place_in(exe.substr(0, std::min(exe.size(), exe.find_last_of("\\/"))));
+    }
+    switch (start_step(true, false, copy, open.has_value())) {
+    case StartStep::run_copy_without:
+        return {false, false, "Berjalan tanpa hak administrator: salinan yang ditinggikan tidak mendapatkannya."};
+    case StartStep::run_folder_open:
+        return {false, false,
+                "Berjalan tanpa hak administrator: " + open->path + " dapat diubah oleh " + open->account + "."};
+    case StartStep::elevate:
+        return {elevate(argc, argv), false, {}};
+    case StartStep::run:
+        break;
+    }
+    return {};
 }
 
 } // namespace desktop

@@ -4,6 +4,7 @@
 // copy of itself. Qt-free.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace desktop {
@@ -23,7 +24,47 @@ bool is_admin();
 /// receives exactly the same arguments.
 std::string elevation_parameters(const std::vector<std::string>& args);
 
-/// Starts an elevated copy with the same arguments; true when one was started. False off Windows.
+/// The first argument of the elevated copy, so that it never asks again. It can only keep the program
+/// from asking: a copy started with it by someone else just runs without rights.
+inline constexpr const char* ELEVATED_COPY_ARGUMENT = "--elevated-copy";
+
+/// Whether `args` (program name first) are those of an elevated copy.
+bool is_elevated_copy(const std::vector<std::string>& args);
+
+/// Starts an elevated copy with `ELEVATED_COPY_ARGUMENT` and then the same arguments; true when one
+/// was started. False off Windows.
 bool elevate(int argc, char** argv);
+
+/// Whether a variable of this name steers Qt (names starting with QT, QML, QSG_ or QV4_; letter case
+/// does not count, as on Windows): plugin folders, the platform, styles, debugging hooks.
+bool toolkit_variable(std::string_view name);
+
+/// The names among `names` that `toolkit_variable` picks, in their order.
+std::vector<std::string> toolkit_variables(const std::vector<std::string>& names);
+
+/// What `main` does about rights before the window exists.
+enum class StartStep {
+    run,                  ///< go on as is (with rights, or off Windows)
+    elevate,              ///< ask for rights once
+    run_copy_without,     ///< an elevated copy that still has none: run on, and say so
+    run_folder_open,      ///< the program's folder is writable by others: never ask, and say why
+};
+
+/// The step for a process in this state. Pure.
+StartStep start_step(bool windows, bool admin, bool elevated_copy, bool folder_open);
+
+/// How the start went: whether an elevated copy took over, and a line for the activity log (UTF-8,
+/// empty when there is nothing to say).
+struct Start {
+    bool handed_over = false;
+    bool locked_down = false; ///< with rights on Windows: Qt must load plugins from the program's folder only
+    std::string note;
+};
+
+/// The rights steps of the start, before the toolkit exists. With administrator rights on Windows the
+/// toolkit's variables leave the environment and DLLs load only from the program's folder and System32;
+/// without them the program asks for rights at most once, and never from a folder others can write.
+/// Off Windows nothing changes.
+Start start_with_rights(int argc, char** argv);
 
 } // namespace desktop

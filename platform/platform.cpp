@@ -1,12 +1,71 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace platform {
 
 int round_corner_diameter(int width, int height) {
     // min(w, h) / 20 is trunc(min(w, h) × 0.05) without the rounding of a binary 0.05.
     return std::clamp(std::min(width, height) / 20, 28, 64);
+}
+
+namespace {
+
+// Rights that let an account put a file in, replace or remove one, or hand itself those rights:
+// FILE_WRITE_DATA / FILE_ADD_FILE, FILE_APPEND_DATA / FILE_ADD_SUBDIRECTORY, FILE_DELETE_CHILD, DELETE,
+// WRITE_DAC, WRITE_OWNER, GENERIC_ALL, GENERIC_WRITE. A removed DLL counts: the loader then looks
+// for it elsewhere.
+constexpr std::uint32_t WRITE_RIGHTS =
+    0x0002u | 0x0004u | 0x0040u | 0x00010000u | 0x00040000u | 0x00080000u | 0x10000000u | 0x40000000u;
+
+constexpr std::string_view EVERYONE = "S-1-1-0";
+// CREATOR OWNER and CREATOR GROUP stand for someone else only in entries inherited by new objects;
+// on the object itself they grant nothing.
+constexpr std::array<std::string_view, 2> PLACEHOLDERS = {"S-1-3-0", "S-1-3-1"};
+// OWNER RIGHTS: what the owner may do; judged with the owner.
+constexpr std::string_view OWNER_RIGHTS = "S-1-3-4";
+
+bool trusted(std::string_view sid) {
+    return sid == "S-1-5-32-544" // Administrators
+        || sid == "S-1-5-18"     // SYSTEM
+        || sid == "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"; // TrustedInstaller
+}
+
+} // namespace
+
+std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
+    if (!facts.has_dacl)
+        return std::string(EVERYONE);
+
+    // Grants and entries of kinds this judgement does not know, which are taken at their word.
+    for (std::size_t i = 0; i < facts.entries.size(); ++i) {
+        const AccessEntry& entry = facts.entries[i];
+        if (entry.inherit_only || entry.kind == AccessEntry::Kind::deny)
+            continue;
+        const std::string_view sid = entry.sid;
+        const bool placeholder = std::find(PLACEHOLDERS.begin(), PLACEHOLDERS.end(), sid) != PLACEHOLDERS.end();
+        if (trusted(sid) || sid == OWNER_RIGHTS || placeholder)
+            continue;
+        std::uint32_t rights = entry.mask & WRITE_RIGHTS;
+        if (rights == 0)
+            continue;
+        // Windows reads the list in order, so only a denial before this entry takes rights away again;
+        // a denial to Everyone holds for every account.
+        for (std::size_t j = 0; j < i; ++j) {
+            const AccessEntry& before = facts.entries[j];
+            if (before.kind == AccessEntry::Kind::deny && !before.inherit_only
+                && (before.sid == sid || before.sid == EVERYONE))
+                rights &= ~before.mask;
+        }
+        if (rights != 0)
+            return entry.sid;
+    }
+    // The owner may always rewrite the access list.
+    if (!trusted(facts.owner_sid))
+        return facts.owner_sid.empty() ? std::string("?") : facts.owner_sid;
+    return std::nullopt;
 }
 
 } // namespace platform

@@ -67,6 +67,64 @@ std::string executable_path();
 /// which keeps characters outside the ANSI code page). Empty off Windows or on failure.
 std::vector<std::string> command_line_arguments();
 
+// ---- Rights and trust --------------------------------------------------------------------------
+
+/// Whether the process token is elevated (TokenElevation); false off Windows or on failure.
+bool process_elevated();
+
+/// Names of every variable in the process environment (GetEnvironmentStringsW), as UTF-8.
+/// Empty off Windows.
+std::vector<std::string> environment_names();
+
+/// Removes the variable from the process environment and from the C runtime's copy of it, which
+/// getenv and Qt read; true when it is gone afterwards. Does nothing off Windows and returns false.
+bool remove_environment_variable(const std::string& name_utf8);
+
+/// Loads DLLs named without a path only from the program's own folder and System32: the working
+/// folder and PATH (which the user's own environment sets) are no longer searched. False off
+/// Windows or on failure.
+bool restrict_library_search();
+
+/// One access-control entry, as far as judging who may write needs it.
+struct AccessEntry {
+    enum class Kind { allow, deny, other };
+    Kind kind = Kind::other;
+    std::string sid;           ///< the account as SID text, "S-1-5-32-545"
+    std::uint32_t mask = 0;    ///< the access rights it grants or denies
+    bool inherit_only = false; ///< it applies to objects created inside, not to this one
+};
+
+/// Owner and access list of a file or folder.
+struct SecurityFacts {
+    std::string owner_sid;
+    bool has_dacl = true; ///< false: a NULL access list, which lets everyone do everything
+    std::vector<AccessEntry> entries;
+};
+
+/// The first account other than Administrators, SYSTEM and TrustedInstaller that can put, replace or
+/// remove something in the object, or change who may: a write-type right granted to it and not denied
+/// before (to it or to Everyone), or ownership, which carries the right to change the access list.
+/// The current user is not trusted either: an unelevated program of that user could write there.
+/// The account as SID text, Everyone's (S-1-1-0) for a NULL access list, "?" for an unknown owner;
+/// nothing when only the trusted accounts can. Pure.
+std::optional<std::string> untrusted_writer(const SecurityFacts& facts);
+
+/// `untrusted_writer` of a SECURITY_DESCRIPTOR in memory (Windows); a descriptor whose owner or
+/// access list cannot be read counts as writable by "?". Off Windows always nothing.
+std::optional<std::string> descriptor_untrusted_writer(const void* security_descriptor);
+
+/// A place in the program's folder that someone untrusted can write.
+struct OpenPlace {
+    std::string path;    ///< the file or folder, UTF-8
+    std::string account; ///< the account's name (DOMAIN\name), else its SID text
+};
+
+/// Judges the folder `folder_utf8`, every entry directly in it and every entry of its direct
+/// subfolders (the plugin folders), each by the descriptor of a handle opened on it
+/// (GetSecurityInfo); a link or other reparse point, or an entry that cannot be judged, counts as
+/// open. The first open place, or nothing. Off Windows always nothing.
+std::optional<OpenPlace> open_place_in(const std::string& folder_utf8);
+
 // ---- Start with Windows (HKCU\Software\Microsoft\Windows\CurrentVersion\Run) --------------------
 
 /// Whether the Run value `name` can be read. False off Windows and on any failure.

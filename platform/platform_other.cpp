@@ -46,6 +46,25 @@ std::vector<std::string> command_line_arguments() {
     return {};
 }
 
+bool process_elevated() {
+    return false;
+}
+std::vector<std::string> environment_names() {
+    return {};
+}
+bool remove_environment_variable(const std::string&) {
+    return false;
+}
+bool restrict_library_search() {
+    return false;
+}
+std::optional<std::string> descriptor_untrusted_writer(const void*) {
+    return std::nullopt;
+}
+std::optional<OpenPlace> open_place_in(const std::string&) {
+    return std::nullopt;
+}
+
 bool run_value_exists(const std::string&) {
     return false;
 }

@@ -8,6 +8,10 @@
 #   DUSTROVA_CACHE           where the kit is extracted once (default ${XDG_CACHE_HOME:-~/.cache}/dustrova)
 #   BUILD                    the build folder (default build-win)
 #   JOBS                     parallel compile jobs (default 2)
+#   TARGET                   targets to build before packing (default all: the program and every test program)
+#   DIST                     where the zip and the installer go (default dist)
+#   SOURCE_DATE_EPOCH        the time stamp of every packed file (default: the commit's time, below)
+# Two runs on one commit give the same bytes in any two folders (tools/reproducible.sh checks it).
 # Prints the kit's folder and the build folder on its last lines.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,8 +24,13 @@ CACHE="${DUSTROVA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dustrova}"
 KIT="$CACHE/$KIT_NAME"
 BUILD="$(realpath -m "${BUILD:-$ROOT/build-win}")"
 JOBS="${JOBS:-2}"
-DIST="$ROOT/dist"
+TARGET="${TARGET:-all}"
+DIST="$(realpath -m "${DIST:-$ROOT/dist}")"
 VERSION=1.0
+# Every time written into a shipped file comes from the commit, never from the clock: the last commit that
+# changed something other than the README and its pictures, so the README can name the packages' sha256.
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$ROOT" log -1 --format=%ct -- . ':!README.md' ':!docs' 2>/dev/null || echo 0)}"
+export SOURCE_DATE_EPOCH
 
 started=$SECONDS
 step() { echo "windows: $1 ($((SECONDS - started)) s so far)"; }
@@ -55,7 +64,8 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja --log-level=WARNING -DCMAKE_BUILD_TYPE=Rel
     -DCMAKE_TOOLCHAIN_FILE="$KIT/lib/cmake/Qt6/qt.toolchain.cmake" >/dev/null
 
 step "building"
-cmake --build "$BUILD" -j "$JOBS"
+read -ra targets <<<"$TARGET"
+cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
 
 step "staging the portable folder"
 STAGE="$BUILD/stage/Dustrova-$VERSION-win64"
@@ -75,19 +85,25 @@ done < <(for f in "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll; do
 done | sort -u)
 ((${#missing[@]} == 0)) || { echo "windows: the portable folder lacks ${missing[*]}" >&2; exit 1; }
 
-# Same inputs, same zip: fixed times, sorted names, no extra attributes.
-step "writing dist/Dustrova-$VERSION-win64.zip"
+# Same inputs, same zip: the commit's time on every file (in UTC, as the zip's DOS times are local), sorted
+# names, fixed modes, no extra attributes.
+step "writing $DIST/Dustrova-$VERSION-win64.zip"
 mkdir -p "$DIST"
 ZIP="$DIST/Dustrova-$VERSION-win64.zip"
-rm -f "$ZIP"
-find "$STAGE" -exec touch -h -d @"${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}" {} +
-(cd "$BUILD/stage" && find "Dustrova-$VERSION-win64" -type f | LC_ALL=C sort | zip -q -X -9 "$ZIP" -@)
+SETUP="$DIST/Dustrova-$VERSION-setup.exe"
+rm -f "$ZIP" "$SETUP"
+find "$STAGE" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
+find "$STAGE" -exec touch -h -d @"$SOURCE_DATE_EPOCH" {} +
+(cd "$BUILD/stage" && find "Dustrova-$VERSION-win64" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$ZIP" -@)
 
-step "writing dist/Dustrova-$VERSION-setup.exe"
-makensis -V2 -INPUTCHARSET UTF8 -DSTAGE="$STAGE" -DOUTFILE="$DIST/Dustrova-$VERSION-setup.exe" \
+# The installer writes exactly the staged files, and its uninstaller takes exactly those away again.
+step "writing $SETUP"
+"$ROOT/packaging/file-list.sh" "$STAGE" >"$BUILD/stage/files.nsh"
+makensis -V2 -INPUTCHARSET UTF8 -DSTAGE="$STAGE" -DFILES="$BUILD/stage/files.nsh" -DOUTFILE="$SETUP" \
     "$ROOT/packaging/dustrova.nsi"
 
 step "done"
-ls -l "$ZIP" "$DIST/Dustrova-$VERSION-setup.exe"
+ls -l "$ZIP" "$SETUP"
+(cd "$DIST" && sha256sum "$(basename "$ZIP")" "$(basename "$SETUP")")
 echo "windows: Qt kit $KIT"
 echo "windows: build $BUILD"

@@ -236,6 +236,24 @@ TEST_F(Runs, ASecondPressDuringARunDoesNothing)
     EXPECT_EQ(window->last_scan_label->text().startsWith("Scan terakhir "), true);
 }
 
+// Why the program runs without rights stays in the log, under its opening line, until a run starts its own.
+TEST_F(Runs, TheStartNoteShowsUntilTheFirstRun)
+{
+    populate();
+    open();
+    const QString note = QStringLiteral("Berjalan tanpa hak administrator: C:\\Dustrova dapat diubah oleh BUILTIN\\Users.");
+    const int before = window->log->line_count();
+    window->note_start(note);
+    ASSERT_EQ(window->log->line_count(), before + 1);
+    EXPECT_EQ(window->log->line_text(before), note);
+    EXPECT_EQ(window->log->line_colour(before), ORANGE);
+
+    run_to_end(window->scan_btn);
+    ASSERT_GT(window->log->line_count(), 0);
+    for (int i = 0; i < window->log->line_count(); ++i)
+        EXPECT_NE(window->log->line_text(i), note) << i;
+}
+
 TEST_F(Runs, CleanWithNothingCheckedOnlySaysSo)
 {
     populate();

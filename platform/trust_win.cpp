@@ -1,0 +1,241 @@
+#include "platform.h"
+#include "wide_text.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <windows.h>
+// The security headers need windows.h first.
+#include <aclapi.h>
+#include <sddl.h>
+
+namespace platform {
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+struct LocalFreer {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+std::string sid_text(PSID sid) {
+    LPWSTR text = nullptr;
+    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text))
+        return {};
+    const std::unique_ptr<void, LocalFreer> owned(text);
+    return detail::to_utf8(text);
+}
+
+// DOMAIN\name for the log; the SID text when the account has no name here.
+std::string account_name(const std::string& sid_utf8) {
+    PSID sid = nullptr;
+    if (!ConvertStringSidToSidW(detail::to_wide(sid_utf8).c_str(), &sid))
+        return sid_utf8;
+    const std::unique_ptr<void, LocalFreer> owned(sid);
+    wchar_t name[256] = {};
+    wchar_t domain[256] = {};
+    DWORD name_size = 256;
+    DWORD domain_size = 256;
+    SID_NAME_USE use{};
+    if (!LookupAccountSidW(nullptr, sid, name, &name_size, domain, &domain_size, &use))
+        return sid_utf8;
+    std::wstring full = domain_size > 0 && domain[0] != L'\0' ? std::wstring(domain) + L"\\" + name : name;
+    return detail::to_utf8(full);
+}
+
+SecurityFacts facts_of(PSECURITY_DESCRIPTOR descriptor, bool& readable) {
+    SecurityFacts facts;
+    readable = false;
+    if (descriptor == nullptr || !IsValidSecurityDescriptor(descriptor))
+        return facts;
+    PSID owner = nullptr;
+    BOOL owner_defaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &owner_defaulted) || owner == nullptr)
+        return facts;
+    facts.owner_sid = sid_text(owner);
+    BOOL present = FALSE;
+    BOOL dacl_defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &dacl_defaulted))
+        return facts;
+    facts.has_dacl = present && dacl != nullptr;
+    if (facts.has_dacl) {
+        ACL_SIZE_INFORMATION size{};
+        if (!GetAclInformation(dacl, &size, sizeof(size), AclSizeInformation))
+            return facts;
+        for (DWORD i = 0; i < size.AceCount; ++i) {
+            void* raw = nullptr;
+            if (!GetAce(dacl, i, &raw))
+                return facts;
+            const auto* header = static_cast<const ACE_HEADER*>(raw);
+            AccessEntry entry;
+            entry.inherit_only = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+            if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
+                // Both kinds share one layout: header, mask, then the SID.
+                const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
+                entry.kind = header->AceType == ACCESS_ALLOWED_ACE_TYPE ? AccessEntry::Kind::allow
+                                                                         : AccessEntry::Kind::deny;
+                entry.mask = ace->Mask;
+                entry.sid = sid_text(const_cast<DWORD*>(&ace->SidStart));
+            } else {
+                // Callback, object and other entries: the mask sits right after the header in each;
+                // judged as granting it to someone unknown.
+                entry.kind = AccessEntry::Kind::other;
+                entry.mask = static_cast<const ACCESS_ALLOWED_ACE*>(raw)->Mask;
+                entry.sid = "?";
+            }
+            facts.entries.push_back(std::move(entry));
+        }
+    }
+    readable = true;
+    return facts;
+}
+
+// Judges one opened object; a reparse point counts as open whoever may write it.
+std::optional<std::string> judge_handle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info))
+        return std::string("?");
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return std::string("link");
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD got = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                      nullptr, nullptr, nullptr, nullptr, &descriptor);
+    if (got != ERROR_SUCCESS)
+        return std::string("?");
+    const std::unique_ptr<void, LocalFreer> owned(descriptor);
+    return descriptor_untrusted_writer(descriptor);
+}
+
+Handle open_for_judging(const std::wstring& path) {
+    HANDLE handle = CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// The entries of a folder, without "." and "..": names, and whether each is a folder that is no link.
+struct Entry {
+    std::wstring name;
+    bool plain_folder = false;
+};
+std::optional<std::vector<Entry>> list(const std::wstring& folder) {
+    WIN32_FIND_DATAW data{};
+    const std::wstring pattern = folder + L"\\*";
+    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::vector<Entry> entries;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const bool folder_bit = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entries.push_back({name, folder_bit && !link});
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return entries;
+}
+
+std::optional<OpenPlace> judge_path(const std::wstring& path) {
+    const Handle handle = open_for_judging(path);
+    std::optional<std::string> writer = handle ? judge_handle(handle.get()) : std::optional<std::string>("?");
+    if (!writer)
+        return std::nullopt;
+    const bool sid = writer->rfind("S-", 0) == 0;
+    return OpenPlace{detail::to_utf8(path), sid ? account_name(*writer) : *writer};
+}
+
+} // namespace
+
+bool process_elevated() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
+        return false;
+    const Handle token(raw);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size))
+        return false;
+    return elevation.TokenIsElevated != 0;
+}
+
+std::vector<std::string> environment_names() {
+    std::vector<std::string> names;
+    LPWCH block = GetEnvironmentStringsW();
+    if (block == nullptr)
+        return names;
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
+        // Hidden per-drive entries ("=C:=C:\dir") start with '=': their name runs to the second one.
+        const wchar_t* equals = wcschr(entry + 1, L'=');
+        const std::size_t length = equals != nullptr ? static_cast<std::size_t>(equals - entry) : wcslen(entry);
+        names.push_back(detail::to_utf8(std::wstring_view(entry, length)));
+    }
+    FreeEnvironmentStringsW(block);
+    return names;
+}
+
+bool remove_environment_variable(const std::string& name_utf8) {
+    const std::wstring name = detail::to_wide(name_utf8);
+    if (name.empty() || name.find(L'=') != std::wstring::npos)
+        return false;
+    // An empty value removes the variable from the C runtime's copies (wide and narrow, which Qt's
+    // qgetenv reads) and from the process's own block.
+    _wputenv_s(name.c_str(), L"");
+    SetEnvironmentVariableW(name.c_str(), nullptr);
+    SetLastError(ERROR_SUCCESS);
+    const bool gone =
+        GetEnvironmentVariableW(name.c_str(), nullptr, 0) == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND;
+    return gone && _wgetenv(name.c_str()) == nullptr && std::getenv(name_utf8.c_str()) == nullptr;
+}
+
+bool restrict_library_search() {
+    // The empty folder also takes the working folder out of the search of older loaders.
+    const bool no_current = SetDllDirectoryW(L"") != FALSE;
+    return SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE
+        && no_current;
+}
+
+std::optional<std::string> descriptor_untrusted_writer(const void* security_descriptor) {
+    bool readable = false;
+    const SecurityFacts facts = facts_of(const_cast<void*>(security_descriptor), readable);
+    if (!readable)
+        return std::string("?");
+    return untrusted_writer(facts);
+}
+
+std::optional<OpenPlace> open_place_in(const std::string& folder_utf8) {
+    const std::wstring folder = detail::to_wide(folder_utf8);
+    if (folder.empty())
+        return OpenPlace{folder_utf8, "?"};
+    if (auto open = judge_path(folder))
+        return open;
+    const auto entries = list(folder);
+    if (!entries)
+        return OpenPlace{folder_utf8, "?"};
+    for (const Entry& entry : *entries) {
+        const std::wstring path = folder + L"\\" + entry.name;
+        if (auto open = judge_path(path))
+            return open;
+        if (!entry.plain_folder)
+            continue;
+        const auto inner = list(path);
+        if (!inner)
+            return OpenPlace{detail::to_utf8(path), "?"};
+        for (const Entry& child : *inner) {
+            if (auto open = judge_path(path + L"\\" + child.name))
+                return open;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace platform
