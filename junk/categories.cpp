@@ -15,8 +15,9 @@ namespace {
 std::array<std::atomic<bool>, FOLDER_ROWS> g_moved{};
 
 // The files with several names met by the measures of one scan, so a file with names in two rows
-// counts once, in the row that meets its last name, as the clean will count it. A scan measures
-// the rows in table order, so the first row starts a new book. Never freed, like the locations.
+// counts once, in the row that meets its last name (on Windows, whose listings give no link count,
+// the first row that meets it), as the clean will count it. A scan measures the rows in table order,
+// so the first row starts a new book and the last empties it. Never freed, like the locations.
 NameBook& scan_names() {
     static NameBook* const book = new NameBook;
     return *book;
@@ -32,6 +33,8 @@ std::int64_t folder_size() {
     bool moved = false;
     const std::int64_t bytes = dir_size(l.path(ROW), l.place(ROW).pin, &scan_names(), &moved);
     g_moved[static_cast<std::size_t>(ROW)].store(moved);
+    if (ROW == Folder::recent)
+        scan_names().clear(); // on Windows it holds every file the scan met
     return bytes;
 }
 
@@ -41,6 +44,23 @@ std::int64_t folder_clean(const Progress& progress) {
     bool moved = false;
     const std::int64_t bytes = clean_dir(l.path(ROW), l.place(ROW).pin, progress, &moved);
     g_moved[static_cast<std::size_t>(ROW)].store(moved);
+    return bytes;
+}
+
+// The thumbnail cache files of the Explorer folder judged at start.
+std::int64_t thumbnails_size() {
+    const Locations& l = locations();
+    bool moved = false;
+    const std::int64_t bytes = thumbnail_size(l.explorer_dir, l.place(Folder::explorer).pin, &moved);
+    g_moved[static_cast<std::size_t>(Folder::explorer)].store(moved);
+    return bytes;
+}
+
+std::int64_t thumbnails_clean(const Progress&) {
+    const Locations& l = locations();
+    bool moved = false;
+    const std::int64_t bytes = clean_thumbnails(l.explorer_dir, l.place(Folder::explorer).pin, &moved);
+    g_moved[static_cast<std::size_t>(Folder::explorer)].store(moved);
     return bytes;
 }
 
@@ -56,8 +76,7 @@ const std::array<Category, 7> ITEMS = {{
     {"win_temp", "Windows Temp", folder_size<Folder::windows_temp>, folder_clean<Folder::windows_temp>, true},
     {"prefetch", "Prefetch", folder_size<Folder::prefetch>, folder_clean<Folder::prefetch>, true},
     {"wu_cache", "Windows Update Cache", folder_size<Folder::wu_cache>, folder_clean<Folder::wu_cache>, true},
-    {"thumb", "Thumbnail Cache", [] { return thumbnail_size(locations().explorer_dir); },
-     [](const Progress&) { return clean_thumbnails(locations().explorer_dir); }, true},
+    {"thumb", "Thumbnail Cache", thumbnails_size, thumbnails_clean, true},
     {"recycle", "Recycle Bin", recycle_bin_size, [](const Progress&) { return empty_recycle_bin(); }, false},
     {"recent", "Recent Files Log", folder_size<Folder::recent>, folder_clean<Folder::recent>, true},
 }};

@@ -53,6 +53,8 @@ class NameBook final {
 public:
     /// Notes one more name of the file `id` that has `links` names; true when it was the last.
     bool last_name_met(const PlaceId& id, std::uint64_t links);
+    /// Notes the file `id` where its link count is unknown; true only the first time it is met.
+    bool first_meeting(const PlaceId& id);
     void clear();
 
 private:
@@ -90,6 +92,10 @@ bool is_thumbnail_cache_name(std::string_view name);
 std::int64_t thumbnail_size(const std::filesystem::path& dir);
 /// Deletes them and returns the bytes of those that went.
 std::int64_t clean_thumbnails(const std::filesystem::path& dir);
+/// As above for the folder judged at start: another object at `dir` counts and removes nothing,
+/// and `*moved` (when not null) says so.
+std::int64_t thumbnail_size(const std::filesystem::path& dir, const Pin& pin, bool* moved);
+std::int64_t clean_thumbnails(const std::filesystem::path& dir, const Pin& pin, bool* moved);
 
 /// The recycle bins of all drives; 0 off Windows.
 std::int64_t recycle_bin_size();

@@ -598,11 +598,22 @@ std::vector<Skipped> skipped_of(const Pin& pin) {
     return skipped;
 }
 
-std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
+std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr) {
+    if (moved)
+        *moved = false;
     Identity id;
     const int fd = open_identified(dir, id);
-    if (fd < 0)
+    if (fd >= 0 && pin && !(pin->id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)})) {
+        ::close(fd); // another folder stands where the judged one was: its files are not ours
+        if (moved)
+            *moved = true;
         return 0;
+    }
+    if (fd < 0) {
+        if (moved && pin)
+            *moved = !dir.empty();
+        return 0;
+    }
     std::int64_t bytes = 0;
     auto buffer = std::make_unique<char[]>(LISTING_BUFFER);
     for (ssize_t got; (got = ::getdents64(fd, buffer.get(), LISTING_BUFFER)) > 0;) {
@@ -652,6 +663,14 @@ std::int64_t thumbnail_size(const fs::path& dir) {
 
 std::int64_t clean_thumbnails(const fs::path& dir) {
     return walk_thumbnails(dir, Mode::clean);
+}
+
+std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, bool* moved) {
+    return walk_thumbnails(dir, Mode::measure, &pin, moved);
+}
+
+std::int64_t clean_thumbnails(const fs::path& dir, const Pin& pin, bool* moved) {
+    return walk_thumbnails(dir, Mode::clean, &pin, moved);
 }
 
 } // namespace junk

@@ -102,8 +102,9 @@ std::vector<PlaceId> identities(const Skip& skip) {
 
 class Walker final {
 public:
-    Walker(Mode mode, std::uint32_t volume, std::vector<PlaceId> skip, const Progress& progress)
-        : _mode(mode), _volume(volume), _skip(std::move(skip)), _progress(progress) {}
+    Walker(Mode mode, std::uint32_t volume, std::vector<PlaceId> skip, const Progress& progress,
+           NameBook* names = nullptr)
+        : _mode(mode), _volume(volume), _skip(std::move(skip)), _progress(progress), _names(names) {}
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
@@ -411,7 +412,8 @@ private:
     void count_listed_files() {
         std::sort(_listed_files.begin(), _listed_files.end());
         for (std::size_t i = 0; i < _listed_files.size(); ++i)
-            if (i == 0 || _listed_files[i].index != _listed_files[i - 1].index)
+            if ((i == 0 || _listed_files[i].index != _listed_files[i - 1].index) &&
+                (!_names || _names->first_meeting({_volume, 0, _listed_files[i].index})))
                 count(_listed_files[i].bytes);
         _listed_files.clear();
     }
@@ -432,6 +434,7 @@ private:
     const std::uint32_t _volume;
     const std::vector<PlaceId> _skip;
     const Progress& _progress;
+    NameBook* const _names; // measuring: the files other walks of the same scan have counted
     nt::Listing _listing;
     std::vector<Frame> _stack; // frames [0, _depth) are live; the rest keep their buffers for reuse
     std::size_t _depth = 0;
@@ -450,7 +453,7 @@ private:
 
 // Walks the location when it is still the folder `pin` holds (any folder when `pin` is null).
 std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, std::vector<PlaceId> skip,
-                           const Progress& progress, bool* moved) {
+                           const Progress& progress, bool* moved, NameBook* names = nullptr) {
     if (moved)
         *moved = false;
     nt::Facts facts;
@@ -467,15 +470,27 @@ std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, std:
             *moved = !path.empty();
         return 0;
     }
-    Walker walker(mode, facts.volume, std::move(skip), progress);
+    Walker walker(mode, facts.volume, std::move(skip), progress, names);
     return walker.run(root, facts.index);
 }
 
-std::int64_t walk_thumbnails(const fs::path& dir, Mode mode) {
+std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr) {
+    if (moved)
+        *moved = false;
     nt::Facts facts;
     const nt::Handle folder = open_checked(dir, facts);
-    if (!folder)
+    PlaceId id;
+    if (folder && pin && !(detail::identity_of_handle(folder, id) && id == pin->id)) {
+        nt::close(folder); // another folder stands where the judged one was: its files are not ours
+        if (moved)
+            *moved = true;
         return 0;
+    }
+    if (!folder) {
+        if (moved && pin)
+            *moved = !dir.empty();
+        return 0;
+    }
     const Progress none;
     Walker walker(mode, facts.volume, {}, none);
     return walker.thumbnails(folder);
@@ -491,9 +506,10 @@ std::int64_t clean_dir(const fs::path& path, const Skip& skip, const Progress& p
     return walk_location(path, Mode::clean, nullptr, identities(skip), progress, nullptr);
 }
 
-// Hard links across rows are not tracked here: a Windows listing gives no link counts.
-std::int64_t dir_size(const fs::path& path, const Pin& pin, NameBook*, bool* moved) {
-    return walk_location(path, Mode::measure, &pin, pin.skip, {}, moved);
+// The listing gives no link counts, so the book remembers every file the scan has counted: a file
+// with names in two rows counts in the first that meets it.
+std::int64_t dir_size(const fs::path& path, const Pin& pin, NameBook* names, bool* moved) {
+    return walk_location(path, Mode::measure, &pin, pin.skip, {}, moved, names);
 }
 
 std::int64_t clean_dir(const fs::path& path, const Pin& pin, const Progress& progress, bool* moved) {
@@ -506,6 +522,14 @@ std::int64_t thumbnail_size(const fs::path& dir) {
 
 std::int64_t clean_thumbnails(const fs::path& dir) {
     return walk_thumbnails(dir, Mode::clean);
+}
+
+std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, bool* moved) {
+    return walk_thumbnails(dir, Mode::measure, &pin, moved);
+}
+
+std::int64_t clean_thumbnails(const fs::path& dir, const Pin& pin, bool* moved) {
+    return walk_thumbnails(dir, Mode::clean, &pin, moved);
 }
 
 } // namespace junk

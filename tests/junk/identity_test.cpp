@@ -150,6 +150,18 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
          [](const Fixture& f) { fs::rename(f.disk / "t", f.disk / "t.old"); },
          "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=0,0,0,0,0,0,0 moved=1000000 disk=0",
          {"t.old/junk"}},
+        {"the thumbnail folder replaced after start",
+         {{"LOCALAPPDATA", "l"}},
+         {{"l/Microsoft/Windows/Explorer/thumbcache_32.db", 8 * KIB},
+          {"victim/thumbcache_32.db", 4 * KIB}},
+         {},
+         [](const Fixture& f) {
+             const fs::path explorer = f.disk / "l/Microsoft/Windows/Explorer";
+             fs::rename(explorer, f.disk / "explorer.old");
+             fs::rename(f.disk / "victim", explorer);
+         },
+         "sizes=0,0,0,0,8192,0,0 states=mmmmfmm freed=0,0,0,0,0,0,0 moved=0000100 disk=0",
+         {"l/Microsoft/Windows/Explorer/thumbcache_32.db", "explorer.old/thumbcache_32.db"}},
         {"a plain TEMP is emptied as before",
          {{"TEMP", "t"}},
          {{"t/junk", 8 * KIB}, {"t/sub/more", 4 * KIB}},

@@ -23,6 +23,7 @@
 #include <winternl.h>
 
 #include "operations.h"
+#include "place.h"
 #include "race_hook.h"
 
 namespace fs = std::filesystem;
@@ -432,13 +433,13 @@ TEST(WindowsWalk, HardLinkedNamesScanOncePerRowCleanOnce) {
     struct Case {
         const char* what;
         std::vector<const char*> names; // the file's first name, then its other names
-        std::int64_t scanned, freed;    // over both rows
+        std::int64_t scanned, scanned_by_one_scan, freed; // over both rows
     };
     constexpr std::int64_t SIZE = 6000;
     const Case cases[] = {
-        {"three names in one row", {"row1/a.bin", "row1/b.bin", "row1/sub/c.bin"}, SIZE, SIZE},
-        {"a name in each row", {"row1/a.bin", "row2/b.bin"}, 2 * SIZE, SIZE},
-        {"a name outside both rows", {"row1/a.bin", "outside/b.bin"}, SIZE, 0},
+        {"three names in one row", {"row1/a.bin", "row1/b.bin", "row1/sub/c.bin"}, SIZE, SIZE, SIZE},
+        {"a name in each row", {"row1/a.bin", "row2/b.bin"}, 2 * SIZE, SIZE, SIZE},
+        {"a name outside both rows", {"row1/a.bin", "outside/b.bin"}, SIZE, SIZE, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -450,6 +451,17 @@ TEST(WindowsWalk, HardLinkedNamesScanOncePerRowCleanOnce) {
         }
         fs::create_directories(tree / "row2");
         EXPECT_EQ(junk::dir_size(tree / "row1") + junk::dir_size(tree / "row2"), c.scanned);
+        // The walks of one scan share a book of the files counted, so a name in each row counts once.
+        junk::NameBook book;
+        std::int64_t one_scan = 0;
+        for (const char* row : {"row1", "row2"}) {
+            const junk::OpenPlace place = junk::OpenPlace::open_location(tree / row);
+            ASSERT_TRUE(place.is_open());
+            bool moved = true;
+            one_scan += junk::dir_size(tree / row, junk::Pin{place.id(), {}}, &book, &moved);
+            EXPECT_FALSE(moved);
+        }
+        EXPECT_EQ(one_scan, c.scanned_by_one_scan);
         EXPECT_EQ(junk::clean_dir(tree / "row1") + junk::clean_dir(tree / "row2"), c.freed);
     }
 }
