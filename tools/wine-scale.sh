@@ -10,8 +10,12 @@
 # monitors), nor the scale changing while the program runs; tests/chrome/scale_test.cpp covers both
 # offscreen.
 #
-# Usage: tools/wine-scale.sh [--app DIR] [--screenshot FILE]
+# With the cross build's scale_tests.exe at hand, that program runs too at every scale on 1920 × 1080: the
+# work area against the system's divided by the scale, the region after each size change.
+#
+# Usage: tools/wine-scale.sh [--app DIR] [--qt-build DIR] [--screenshot FILE]
 #   --app         folder with the deployed Dustrova.exe (default: dist/Dustrova-1.0-win64.zip unpacked)
+#   --qt-build    cross build folder with scale_tests.exe (default: build-win; skipped when absent)
 #   --screenshot  where the window's picture at 150 % on 1920 × 1080 goes (default: none)
 # Environment: DISPLAY_NUMBER (first X display to try, default 160), WINE (default /usr/lib/wine/wine64),
 # SCALES and SCREENS (the cases, e.g. SCALES="96 144" SCREENS="1920x1080"), KEEP=1 keeps the work folder.
@@ -21,17 +25,19 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 APP_DIR=""
 ZIP="$ROOT/dist/Dustrova-1.0-win64.zip"
 SCREENSHOT=""
+QT_BUILD="$ROOT/build-win"
 while (($#)); do
     case "$1" in
         --app) APP_DIR="$(realpath "$2")"; shift 2 ;;
         --screenshot) SCREENSHOT="$(realpath -m "$2")"; shift 2 ;;
+        --qt-build) QT_BUILD="$(realpath -m "$2")"; shift 2 ;;
         *) echo "wine-scale: unknown argument $1" >&2; exit 2 ;;
     esac
 done
 read -r -a SCALES <<<"${SCALES:-96 120 144 192}"
 read -r -a SCREENS <<<"${SCREENS:-1920x1080 2560x1440 3840x2160}"
 
-"$ROOT/scripts/install-deps.sh" wine64 xvfb xdotool x11-utils imagemagick unzip >/dev/null
+"$ROOT/scripts/install-deps.sh" wine64 xvfb xserver-xephyr xdotool x11-utils imagemagick unzip >/dev/null
 WINE="${WINE:-/usr/lib/wine/wine64}"
 WINESERVER="$(dirname "$WINE")/wineserver"
 [[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
@@ -51,7 +57,7 @@ wait_until() { # wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds
 }
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-scale.XXXXXX")"
-XVFB_PID="" APP_PID=""
+XVFB_PID="" XEPHYR_PID="" APP_PID=""
 stop_app() {
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null
     APP_PID=""
@@ -59,8 +65,12 @@ stop_app() {
     WINEPREFIX="$WORK/prefix" timeout 30 "$WINESERVER" -w >/dev/null 2>&1
 }
 stop_display() {
-    [[ -n "$XVFB_PID" ]] && { kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; }
-    XVFB_PID=""
+    local pid
+    for pid in $XEPHYR_PID $XVFB_PID; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    XVFB_PID="" XEPHYR_PID=""
 }
 cleanup() {
     stop_app
@@ -71,19 +81,39 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 started=$SECONDS
 
-# start_display SCREEN...: a private Xvfb with these screens (two or more are joined by Xinerama, left
-# to right) and a black root, the colour behind the window's cut corners.
+# start_display SCREEN...: a private X server with these screens and a black root, the colour behind the
+# window's cut corners. One screen: Xvfb. Two or more: Xephyr with Xinerama inside an Xvfb, since Xvfb's own
+# Xinerama puts every screen at (0, 0) and Xephyr puts them side by side, left to right.
 number="${DISPLAY_NUMBER:-160}"
+free_display() {
+    while [[ -e "/tmp/.X$number-lock" ]]; do number=$((number + 1)); done
+    echo "$number"
+}
 start_display() {
     stop_display
-    while [[ -e "/tmp/.X$number-lock" ]]; do number=$((number + 1)); done
-    local args=() i=0
-    (($# > 1)) && args+=(+xinerama)
-    for s in "$@"; do args+=(-screen "$i" "${s}x24"); i=$((i + 1)); done
-    export DISPLAY=":$number"
-    Xvfb "$DISPLAY" "${args[@]}" -br -nolisten tcp >"$WORK/xvfb-$number.log" 2>&1 &
+    local host
+    host=":$(free_display)"
+    if (($# == 1)); then
+        Xvfb "$host" -screen 0 "${1}x24" -br -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        export DISPLAY="$host"
+        wait_until 20 xdpyinfo >/dev/null 2>&1
+        return
+    fi
+    local args=(+xinerama) width=0 height=0 s
+    for s in "$@"; do
+        args+=(-screen "$s")
+        width=$((width + ${s%x*})) height=$((height > ${s#*x} ? height : ${s#*x}))
+    done
+    Xvfb "$host" -screen 0 "${width}x${height}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    wait_until 20 xdpyinfo >/dev/null 2>&1 || return 1
+    DISPLAY="$host" wait_until 20 xdpyinfo >/dev/null 2>&1 || return 1
+    number=$((number + 1))
+    local nested=":$(free_display)"
+    DISPLAY="$host" Xephyr "$nested" "${args[@]}" -br -nolisten tcp >"$WORK/xephyr.log" 2>&1 &
+    XEPHYR_PID=$!
+    export DISPLAY="$nested"
+    wait_until 20 xdpyinfo >/dev/null 2>&1
 }
 
 # ---- Prefix and program -----------------------------------------------------------------------------
@@ -109,6 +139,8 @@ if [[ -z "$APP_DIR" ]]; then
     APP_DIR="$(dirname "${exe:-$APP_DIR/none}")"
 fi
 APP_EXE="$APP_DIR/Dustrova.exe"
+KIT="$(sed -n 's/^DUSTROVA_QT_KIT:INTERNAL=//p' "$QT_BUILD/CMakeCache.txt" 2>/dev/null || true)"
+[[ -f "$QT_BUILD/scale_tests.exe" ]] || KIT=""
 [[ -f "$APP_EXE" ]] || { fail "Dustrova.exe" "not found in $APP_DIR"; echo "$passed passed, $failed failed"; exit 1; }
 
 # ---- Reading the window ---------------------------------------------------------------------------------
@@ -124,7 +156,7 @@ geometry() { # geometry WINDOW → "x y w h" when it is viewable
     xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
         /^  Width/ {w=$NF} /^  Height/ {h=$NF} /Map State: IsViewable/ {v=1} END {if (v) print x, y, w, h}'
 }
-pixel() { import -window root -crop "1x1+$1+$2" txt:- 2>/dev/null | tail -1 | awk '{print $3}'; }
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | awk '{print $3}'; }
 BEHIND="#000000"
 # rounded X Y W H: the corners show the root behind, a point just inside each corner's curve does not,
 # and the edges' middles are the window's own. The region follows the size when this holds for it.
@@ -204,12 +236,23 @@ for screen in "${SCREENS[@]}"; do
                 fail "screenshot at 150 %"
             fi
         fi
+        if [[ -n "$KIT" && "$screen" == 1920x1080 ]]; then
+            stop_app
+            if (cd "$QT_BUILD" && DUSTROVA_WINEPREFIX="$WINEPREFIX" timeout 300 "$ROOT/tools/wine-run.sh" --qt="$KIT" \
+                "$QT_BUILD/scale_tests.exe" --gtest_color=no >"$WORK/scale_tests-$dpi.txt" 2>&1); then
+                pass "$case_name: scale_tests ($(grep -E '^\[  PASSED  \]' "$WORK/scale_tests-$dpi.txt" | tail -1))"
+            else
+                fail "$case_name: scale_tests" "$(grep -E '^\[  FAILED  \] [^ ]+\.' "$WORK/scale_tests-$dpi.txt" | sort -u | tr '\n' ' ')"
+                sed "s/^/  scale_tests| /" "$WORK/scale_tests-$dpi.txt" | tail -40
+            fi
+        fi
     done
     stop_app
 done
 
 # ---- Two monitors ------------------------------------------------------------------------------------
-# The primary 1920 × 1080 on the left, a 1366 × 768 laptop screen to its right: lower than the window.
+# The primary 1920 × 1080 on the left, a 1366 × 768 laptop screen to its right: at 125 % lower than the
+# window, which then takes the height that screen allows.
 if start_display 1920x1080 1366x768; then
     for dpi in 96 120; do
         case_name="two monitors at $((dpi * 100 / 96)) %"
@@ -244,7 +287,7 @@ if start_display 1920x1080 1366x768; then
     done
     stop_app
 else
-    fail "X server with two screens" "Xvfb +xinerama did not start"
+    fail "X server with two screens" "Xephyr +xinerama did not start"
 fi
 
 note "done in $((SECONDS - started)) s"

@@ -147,7 +147,7 @@ std::int64_t slow_clean(const junk::Progress& progress)
 // The bar as the UI thread last saw it, for a clean that keeps pace with what the window shows.
 std::atomic<double> g_bar_seen{0.0};
 
-// Reports like `slow_clean`, but after each report waits (up to 30 s) until the UI thread has seen the bar
+// Reports like `slow_clean`, but after each report waits (up to 10 s) until the UI thread has seen the bar
 // reach it, as the first of three rows scanned at 1,000,000 bytes: on a busy machine the window may lag
 // the clean by much more than a report's 50 ms, and every report must still be seen on its way.
 std::int64_t paced_clean(const junk::Progress& progress)
@@ -156,7 +156,7 @@ std::int64_t paced_clean(const junk::Progress& progress)
         std::this_thread::sleep_for(50ms);
         progress(k * 100000);
         const double target = k / 30.0 - 1e-9;
-        const auto until = std::chrono::steady_clock::now() + 30s;
+        const auto until = std::chrono::steady_clock::now() + 10s;
         while (g_bar_seen.load() < target && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(2ms);
     }
