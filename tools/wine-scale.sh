@@ -160,14 +160,19 @@ pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tai
 BEHIND="#000000"
 # rounded X Y W H: the corners show the root behind, a point just inside each corner's curve does not,
 # and the edges' middles are the window's own. The region follows the size when this holds for it.
+# A window hanging over the screen's bottom edge (SCREEN_H) is judged by its top corners.
 rounded() {
-    local x=$1 y=$2 w=$3 h=$4 c=$5 p
-    for p in "$x $y" "$((x + w - 1)) $y" "$x $((y + h - 1))" "$((x + w - 1)) $((y + h - 1))"; do
+    local x=$1 y=$2 w=$3 h=$4 c=$5 p cut inside
+    cut=("$x $y" "$((x + w - 1)) $y") inside=("$((x + c)) $((y + c))" "$((x + w - 1)) $((y + h / 4))")
+    if ((y + h <= ${SCREEN_H:-1000000})); then
+        cut+=("$x $((y + h - 1))" "$((x + w - 1)) $((y + h - 1))")
+        inside+=("$((x + w - 1 - c)) $((y + h - 1 - c))" "$((x + w / 2)) $((y + h - 1))")
+    fi
+    for p in "${cut[@]}"; do
         # shellcheck disable=SC2086
         [[ "$(pixel $p)" == "$BEHIND" ]] || return 1
     done
-    for p in "$((x + c)) $((y + c))" "$((x + w - 1 - c)) $((y + h - 1 - c))" "$((x + w / 2)) $((y + h - 1))" \
-        "$((x + w - 1)) $((y + h / 2))"; do
+    for p in "${inside[@]}"; do
         # shellcheck disable=SC2086
         [[ "$(pixel $p)" != "$BEHIND" ]] || return 1
     done
@@ -204,7 +209,7 @@ start_app() {
 # ---- One monitor at every scale ------------------------------------------------------------------------
 for screen in "${SCREENS[@]}"; do
     if ! start_display "$screen"; then fail "X server $screen"; continue; fi
-    SW=${screen%x*} SH=${screen#*x}
+    SW=${screen%x*} SH=${screen#*x} SCREEN_H=${screen#*x}
     for dpi in "${SCALES[@]}"; do
         case_name="$((dpi * 100 / 96)) % on $screen"
         if ! start_app "$dpi"; then
@@ -254,6 +259,7 @@ done
 # The primary 1920 × 1080 on the left, a 1366 × 768 laptop screen to its right: at 125 % lower than the
 # window, which then takes the height that screen allows.
 if start_display 1920x1080 1366x768; then
+    SCREEN_H=1080
     for dpi in 96 120; do
         case_name="two monitors at $((dpi * 100 / 96)) %"
         if ! start_app "$dpi"; then
