@@ -79,6 +79,14 @@ void Dustrova::_center() { _place_in(_work_area()); }
 
 void Dustrova::_place_in(const chrome::WorkArea& area)
 {
+    const QRect place = _fit_to(area);
+    setGeometry(place);
+    if (log != nullptr)
+        log->scroll_to_end();
+}
+
+QRect Dustrova::_fit_to(const chrome::WorkArea& area)
+{
     // What the window gives up comes first from the room left below the log, then from the log itself,
     // down to a few lines; everything above the log keeps its size and place.
     if (_spare < 0) {
@@ -93,9 +101,7 @@ void Dustrova::_place_in(const chrome::WorkArea& area)
     setFixedSize(place.size());
     if (layout() != nullptr)
         layout()->activate();
-    setGeometry(place);
-    if (log != nullptr)
-        log->scroll_to_end();
+    return place;
 }
 
 void Dustrova::_set_appwindow()
@@ -103,6 +109,7 @@ void Dustrova::_set_appwindow()
     const platform::NativeWindow frame = chrome::outer_frame_of(this);
     if (frame == 0 || !platform::set_appwindow(frame)) {
         _hwnd = 0;
+        _fixes_done = true;
         return;
     }
     _hwnd = frame;
@@ -111,7 +118,10 @@ void Dustrova::_set_appwindow()
     QTimer::singleShot(10, this, [this] { show(); });
     QTimer::singleShot(20, this, &Dustrova::_center);
     QTimer::singleShot(60, this, &Dustrova::_set_icon);
-    QTimer::singleShot(80, this, &Dustrova::_round_corners);
+    QTimer::singleShot(80, this, [this] {
+        _round_corners();
+        _fixes_done = true;
+    });
 }
 
 void Dustrova::_set_icon() { chrome::apply_window_icon(this, _hwnd); }
@@ -120,6 +130,36 @@ void Dustrova::_round_corners()
 {
     if (platform::is_windows())
         platform::round_corners(_hwnd != 0 ? _hwnd : chrome::outer_frame_of(this));
+}
+
+void Dustrova::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!_screen_hooked && windowHandle() != nullptr) {
+        _screen_hooked = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &Dustrova::_screen_changed);
+    }
+}
+
+bool Dustrova::nativeEvent(const QByteArray& event_type, void* message, qintptr* result)
+{
+    // The region is in the frame's device pixels: whatever changes them (a new size, a monitor of
+    // another scale, a new scale on this one) needs the region made again. Queued, so the frame has
+    // its new size by then.
+    if (platform::is_windows() && platform::is_resize_message(message))
+        QTimer::singleShot(0, this, &Dustrova::_round_corners);
+    return QWidget::nativeEvent(event_type, message, result);
+}
+
+void Dustrova::_screen_changed()
+{
+    // Keep the place the user gave the window; only its height follows the new screen's area, as at start.
+    _redraw_pictures();
+    _fit_to(_work_area());
+    if (log != nullptr)
+        log->scroll_to_end();
+    if (platform::is_windows())
+        QTimer::singleShot(0, this, &Dustrova::_round_corners);
 }
 
 void Dustrova::minimize()

@@ -84,6 +84,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -119,9 +121,12 @@ private:
     chrome::WorkArea _work_area() const;
     void _center();
     void _place_in(const chrome::WorkArea& area);
+    QRect _fit_to(const chrome::WorkArea& area); // the height for the area, and the place centred in it
     void _set_appwindow();
     void _set_icon();
     void _round_corners();
+    void _screen_changed();
+    void _redraw_pictures();
     bool _setup_tray();
     void _tray_show();
     void _tray_exit();
@@ -160,11 +165,16 @@ private:
     std::optional<QImage> _trash_base;
     std::map<std::string, QPixmap, std::less<>> _row_imgs;
     std::optional<QPixmap> _total_img;
+    std::map<std::string, const char*, std::less<>> _row_tints; // the colour each row's glyph was tinted in
+    const char* _total_tint = nullptr;
+    qreal _pictures_dpr = 0; // the pixel ratio the pictures above were drawn at
     QVBoxLayout* _root = nullptr; // the title bar, its line, then the content
     ui::FocusRing* _focus_ring = nullptr;
     chrome::TitleBar _title;
     chrome::DragFilter* _drag = nullptr;
     platform::NativeWindow _hwnd = 0; // the outer frame, once the Windows fix has run
+    bool _fixes_done = !platform::is_windows(); // the start-up chain of the Windows fixes has ended
+    bool _screen_hooked = false;                // the native window's screen changes reach the window
     std::unique_ptr<TrayIcon> _tray_icon;
     int _off_x = 0;
     int _off_y = 0;

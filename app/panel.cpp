@@ -47,6 +47,7 @@ void Dustrova::_build_ui()
 {
     // Pictures first: decoded once, drawn at the window's pixel ratio.
     const qreal dpr = devicePixelRatioF();
+    _pictures_dpr = dpr;
     img_broom = _glyphs.make(BROOM_B64, 22, dpr);
     img_broom_btn = _glyphs.make(BROOM_B64, 20, dpr);
     img_magnifier = _glyphs.make(MAGNIFIER_B64, 19, dpr);
@@ -112,6 +113,7 @@ QWidget* Dustrova::_build_content()
         if (auto base = _cat_base.find(key); base != _cat_base.end() && base->second) {
             // A decoded silhouette gets its label even when this first tint fails.
             icon = new QLabel;
+            _row_tints.insert_or_assign(key, EMPTY);
             if (auto img = _glyphs.tint(base->second, EMPTY, 17, dpr)) {
                 _row_imgs.insert_or_assign(key, *img);
                 icon->setPixmap(*img);
@@ -152,6 +154,7 @@ QWidget* Dustrova::_build_content()
         total_icon = new QLabel;
         total_icon->setFixedWidth(24);
         total_icon->setAlignment(Qt::AlignCenter);
+        _total_tint = EMPTY;
         if (auto img = _glyphs.tint(_trash_base, EMPTY, 22, dpr)) {
             _total_img = *img;
             total_icon->setPixmap(*img);
@@ -234,6 +237,7 @@ void Dustrova::_update_value(std::string_view key, std::int64_t size, bool anima
     const auto glyph_label = icon_labels.find(key);
     if (base != _cat_base.end() && base->second && glyph_label != icon_labels.end()) {
         // A failed tint leaves the label with the image it had.
+        _row_tints.insert_or_assign(std::string(key), colours.icon);
         if (auto img = _glyphs.tint(base->second, colours.icon, 17, devicePixelRatioF())) {
             _row_imgs.insert_or_assign(std::string(key), *img);
             glyph_label->second->setPixmap(*img);
@@ -300,6 +304,7 @@ void Dustrova::_update_total(std::int64_t total, bool animate)
 {
     const char* colour = total > 0 ? ui::RED : ui::EMPTY;
     if (total_icon != nullptr && _trash_base) {
+        _total_tint = colour;
         if (auto img = _glyphs.tint(_trash_base, colour, 22, devicePixelRatioF())) {
             _total_img = *img;
             total_icon->setPixmap(*img);
@@ -354,4 +359,41 @@ void Dustrova::_set_progress(double value)
     _supersede(progress);
     _progress_target = value;
     progress->set_value(value);
+}
+
+void Dustrova::_redraw_pictures()
+{
+    // On a monitor of another scale the pictures are drawn again for its pixels rather than stretched.
+    const qreal dpr = devicePixelRatioF();
+    if (dpr == _pictures_dpr)
+        return;
+    _pictures_dpr = dpr;
+    if (img_broom)
+        img_broom = _glyphs.make(BROOM_B64, 22, dpr);
+    if (img_broom_btn)
+        img_broom_btn = _glyphs.make(BROOM_B64, 20, dpr);
+    if (img_magnifier)
+        img_magnifier = _glyphs.make(MAGNIFIER_B64, 19, dpr);
+    if (img_broom && _title.logo != nullptr)
+        _title.logo->setPixmap(*img_broom);
+    if (img_magnifier)
+        scan_btn->setIcon(QIcon(*img_magnifier));
+    if (img_broom_btn)
+        clean_btn->setIcon(QIcon(*img_broom_btn));
+    for (const auto& [key, colour] : _row_tints) {
+        const auto base = _cat_base.find(key);
+        const auto label = icon_labels.find(key);
+        if (base == _cat_base.end() || label == icon_labels.end())
+            continue;
+        if (auto img = _glyphs.tint(base->second, colour, 17, dpr)) {
+            _row_imgs.insert_or_assign(key, *img);
+            label->second->setPixmap(*img);
+        }
+    }
+    if (total_icon != nullptr && _total_tint != nullptr) {
+        if (auto img = _glyphs.tint(_trash_base, _total_tint, 22, dpr)) {
+            _total_img = *img;
+            total_icon->setPixmap(*img);
+        }
+    }
 }

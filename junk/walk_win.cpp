@@ -334,14 +334,15 @@ private:
         return true;
     }
 
-    // Whether the folder of `handle`, of file index `index`, is another row's; the volume is read only
-    // when the index matches one.
+    // Whether the folder of `handle`, of file index `index`, is another row's. Its full identity is
+    // read only when the index could be one (a 64-bit index is the low half of a file ID that fits in
+    // 64 bits, the only kind NTFS has); a folder whose identity cannot be read then is left alone.
     bool skipped(nt::Handle handle, std::uint64_t index) const {
-        if (std::none_of(_skip.begin(), _skip.end(), [&](const Identity& id) { return id.index == index; }))
+        if (std::none_of(_skip.begin(), _skip.end(),
+                         [&](const PlaceId& s) { return s.file_high != 0 || s.file_low == index; }))
             return false;
-        std::uint32_t volume = 0;
-        return !nt::volume_serial(handle, volume) ||
-               std::find(_skip.begin(), _skip.end(), Identity{volume, index}) != _skip.end();
+        PlaceId id;
+        return !detail::identity_of_handle(handle, id) || std::find(_skip.begin(), _skip.end(), id) != _skip.end();
     }
 
     void descend(std::size_t at, std::wstring_view name, std::uint64_t listed) {
@@ -378,15 +379,7 @@ private:
             return;
         }
         const bool same_object = !known(listed) || facts.index == listed;
-        // The full identity is read only for a folder whose index could be another row's: a 64-bit
-        // index is the low half of a file ID that fits in 64 bits (the only kind NTFS has).
-        const bool maybe_skipped = std::any_of(_skip.begin(), _skip.end(), [&](const PlaceId& s) {
-            return s.file_high != 0 || s.file_low == facts.index;
-        });
-        PlaceId id;
-        const bool skipped = maybe_skipped && detail::identity_of_handle(handle, id) &&
-                             std::find(_skip.begin(), _skip.end(), id) != _skip.end();
-        if (!same_object || facts.volume != _volume || skipped) {
+        if (!same_object || facts.volume != _volume || skipped(handle, facts.index)) {
             nt::close(handle); // another object than the listed folder, another volume, or another row's
             return;
         }

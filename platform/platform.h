@@ -172,6 +172,16 @@ bool set_window_icon(NativeWindow frame, const std::string& ico_path_utf8);
 /// `round_corner_diameter`, w × h taken from the window rectangle. False off Windows or on failure.
 bool round_corners(NativeWindow frame);
 
+/// The window's rectangle on the screen (GetWindowRect) and the bounding box of its region
+/// (GetWindowRgnBox, in the window's own pixels); nothing off Windows, for a window without a
+/// region, or on failure.
+std::optional<Rect> window_rect(NativeWindow frame);
+std::optional<Rect> window_region_box(NativeWindow frame);
+
+/// Whether a native message of a window (a MSG on Windows) says its size changed: WM_SIZE other
+/// than a minimize, or WM_DPICHANGED. False off Windows or for a null message.
+bool is_resize_message(const void* message);
+
 /// Corner diameter for a w × h window: trunc(min(w, h) × 0.05) clamped to [28, 64]. Pure.
 int round_corner_diameter(int width, int height);
 

@@ -93,6 +93,15 @@ bool set_window_icon(NativeWindow, const std::string&) {
 bool round_corners(NativeWindow) {
     return false;
 }
+std::optional<Rect> window_rect(NativeWindow) {
+    return std::nullopt;
+}
+std::optional<Rect> window_region_box(NativeWindow) {
+    return std::nullopt;
+}
+bool is_resize_message(const void*) {
+    return false;
+}
 bool minimize_window(NativeWindow) {
     return false;
 }

@@ -69,15 +69,40 @@ bool set_window_icon(NativeWindow frame, const std::string& ico_path_utf8) {
     return big_icon != nullptr || small_icon != nullptr;
 }
 
-bool round_corners(NativeWindow frame) {
+std::optional<Rect> window_rect(NativeWindow frame) {
+    RECT rect{};
+    if (!is_window(frame) || !GetWindowRect(to_hwnd(frame), &rect))
+        return std::nullopt;
+    return Rect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+std::optional<Rect> window_region_box(NativeWindow frame) {
+    RECT box{};
     if (!is_window(frame))
+        return std::nullopt;
+    const int kind = GetWindowRgnBox(to_hwnd(frame), &box);
+    if (kind == ERROR || kind == NULLREGION)
+        return std::nullopt;
+    return Rect{box.left, box.top, box.right, box.bottom};
+}
+
+bool is_resize_message(const void* message) {
+    if (message == nullptr)
+        return false;
+    const MSG& msg = *static_cast<const MSG*>(message);
+    // A minimized window keeps its region; its size comes back with the restore's own WM_SIZE.
+    return (msg.message == WM_SIZE && msg.wParam != SIZE_MINIMIZED) || msg.message == WM_DPICHANGED;
+}
+
+bool round_corners(NativeWindow frame) {
+    // The region is in the frame's own device pixels, so it is made from the size the system reports,
+    // which already holds the display scale of the monitor the window is on.
+    const std::optional<Rect> rect = window_rect(frame);
+    if (!rect)
         return false;
     const HWND hwnd = to_hwnd(frame);
-    RECT rect{};
-    if (!GetWindowRect(hwnd, &rect))
-        return false;
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
     if (width <= 0 || height <= 0)
         return false;
     const int diameter = round_corner_diameter(width, height);

@@ -67,6 +67,11 @@ struct DustrovaProbe {
     void center() { w._center(); }
     void place_in(const chrome::WorkArea& area) { w._place_in(area); }
     platform::NativeWindow hwnd() const { return w._hwnd; }
+    // On Windows the start-up chain hides, shows, re-centres and rounds the window; a test that looks at
+    // the window waits for its end.
+    bool fixes_done() const { return w._fixes_done; }
+    void screen_changed() { w._screen_changed(); }
+    qreal pictures_dpr() const { return w._pictures_dpr; }
     void set_appwindow() { w._set_appwindow(); }
     void set_icon() { w._set_icon(); }
     void round_corners() { w._round_corners(); }

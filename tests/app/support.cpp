@@ -13,6 +13,8 @@ void WindowTest::open(GlyphApi glyphs)
     road = DustrovaProbe{*window}.road();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // On Windows the start-up chain hides and shows the window again; keys, clicks and focus wait for its end.
+    ASSERT_TRUE(wait_until([this] { return DustrovaProbe{*window}.fixes_done() && window->isVisible(); }, 30000));
 }
 
 void WindowTest::TearDown()

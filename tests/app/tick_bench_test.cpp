@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "fixture.h"
+#include "size_text.h"
 #include "support.h"
 #include "timing_application.h"
 
@@ -35,7 +36,9 @@ TEST_F(Smoothness, TickTimesDuringAScanOfALargeTree)
     app->start_recording();
     window->scan_btn->click();
     ASSERT_TRUE(wait_until([this] { return !probe().busy(); }, 60000));
-    QTest::qWait(600); // the total's count-up
+    // The total's count-up, to its end.
+    const QString total = QString::fromStdString(junk::human_size(static_cast<double>(probe().checked_total())));
+    ASSERT_TRUE(wait_until([&] { return window->total_value->text() == total; }, 30000));
     const auto figures = app->stop_recording();
 
     const struct {

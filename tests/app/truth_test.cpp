@@ -96,7 +96,7 @@ TEST_F(Truth, TheLastValueAskedOfALabelOrTheBarIsTheOneShown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.ask();
-        ASSERT_TRUE(wait_until(c.shown, 2000));
+        ASSERT_TRUE(wait_until(c.shown, 20000));
         QTest::qWait(500); // longer than any chain
         EXPECT_TRUE(c.shown());
     }
@@ -144,6 +144,25 @@ std::int64_t slow_clean(const junk::Progress& progress)
     return 1000000;
 }
 
+// The bar as the UI thread last saw it, for a clean that keeps pace with what the window shows.
+std::atomic<double> g_bar_seen{0.0};
+
+// Reports like `slow_clean`, but after each report waits (up to 10 s) until the UI thread has seen the bar
+// reach it, as the first of three rows scanned at 1,000,000 bytes: on a busy machine the window may lag
+// the clean by much more than a report's 50 ms, and every report must still be seen on its way.
+std::int64_t paced_clean(const junk::Progress& progress)
+{
+    for (int k = 1; k <= 10; ++k) {
+        std::this_thread::sleep_for(50ms);
+        progress(k * 100000);
+        const double target = k / 30.0 - 1e-9;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (g_bar_seen.load() < target && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(2ms);
+    }
+    return 1000000;
+}
+
 // A clean that reports as fast as it can for 0.3 s, one byte freed for each microsecond gone by.
 std::int64_t chatty_clean(const junk::Progress& progress)
 {
@@ -171,9 +190,10 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
 {
     open();
     probe().set_run_pause(60ms);
+    g_bar_seen = 0.0;
     // Three rows: one that frees what it was scanned at, one that frees twice that (capped at its end),
     // and one never scanned (the bar waits for its end).
-    probe().clean_with({{fake("user_temp", slow_clean), 1000000},
+    probe().clean_with({{fake("user_temp", paced_clean), 1000000},
                         {fake("win_temp", slow_clean), 500000},
                         {fake("prefetch", slow_clean), 0}});
     struct Seen {
@@ -188,8 +208,9 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
                           : status.startsWith("Membersihkan 2/3") ? "win_temp"
                                                                   : "prefetch";
         seen.push_back({status, window->value_labels.at(key)->text() != "—", window->progress->value()});
+        g_bar_seen = window->progress->value();
         return !probe().busy();
-    }));
+    }, 120000));
     ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
 
     double last = 0;

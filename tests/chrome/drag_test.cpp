@@ -30,6 +30,8 @@ protected:
     {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        // On Windows the start-up chain re-centres the window; the cases move it only after that.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return probe.fixes_done() && host.isVisible(); }, 30000));
         host.move(100, 60);
         probe.off_x() = UNTOUCHED;
         probe.off_y() = UNTOUCHED;

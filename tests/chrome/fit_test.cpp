@@ -23,10 +23,9 @@ protected:
     {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-        // On Windows the window's style fix re-shows and re-centres it on the real work area within
-        // about 100 ms of its start; the cases place it only after that.
-        if (platform::is_windows())
-            QTest::qWait(300);
+        // On Windows the window's style fix re-shows and re-centres it on the real work area soon after
+        // its start; the cases place it only after that.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return probe.fixes_done() && host.isVisible(); }, 30000));
     }
 
     Dustrova host;

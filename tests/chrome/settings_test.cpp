@@ -64,6 +64,8 @@ protected:
     {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        // On Windows the start-up chain hides and shows the window again; clicks wait for its end.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return probe.fixes_done() && host.isVisible(); }, 30000));
     }
 
     bool overlay_shown() const { return host.settings_overlay != nullptr && host.settings_overlay->isVisible(); }

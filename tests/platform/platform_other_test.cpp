@@ -43,7 +43,12 @@ TEST(NeutralPlatform, WindowStepsDoNothing) {
         EXPECT_FALSE(platform::set_window_icon(window, "Dustrova.ico"));
         EXPECT_FALSE(platform::round_corners(window));
         EXPECT_FALSE(platform::minimize_window(window));
+        EXPECT_EQ(platform::window_rect(window), std::nullopt);
+        EXPECT_EQ(platform::window_region_box(window), std::nullopt);
     }
+    const int message[8] = {0x0005, 0, 0, 0, 0, 0, 0, 0}; // what WM_SIZE would look like elsewhere
+    EXPECT_FALSE(platform::is_resize_message(message));
+    EXPECT_FALSE(platform::is_resize_message(nullptr));
 }
 
 TEST(NeutralElevation, AdminAndNoElevatedCopy) {

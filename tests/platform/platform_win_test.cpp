@@ -275,6 +275,60 @@ TEST_F(NativeWindowTest, RoundCornersSetsARoundedRegion) {
     EXPECT_FALSE(platform::round_corners(0));
 }
 
+TEST_F(NativeWindowTest, TheRegionIsMadeForTheSizeTheWindowHasNow) {
+    // The window's device pixels at 100, 125, 150 and 200 %, and one shortened to fit a low screen.
+    struct Case {
+        int width;
+        int height;
+    };
+    const Case cases[] = {{560, 778}, {700, 973}, {840, 1167}, {1120, 1556}, {840, 1080}, {560, 778}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(SetWindowPos(_window, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER));
+        const auto rect = platform::window_rect(handle(_window));
+        ASSERT_TRUE(rect.has_value());
+        ASSERT_EQ(rect->right - rect->left, c.width);
+        ASSERT_TRUE(platform::round_corners(handle(_window)));
+        const auto box = platform::window_region_box(handle(_window));
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->left, 0);
+        EXPECT_EQ(box->top, 0);
+        EXPECT_EQ(box->right, c.width);
+        EXPECT_EQ(box->bottom, c.height);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(_window, region), ERROR);
+        EXPECT_TRUE(PtInRegion(region, c.width - 1, c.height / 2));
+        EXPECT_FALSE(PtInRegion(region, c.width - 1, c.height - 1));
+        // The corner's curve grows with the window: 5 % of its width, at least 28 and at most 64.
+        const int radius = platform::round_corner_diameter(c.width, c.height) / 2;
+        EXPECT_FALSE(PtInRegion(region, radius / 4, radius / 4));
+        EXPECT_TRUE(PtInRegion(region, radius / 2 + 1, radius / 2 + 1));
+        DeleteObject(region);
+    }
+    EXPECT_EQ(platform::window_rect(0), std::nullopt);
+    EXPECT_EQ(platform::window_region_box(0), std::nullopt);
+}
+
+TEST(WindowsPlatform, ResizeMessagesAreThoseThatChangeTheWindowsDevicePixels) {
+    struct Case {
+        UINT message;
+        WPARAM wparam;
+        bool resize;
+    };
+    const Case cases[] = {
+        {WM_SIZE, SIZE_RESTORED, true},   {WM_SIZE, SIZE_MAXIMIZED, true}, {WM_SIZE, SIZE_MINIMIZED, false},
+        {WM_DPICHANGED, 0x00900090, true}, {WM_MOVE, 0, false},            {WM_WINDOWPOSCHANGED, 0, false},
+        {WM_PAINT, 0, false},
+    };
+    for (const Case& c : cases) {
+        MSG msg{};
+        msg.message = c.message;
+        msg.wParam = c.wparam;
+        EXPECT_EQ(platform::is_resize_message(&msg), c.resize) << c.message << " " << c.wparam;
+    }
+    EXPECT_FALSE(platform::is_resize_message(nullptr));
+}
+
 TEST_F(NativeWindowTest, SetWindowIcon) {
     EXPECT_FALSE(platform::set_window_icon(handle(_window), (_folder / "missing.ico").string()));
     EXPECT_EQ(SendMessageW(_window, WM_GETICON, ICON_BIG, 0), 0);

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "platform.h"
 
 namespace chrome {
 
@@ -30,9 +29,8 @@ QRect fitted_geometry(const WorkArea& area, int width, int height, int give)
 
 WorkArea work_area(const QWidget* window)
 {
-    if (const auto rect = platform::work_area()) {
-        return {rect->right - rect->left, rect->bottom - rect->top, rect->left, rect->top};
-    }
+    // The toolkit already converts each monitor's work area by that monitor's own scale, so its figures
+    // are in the same logical pixels as the window's size and place at every display scale.
     const QScreen* screen = window != nullptr ? window->screen() : nullptr;
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
@@ -40,7 +38,11 @@ WorkArea work_area(const QWidget* window)
     if (screen == nullptr) {
         return {};
     }
-    return {screen->size().width(), screen->size().height(), 0, 0};
+    const QRect area = screen->availableGeometry();
+    if (area.isEmpty()) {
+        return {screen->size().width(), screen->size().height(), 0, 0};
+    }
+    return {area.width(), area.height(), area.left(), area.top()};
 }
 
 } // namespace chrome

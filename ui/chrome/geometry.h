@@ -23,7 +23,8 @@ QPoint centred_origin(const WorkArea& area, int width, int height);
 // the area is lower than the window, up to `give` pixels shorter so that it fits.
 QRect fitted_geometry(const WorkArea& area, int width, int height, int give);
 
-// The system's work area on Windows; elsewhere, or when that fails, the whole screen at (0, 0).
+// The available area of the screen the window is on, in the toolkit's logical pixels: on Windows that
+// monitor's work area divided by its display scale, offscreen the whole screen.
 WorkArea work_area(const QWidget* window);
 
 } // namespace chrome
