@@ -71,27 +71,6 @@ int detail::open_without_links(const fs::path& path, int flags) {
     return wanted;
 }
 
-OpenPlace::~OpenPlace() {
-    close();
-}
-
-OpenPlace::OpenPlace(OpenPlace&& other) noexcept
-    : _handle(other._handle), _id(other._id), _final_path(std::move(other._final_path)), _remote(other._remote) {
-    other._handle = CLOSED;
-}
-
-OpenPlace& OpenPlace::operator=(OpenPlace&& other) noexcept {
-    if (this != &other) {
-        close();
-        _handle = other._handle;
-        _id = other._id;
-        _final_path = std::move(other._final_path);
-        _remote = other._remote;
-        other._handle = CLOSED;
-    }
-    return *this;
-}
-
 void OpenPlace::close() {
     if (_handle != CLOSED)
         ::close(as_fd(_handle));

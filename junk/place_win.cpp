@@ -119,27 +119,6 @@ bool detail::identity_of_handle(void* handle, PlaceId& id) {
     return identity_of(static_cast<HANDLE>(handle), id);
 }
 
-OpenPlace::~OpenPlace() {
-    close();
-}
-
-OpenPlace::OpenPlace(OpenPlace&& other) noexcept
-    : _handle(other._handle), _id(other._id), _final_path(std::move(other._final_path)), _remote(other._remote) {
-    other._handle = CLOSED;
-}
-
-OpenPlace& OpenPlace::operator=(OpenPlace&& other) noexcept {
-    if (this != &other) {
-        close();
-        _handle = other._handle;
-        _id = other._id;
-        _final_path = std::move(other._final_path);
-        _remote = other._remote;
-        other._handle = CLOSED;
-    }
-    return *this;
-}
-
 void OpenPlace::close() {
     if (_handle != CLOSED)
         ::CloseHandle(as_handle(_handle));
