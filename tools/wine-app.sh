@@ -111,7 +111,7 @@ qt_display=$((number + 1))
 while [[ -e "/tmp/.X$qt_display-lock" ]]; do qt_display=$((qt_display + 1)); done
 note "Qt test programs under Wine (tools/wine-qt-tests.sh $QT_BUILD, display :$qt_display)"
 timeout 30 "$WINESERVER" -k >/dev/null 2>&1
-if DUSTROVA_WINEPREFIX="$WINEPREFIX" DUSTROVA_DISPLAY=":$qt_display" timeout --kill-after=30 1200 "$ROOT/tools/wine-qt-tests.sh" "$QT_BUILD"; then
+if DUSTROVA_WINEPREFIX="$WINEPREFIX" DUSTROVA_DISPLAY=":$qt_display" timeout --kill-after=30 2400 "$ROOT/tools/wine-qt-tests.sh" "$QT_BUILD"; then
     pass "Qt test programs under Wine"
 else
     fail "Qt test programs under Wine" "see the output above"

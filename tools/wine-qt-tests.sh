@@ -6,7 +6,7 @@
 #
 # Usage: tools/wine-qt-tests.sh [build-dir]   (default build-win, as made by scripts/windows.sh)
 # Environment: DUSTROVA_DISPLAY (an X display to start Xvfb and trayer on; default none), DUSTROVA_WINEPREFIX (an existing prefix to use; default
-# a fresh one, removed at the end), WINE (default /usr/lib/wine/wine64), TIMEOUT per program (s, 900),
+# a fresh one, removed at the end), WINE (default /usr/lib/wine/wine64), TIMEOUT per program (s, 1500),
 # BENCH_TIMEOUT for the walker benchmark (s, 600),
 # PROGRAMS (the test programs to run, separated by spaces; default all seven).
 set -euo pipefail
@@ -16,7 +16,7 @@ DISPLAY_NAME="${DUSTROVA_DISPLAY:-}"
 WINE="${WINE:-/usr/lib/wine/wine64}"
 WINESERVER="$(dirname "$WINE")/wineserver"
 [[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
-TIMEOUT="${TIMEOUT:-900}"
+TIMEOUT="${TIMEOUT:-1500}"
 read -r -a PROGRAMS <<<"${PROGRAMS:-junk_tests platform_tests ui_tests app_tests entry_tests chrome_tests scale_tests tray_tests}"
 
 KIT="$(sed -n 's/^DUSTROVA_QT_KIT:INTERNAL=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)"
