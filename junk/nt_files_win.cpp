@@ -123,6 +123,9 @@ Handle open_child(Handle parent, std::wstring_view name, Open how) {
         access |= DELETE;
         share |= FILE_SHARE_DELETE;
         break;
+    case Open::identity:
+        share |= FILE_SHARE_DELETE;
+        break;
     }
     HANDLE handle = nullptr;
     IO_STATUS_BLOCK io{};

@@ -23,6 +23,7 @@ enum class Open {
     folder,             // list it
     folder_for_removal, // list it, then remove it through the same handle
     entry_for_removal,  // a file or a link, to be removed itself
+    identity,           // anything, only to read what it is; shared fully
 };
 
 /// What an open handle itself says about the object.

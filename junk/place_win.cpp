@@ -19,10 +19,6 @@ namespace junk {
 namespace {
 
 // Not in every SDK's headers.
-constexpr ULONG OPEN_EXISTING_OBJECT = 1; // FILE_OPEN
-constexpr ULONG OPTION_SYNCHRONOUS = 0x00000020;
-constexpr ULONG OPTION_BACKUP_INTENT = 0x00004000;
-constexpr ULONG OPTION_OPEN_REPARSE_POINT = 0x00200000;
 constexpr auto FS_DEVICE_INFORMATION = static_cast<FS_INFORMATION_CLASS>(4);
 constexpr ULONG REMOTE_DEVICE = 0x10; // FILE_REMOTE_DEVICE
 struct DeviceInformation {
@@ -45,28 +41,6 @@ std::intptr_t open_path(const std::wstring& path, bool reparse_point_itself) {
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, flags, nullptr);
     return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
-}
-
-// `name` inside the open folder `parent`, the object itself even when it is a reparse point.
-HANDLE open_child(HANDLE parent, std::wstring_view name) {
-    if (name.empty() || name.size() > 32767 / sizeof(wchar_t))
-        return nullptr;
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t*>(name.data());
-    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    text.MaximumLength = text.Length;
-    OBJECT_ATTRIBUTES object{};
-    object.Length = sizeof object;
-    object.RootDirectory = parent;
-    object.ObjectName = &text;
-    HANDLE handle = nullptr;
-    IO_STATUS_BLOCK io{};
-    const NTSTATUS status = ::NtCreateFile(&handle, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &object, &io, nullptr, 0,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           OPEN_EXISTING_OBJECT,
-                                           OPTION_SYNCHRONOUS | OPTION_BACKUP_INTENT | OPTION_OPEN_REPARSE_POINT,
-                                           nullptr, 0);
-    return status >= 0 ? handle : nullptr;
 }
 
 // The 128-bit file ID where the file system gives one, else the 64-bit index.
@@ -182,7 +156,8 @@ OpenPlace OpenPlace::parent() const {
         return {};
     // The folder above holds this one under its last name, as this very object: the chain is
     // followed by handle, so a rename between the two opens breaks it instead of misleading it.
-    const HANDLE child = open_child(as_handle(up._handle), std::wstring_view(here).substr(cut + 1));
+    const HANDLE child =
+        nt::open_child(as_handle(up._handle), std::wstring_view(here).substr(cut + 1), nt::Open::identity);
     PlaceId child_id;
     const bool same = child && identity_of(child, child_id) && child_id == _id;
     if (child)
