@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "junk/operations.h"
-#include "junk/race_hook.h"
+#include "junk/walk/race_hook.h"
 
 namespace fs = std::filesystem;
 

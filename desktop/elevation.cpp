@@ -112,10 +112,10 @@ Start start_with_rights(int argc, char** argv) {
         return {false, true, {}};
     }
     const bool copy = is_elevated_copy(platform::command_line_arguments());
-    std::optional<platform::OpenPlace> open;
+    std::optional<platform::WritableByOthers> open;
     if (!copy) {
         const std::string exe = platform::executable_path();
-        open = platform::open_place_in(exe.substr(0, std::min(exe.size(), exe.find_last_of("\\/"))));
+        open = platform::writable_by_others_in(exe.substr(0, std::min(exe.size(), exe.find_last_of("\\/"))));
     }
     switch (start_step(true, false, copy, open.has_value())) {
     case StartStep::run_copy_without:

@@ -10,8 +10,8 @@
 #include <unistd.h>
 #endif
 
-#include "place.h"
-#include "place_rules.h"
+#include "place/place.h"
+#include "place/place_rules.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -68,13 +68,6 @@ std::array<FolderPlace, FOLDER_ROWS> judge_texts(const std::array<std::string, F
     return places;
 }
 
-// Drops a trailing separator so "/a/b/" and "/a/b" compare equal component by component.
-fs::path without_trailing_separator(const fs::path& p) {
-    if (!p.has_filename() && p.has_relative_path())
-        return p.parent_path();
-    return p;
-}
-
 } // namespace
 
 const fs::path& Locations::path(Folder row) const {
@@ -114,59 +107,14 @@ std::array<FolderPlace, FOLDER_ROWS> judge_folders(PathStyle style, const EnvLoo
     return places;
 }
 
-fs::path safe_location(const fs::path& location, const fs::path& home) {
-    ProtectedTable table;
-    table.folders = {};
-    if (!home.empty() && home.is_absolute()) {
-        table.folders.push_back(utf8_of(home));
-        std::error_code ec;
-        const fs::path resolved_home = without_trailing_separator(fs::weakly_canonical(home, ec));
-        if (!ec)
-            table.folders.push_back(utf8_of(resolved_home));
-    }
-    if (judge(utf8_of(location), table) != PlaceState::found)
-        return {};
-    std::error_code ec;
-    const fs::path resolved = without_trailing_separator(fs::weakly_canonical(location, ec));
-    if (ec || judge(utf8_of(resolved), table) != PlaceState::found)
-        return {};
-    return resolved;
-}
-
 Locations resolve_safe_locations(const EnvLookup& env, const SystemFolders& system) {
-    ProtectedTable table = protected_table(NATIVE_STYLE, env, system);
-    const IdentityTable identities(table);
-    // Text may spell an opening otherwise (a short name; a case of a non-ASCII letter, which the
-    // text rules do not fold, and Wine's final paths keep): trees with openings are judged by
-    // identity alone.
-    ProtectedTable first_filter = table;
-    std::erase_if(first_filter.system_trees, [&](const std::string& tree) {
-        const text::PathParts t = text::split_path(tree, table.style);
-        return std::any_of(table.tree_openings.begin(), table.tree_openings.end(), [&](const std::string& opening) {
-            return text::is_same_or_above(t, text::split_path(opening, table.style));
-        });
-    });
-    auto places = judge_texts(folder_texts(NATIVE_STYLE, env, system), first_filter);
-    for (FolderPlace& place : places) {
-        if (place.state != PlaceState::found)
-            continue;
-        // Links in the text are resolved once, here; the folder then opens only when no link is
-        // left on its way, and the opened object is what is judged and kept.
-        std::error_code ec;
-        const fs::path resolved = without_trailing_separator(fs::weakly_canonical(path_from_utf8(place.asked), ec));
-        const OpenPlace opened = ec ? OpenPlace() : OpenPlace::open_location(resolved);
-        place.resolved.clear();
-        if (!opened.is_open()) {
-            place.state = PlaceState::missing;
-            continue;
-        }
-        place.state = judge(opened.final_path(), first_filter);
-        if (place.state == PlaceState::found)
-            place.state = identities.judge(opened, place.above);
-        if (place.state == PlaceState::found) {
-            place.resolved = opened.final_path();
-            place.pin.id = opened.id();
-        }
+    const PlaceJudge judge(protected_table(NATIVE_STYLE, env, system));
+    const auto texts = folder_texts(NATIVE_STYLE, env, system);
+    std::array<FolderPlace, FOLDER_ROWS> places;
+    for (std::size_t i = 0; i < FOLDER_ROWS; ++i) {
+        const auto row = static_cast<Folder>(i);
+        const bool users = row == Folder::user_temp || row == Folder::explorer || row == Folder::recent;
+        places[i] = judge.judge(texts[i], users ? RowOwner::user : RowOwner::system);
     }
     relate_rows_by_identity(places);
     Locations l;

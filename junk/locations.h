@@ -90,11 +90,6 @@ PlaceState judge(std::string_view location, const ProtectedTable& table);
 std::array<FolderPlace, FOLDER_ROWS> judge_folders(PathStyle style, const EnvLookup& env,
                                                    const SystemFolders& system);
 
-/// Makes a location safe to empty with administrator rights: resolves its links once and
-/// returns the canonical path, or an empty path when it is not absolute, is a file-system or
-/// share root, or is `home` or one of its ancestors.
-std::filesystem::path safe_location(const std::filesystem::path& location, const std::filesystem::path& home);
-
 /// The program's resolution: `judge_folders` as a first filter; then each location's links resolved
 /// once, the folder opened without following a link, and what the open object is judged: its final
 /// path by the table's text, its identity and those of the folders above it (walked up by handle)

@@ -114,7 +114,7 @@ std::optional<std::string> untrusted_writer(const SecurityFacts& facts);
 std::optional<std::string> descriptor_untrusted_writer(const void* security_descriptor);
 
 /// A place in the program's folder that someone untrusted can write.
-struct OpenPlace {
+struct WritableByOthers {
     std::string path;    ///< the file or folder, UTF-8
     std::string account; ///< the account's name (DOMAIN\name), else its SID text
 };
@@ -123,7 +123,7 @@ struct OpenPlace {
 /// subfolders (the plugin folders), each by the descriptor of a handle opened on it
 /// (GetSecurityInfo); a link or other reparse point, or an entry that cannot be judged, counts as
 /// open. The first open place, or nothing. Off Windows always nothing.
-std::optional<OpenPlace> open_place_in(const std::string& folder_utf8);
+std::optional<WritableByOthers> writable_by_others_in(const std::string& folder_utf8);
 
 // ---- Start with Windows (HKCU\Software\Microsoft\Windows\CurrentVersion\Run) --------------------
 

@@ -61,7 +61,7 @@ bool restrict_library_search() {
 std::optional<std::string> descriptor_untrusted_writer(const void*) {
     return std::nullopt;
 }
-std::optional<OpenPlace> open_place_in(const std::string&) {
+std::optional<WritableByOthers> writable_by_others_in(const std::string&) {
     return std::nullopt;
 }
 

@@ -145,13 +145,13 @@ std::optional<std::vector<Entry>> list(const std::wstring& folder) {
     return entries;
 }
 
-std::optional<OpenPlace> judge_path(const std::wstring& path) {
+std::optional<WritableByOthers> judge_path(const std::wstring& path) {
     const Handle handle = open_for_judging(path);
     std::optional<std::string> writer = handle ? judge_handle(handle.get()) : std::optional<std::string>("?");
     if (!writer)
         return std::nullopt;
     const bool sid = writer->rfind("S-", 0) == 0;
-    return OpenPlace{detail::to_utf8(path), sid ? account_name(*writer) : *writer};
+    return WritableByOthers{detail::to_utf8(path), sid ? account_name(*writer) : *writer};
 }
 
 } // namespace
@@ -212,15 +212,15 @@ std::optional<std::string> descriptor_untrusted_writer(const void* security_desc
     return untrusted_writer(facts);
 }
 
-std::optional<OpenPlace> open_place_in(const std::string& folder_utf8) {
+std::optional<WritableByOthers> writable_by_others_in(const std::string& folder_utf8) {
     const std::wstring folder = detail::to_wide(folder_utf8);
     if (folder.empty())
-        return OpenPlace{folder_utf8, "?"};
+        return WritableByOthers{folder_utf8, "?"};
     if (auto open = judge_path(folder))
         return open;
     const auto entries = list(folder);
     if (!entries)
-        return OpenPlace{folder_utf8, "?"};
+        return WritableByOthers{folder_utf8, "?"};
     for (const Entry& entry : *entries) {
         const std::wstring path = folder + L"\\" + entry.name;
         if (auto open = judge_path(path))
@@ -229,7 +229,7 @@ std::optional<OpenPlace> open_place_in(const std::string& folder_utf8) {
             continue;
         const auto inner = list(path);
         if (!inner)
-            return OpenPlace{detail::to_utf8(path), "?"};
+            return WritableByOthers{detail::to_utf8(path), "?"};
         for (const Entry& child : *inner) {
             if (auto open = judge_path(path + L"\\" + child.name))
                 return open;

@@ -26,7 +26,7 @@
 #include "categories.h"
 #include "child_process.h"
 #include "operations.h"
-#include "race_hook.h"
+#include "walk/race_hook.h"
 #include "temp_tree.h"
 
 namespace fs = std::filesystem;

@@ -322,8 +322,9 @@ TEST(ProtectedFolders, WindowsFolderFallbacks) {
 }
 
 #ifndef _WIN32
-TEST(SafeLocation, RefusesRootsHomeAndItsAncestors) {
-    TempTree tree;
+// Roots, home and every folder above it are refused however they are spelled; links are resolved once.
+TEST(ProtectedFolders, RootsHomeAndItsAncestors) {
+    TempTree tree(fs::temp_directory_path());
     const fs::path home = tree.dir("home/user");
     const fs::path temp = tree.dir("home/user/tmp");
     tree.link("home/user/tmp-link", temp);
@@ -348,18 +349,21 @@ TEST(SafeLocation, RefusesRootsHomeAndItsAncestors) {
         {temp, temp},                                                   // a folder inside home is fine
         {tree.root() / "home/user/tmp/", temp},                         //
         {tree.root() / "home/user/tmp-link", temp},                     // links resolved once, here
-        {tree.root() / "elsewhere/new", tree.root() / "elsewhere/new"}, // may appear later
+        {tree.root() / "elsewhere/new", ""},                             // not there: missing
+    };
+    auto user_temp = [](const fs::path& temp, const fs::path& home) {
+        return junk::resolve_safe_locations(env_of({{"TEMP", temp.string()}, {"HOME", home.string()}}), {}).user_temp;
     };
     for (const Case& c : cases)
-        EXPECT_EQ(junk::safe_location(c.location, home), c.expected) << c.location;
+        EXPECT_EQ(user_temp(c.location, home), c.expected) << c.location;
 
-    // Home given with a link in it is compared after resolving it too.
-    EXPECT_EQ(junk::safe_location(home, tree.root() / "home-link/user"), fs::path());
+    // Home given with a link in it is compared by what it is.
+    EXPECT_EQ(user_temp(home, tree.root() / "home-link/user"), fs::path());
     // No home known: only the root rules apply.
-    EXPECT_EQ(junk::safe_location(home, ""), home);
+    EXPECT_EQ(user_temp(home, ""), home);
 }
 
-TEST(SafeLocation, ResolvedFromTheEnvironment) {
+TEST(ProtectedFolders, ResolvedFromTheEnvironment) {
     TempTree tree(fs::temp_directory_path());
     const fs::path home = tree.dir("home");
     const fs::path temp = tree.dir("temp");
@@ -438,14 +442,6 @@ TEST(ProtectedFolders, ResolvedOnTheFileSystem) {
 }
 
 #else
-TEST(SafeLocation, RefusesDriveAndShareRoots) {
-    for (const char* root : {"C:\\", "C:/", "D:\\", "\\\\server\\share", "\\\\server\\share\\", "//server/share"})
-        EXPECT_EQ(junk::safe_location(root, ""), fs::path()) << root;
-    EXPECT_EQ(junk::safe_location("\\Windows\\Temp", ""), fs::path()); // no drive: relative
-    EXPECT_EQ(junk::safe_location("C:\\Users", "C:\\Users\\Someone"), fs::path());
-    EXPECT_EQ(junk::safe_location("c:\\users\\someone", "C:\\Users\\Someone"), fs::path());
-}
-
 // The system's own folders, as the program resolves its rows on Windows.
 TEST(ProtectedFolders, TheSystemsOwnFolders) {
     const junk::SystemFolders system = junk::system_folders();

@@ -23,8 +23,8 @@
 #include <winternl.h>
 
 #include "operations.h"
-#include "place.h"
-#include "race_hook.h"
+#include "place/place.h"
+#include "walk/race_hook.h"
 
 namespace fs = std::filesystem;
 using junk::race_hook::Point;

@@ -147,7 +147,7 @@ protected:
 TEST_F(ProgramFolder, AFolderTheUserMadeIsOpen) {
     // Windows makes the creator the owner, and an owner may rewrite the access list; Wine reports the
     // current user as the owner of every file it did not get an access list for.
-    const auto open = platform::open_place_in(utf8(root));
+    const auto open = platform::writable_by_others_in(utf8(root));
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ(open->path, utf8(root));
     EXPECT_FALSE(open->account.empty());
@@ -160,7 +160,7 @@ TEST_F(ProgramFolder, OnlyTrustedAccountsIsClosedAndOneWritableDllOpensIt) {
     // Windows keeps the owner a member of Administrators sets; Wine keeps the access list but reports the
     // current user as the owner whatever was set, and an owner other than the trusted accounts opens the folder.
     const bool owner_kept = owner_of(root) == "S-1-5-32-544";
-    const auto closed_folder = platform::open_place_in(utf8(root));
+    const auto closed_folder = platform::writable_by_others_in(utf8(root));
     if (owner_kept) {
         EXPECT_EQ(closed_folder, std::nullopt);
     } else {
@@ -174,7 +174,7 @@ TEST_F(ProgramFolder, OnlyTrustedAccountsIsClosedAndOneWritableDllOpensIt) {
     if (!owner_kept)
         GTEST_SKIP() << "this system does not keep the owner the test set (" << owner_of(root)
                      << "), so the folder is open by its owner before its plugins count";
-    const auto open = platform::open_place_in(utf8(root));
+    const auto open = platform::writable_by_others_in(utf8(root));
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ(open->path, utf8(root / L"platforms" / L"qwindows.dll"));
     EXPECT_NE(open->account.find("Users"), std::string::npos) << open->account;
@@ -182,7 +182,7 @@ TEST_F(ProgramFolder, OnlyTrustedAccountsIsClosedAndOneWritableDllOpensIt) {
     // So does a program folder where Everyone may add a file.
     ASSERT_TRUE(set(root / L"platforms" / L"qwindows.dll", closed));
     ASSERT_TRUE(set(root, closed + "(A;;0x2;;;WD)"));
-    const auto folder = platform::open_place_in(utf8(root));
+    const auto folder = platform::writable_by_others_in(utf8(root));
     ASSERT_TRUE(folder.has_value());
     EXPECT_EQ(folder->path, utf8(root));
     EXPECT_EQ(folder->account, "Everyone");
@@ -194,14 +194,14 @@ TEST_F(ProgramFolder, TheListIsReadFromTheFile) {
     ASSERT_TRUE(set(root, users_write)) << GetLastError();
     if (dacl_of(root).find(";;;BU)") == std::string::npos)
         GTEST_SKIP() << "this system did not keep the access list the test set (" << dacl_of(root) << ")";
-    const auto open = platform::open_place_in(utf8(root));
+    const auto open = platform::writable_by_others_in(utf8(root));
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ(open->path, utf8(root));
     EXPECT_NE(open->account.find("Users"), std::string::npos) << open->account;
 }
 
 TEST_F(ProgramFolder, AMissingFolderCountsAsOpen) {
-    const auto open = platform::open_place_in(utf8(root / L"no such folder"));
+    const auto open = platform::writable_by_others_in(utf8(root / L"no such folder"));
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ(open->account, "?");
 }

@@ -18,7 +18,7 @@
 
 #include "byte_count.h"
 #include "nt_files_win.h"
-#include "place.h"
+#include "place/place.h"
 #include "platform/wide_text.h"
 #include "walk_shared.h"
 

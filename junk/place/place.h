@@ -44,9 +44,9 @@ public:
 
 private:
     static constexpr std::intptr_t CLOSED = -1;
-    static constexpr const char* ASKED_IS_FINAL = "\x01"; // set before `read_facts`: take `asked` as the final path
     explicit OpenPlace(std::intptr_t handle) : _handle(handle) {}
-    bool read_facts(const std::filesystem::path& asked);
+    /// Reads what the open object is; `asked_is_final`: `asked` is already the system's final path for it.
+    bool read_facts(const std::filesystem::path& asked, bool asked_is_final = false);
     void close();
 
     std::intptr_t _handle = CLOSED; // a descriptor, or a HANDLE

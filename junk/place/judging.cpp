@@ -14,6 +14,13 @@ namespace junk {
 
 namespace {
 
+// Drops a trailing separator so "/a/b/" and "/a/b" compare equal component by component.
+fs::path without_trailing_separator(const fs::path& p) {
+    if (!p.has_filename() && p.has_relative_path())
+        return p.parent_path();
+    return p;
+}
+
 // Enough for any real tree; a longer way up is treated as one that never reached the root.
 constexpr std::size_t MAX_LEVELS = 4096;
 
@@ -185,6 +192,52 @@ PlaceState IdentityTable::judge(const OpenPlace& place, std::vector<PlaceId>& ab
         up = up.parent();
     }
     return judge_marks(marks, reached_root);
+}
+
+namespace {
+
+// Text may spell an opening otherwise (a short name; a case of a non-ASCII letter, which the text
+// rules do not fold, and Wine's final paths keep): trees with openings are judged by identity alone.
+ProtectedTable without_opened_trees(ProtectedTable table) {
+    const ProtectedTable whole = table;
+    std::erase_if(table.system_trees, [&](const std::string& tree) {
+        const text::PathParts t = text::split_path(tree, whole.style);
+        return std::any_of(whole.tree_openings.begin(), whole.tree_openings.end(), [&](const std::string& opening) {
+            return text::is_same_or_above(t, text::split_path(opening, whole.style));
+        });
+    });
+    return table;
+}
+
+} // namespace
+
+PlaceJudge::PlaceJudge(const ProtectedTable& table) : _first_filter(without_opened_trees(table)), _identities(table) {}
+
+FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner) const {
+    FolderPlace place;
+    place.asked = asked;
+    place.state = junk::judge(asked, _first_filter);
+    if (place.state != PlaceState::found)
+        return place;
+    // Links in the text are resolved once, here; the folder then opens only when no link is left on
+    // its way, and the opened object is what is judged and kept.
+    std::error_code ec;
+    const fs::path resolved = without_trailing_separator(fs::weakly_canonical(text::path_from_utf8(asked), ec));
+    const OpenPlace opened = ec ? OpenPlace() : OpenPlace::open_location(resolved);
+    if (!opened.is_open()) {
+        place.state = PlaceState::missing;
+        return place;
+    }
+    place.state = junk::judge(opened.final_path(), _first_filter);
+    if (place.state == PlaceState::found)
+        place.state = _identities.judge(opened, place.above);
+    if (place.state == PlaceState::found && !system_vouches(opened, owner))
+        place.state = PlaceState::refused;
+    if (place.state == PlaceState::found) {
+        place.resolved = opened.final_path();
+        place.pin.id = opened.id();
+    }
+    return place;
 }
 
 } // namespace junk

@@ -9,7 +9,7 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include "nt_files_win.h"
+#include "walk/nt_files_win.h"
 #include "platform/wide_text.h"
 
 namespace fs = std::filesystem;
@@ -99,12 +99,12 @@ void OpenPlace::close() {
     _handle = CLOSED;
 }
 
-bool OpenPlace::read_facts(const fs::path& asked) {
+bool OpenPlace::read_facts(const fs::path& asked, bool asked_is_final) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
     const HANDLE handle = as_handle(_handle);
     // The final path is asked of the system (milliseconds under Wine) except on the way up, where
     // `asked` is already a final path's parent and the chain check below stands for it.
-    const std::wstring final_path = _final_path == ASKED_IS_FINAL ? asked.native() : nt::final_path(handle);
+    const std::wstring final_path = asked_is_final ? asked.native() : nt::final_path(handle);
     if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
         !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !identity_of(handle, _id) || final_path.empty()) {
@@ -151,8 +151,7 @@ OpenPlace OpenPlace::parent() const {
     if (above.size() == 2 && above[1] == L':')
         above.push_back(L'\\');
     OpenPlace up(open_path(above, false));
-    up._final_path = ASKED_IS_FINAL;
-    if (!up.is_open() || !up.read_facts(above))
+    if (!up.is_open() || !up.read_facts(above, true))
         return {};
     // The folder above holds this one under its last name, as this very object: the chain is
     // followed by handle, so a rename between the two opens breaks it instead of misleading it.

@@ -46,6 +46,30 @@ private:
     std::vector<PlaceId> _protected, _holds_protected, _trees, _openings;
 };
 
+/// Whose folder a row empties: the user's own (User Temp, the Explorer folder, Recent) or the
+/// system's (the Windows folder's rows).
+enum class RowOwner { user, system };
+
+/// Beyond the table, what vouches for an opened folder on this system (vouch_posix.cpp,
+/// vouch_win.cpp); true when something the user's own programs cannot forge does.
+bool system_vouches(const OpenPlace& place, RowOwner owner);
+
+/// The one road by which every row's folder is judged: the table's text as a first filter, then
+/// the folder opened and what it is judged: its final path by the text again, its identity and its
+/// way up against the table's identities, then what the system vouches for.
+class PlaceJudge final {
+public:
+    explicit PlaceJudge(const ProtectedTable& table);
+
+    /// Judges the folder `asked` names for a row of `owner`; a found one gets its final path, its
+    /// pin and the identities above it.
+    FolderPlace judge(const std::string& asked, RowOwner owner) const;
+
+private:
+    ProtectedTable _first_filter;
+    IdentityTable _identities;
+};
+
 /// Each folder belongs to one row: a later row holding the same folder as an earlier one is
 /// `shared`, and a row's walk leaves alone the folders of the rows inside it (`skip`, `pin.skip`).
 /// Worked out from the identities of the opened rows.

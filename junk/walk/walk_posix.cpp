@@ -31,7 +31,7 @@
 #include <unistd.h>
 
 #include "byte_count.h"
-#include "place.h"
+#include "place/place.h"
 #include "walk_shared.h"
 
 namespace fs = std::filesystem;

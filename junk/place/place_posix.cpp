@@ -13,7 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "walk_shared.h"
+#include "walk/walk_shared.h"
 
 namespace fs = std::filesystem;
 using junk::race_hook::Point;
@@ -77,7 +77,7 @@ void OpenPlace::close() {
     _handle = CLOSED;
 }
 
-bool OpenPlace::read_facts(const fs::path& asked) {
+bool OpenPlace::read_facts(const fs::path& asked, bool) {
     struct stat st {};
     if (::fstat(as_fd(_handle), &st) != 0 || !S_ISDIR(st.st_mode)) {
         close();

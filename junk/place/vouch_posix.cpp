@@ -1,0 +1,12 @@
+// What vouches for a folder on Linux beyond the table: the table itself, whose only openings in the
+// system tree are the acting user's home and the shared temporary folders.
+
+#include "place_rules.h"
+
+namespace junk {
+
+bool system_vouches(const OpenPlace&, RowOwner) {
+    return true;
+}
+
+} // namespace junk
