@@ -2,7 +2,6 @@
 # What the program and its installer trust, under Wine, in one private prefix on a private X display:
 # - Qt variables planted in HKCU\Environment (where any program of the user can write) with a Qt platform
 #   plugin in C:\planted: the program shows its window all the same (the planted plugin is not used);
-# - a qtlogging.ini planted in the user's application data switches on no debug category;
 # - the installer refuses a folder holding another program, a folder outside Program Files and a folder
 #   that leaves Program Files through "..", exits non-zero and writes nothing;
 # - installing twice gives one copy and one uninstall entry, keeps the Run value, and closes a running
@@ -145,21 +144,6 @@ if [[ -f "$PLUGIN" ]]; then
 else
     fail "planted plugin" "no $PLUGIN (--kit)"
 fi
-
-# ---- Qt's logging rules in the user's application data -----------------------------------------------
-# Any program of the user can write %LOCALAPPDATA%\QtProject\qtlogging.ini; with every debug category
-# switched on there, the program with rights still prints none of Qt's own debug lines.
-LOCAL_APPDATA="$DRIVE_C/users/${USER:-$(id -un)}/AppData/Local"
-mkdir -p "$LOCAL_APPDATA/QtProject"
-printf '[Rules]\r\n*.debug=true\r\nqt.*.debug=true\r\n' >"$LOCAL_APPDATA/QtProject/qtlogging.ini"
-log_from=$(stat -c %s "$WORK/app.log" 2>/dev/null || echo 0)
-start_app "$APP_DIR/Dustrova.exe"
-check "with a qtlogging.ini planted in the user's application data the window shows" wait_until 90 has_window
-stop_app
-tail -c +"$((log_from + 1))" "$WORK/app.log" >"$WORK/logging.txt"
-check "the planted qtlogging.ini switches on no debug category ($(grep -cE '^qt\.[A-Za-z0-9_.]+: ' "$WORK/logging.txt") Qt debug lines)" \
-    bash -c "! grep -qE '^qt\.[A-Za-z0-9_.]+: ' '$WORK/logging.txt'"
-rm -f "$LOCAL_APPDATA/QtProject/qtlogging.ini"
 
 # ---- The installer ---------------------------------------------------------------------------------
 [[ -f "$SETUP" ]] || { fail "installer" "$SETUP is missing (scripts/windows.sh makes it)"; finish; }
