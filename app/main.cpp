@@ -15,12 +15,17 @@ int main(int argc, char** argv)
     const desktop::Start start = desktop::start_with_rights(argc, argv);
     if (start.handed_over)
         return 0;
+    // With rights and something of the user's still steering the process: nothing is shown or cleaned.
+    if (start.stop)
+        return 1;
 
     // With rights, Qt's plugins come from the program's folder alone: before the application exists
     // for the platform plugin, and again after, when Qt has added the folders it works out itself.
     const QStringList own_folder = {program_folder()};
-    if (start.locked_down)
+    if (start.locked_down) {
+        ignore_logging_rules();
         QCoreApplication::setLibraryPaths(own_folder);
+    }
     // The user's arguments went to the elevated copy above, and Qt sees none of them.
     ToolkitArguments toolkit = toolkit_arguments(argc, argv);
     QApplication app(toolkit.argc, toolkit.argv);

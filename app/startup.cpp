@@ -1,6 +1,9 @@
 #include "startup.h"
 
+#include <cstring>
+
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include "appearance.h"
 #include "locations.h"
@@ -28,4 +31,24 @@ QString program_folder()
     if (exe.empty())
         return {};
     return QFileInfo(QString::fromStdString(exe)).absolutePath();
+}
+
+namespace {
+
+// Runs in place of Qt's own filter, which applies the rules: this one never reads them.
+void built_in_levels(QLoggingCategory* category)
+{
+    const char* name = category->categoryName();
+    const bool qt = name != nullptr && (std::strcmp(name, "qt") == 0 || std::strncmp(name, "qt.", 3) == 0);
+    category->setEnabled(QtDebugMsg, !qt);
+    category->setEnabled(QtInfoMsg, true);
+    category->setEnabled(QtWarningMsg, true);
+    category->setEnabled(QtCriticalMsg, true);
+}
+
+} // namespace
+
+void ignore_logging_rules()
+{
+    QLoggingCategory::installFilter(built_in_levels);
 }

@@ -20,3 +20,8 @@ ToolkitArguments toolkit_arguments(int argc, char** argv);
 
 // The folder of the running executable, found without the application object; empty when unknown.
 QString program_folder();
+
+// With rights: the logging rules Qt reads at its first use (qtlogging.ini from the user's application
+// data and ProgramData, both of which the user's own programs can write) decide nothing. Every category
+// keeps Qt's built-in defaults: debug off for "qt" and "qt.*", the rest on. Call before anything logs.
+void ignore_logging_rules();

@@ -100,16 +100,37 @@ StartStep start_step(bool windows, bool admin, bool elevated_copy, bool folder_o
     return StartStep::elevate;
 }
 
-Start start_with_rights(int argc, char** argv) {
+std::vector<std::string> LockDownSteps::platform_environment_names() {
+    return platform::environment_names();
+}
+bool LockDownSteps::platform_remove_variable(const std::string& name) {
+    return platform::remove_environment_variable(name);
+}
+bool LockDownSteps::platform_restrict_library_search() {
+    return platform::restrict_library_search();
+}
+
+bool lock_down(const LockDownSteps& steps) {
+    bool all = true;
+    for (const std::string& name : toolkit_variables(steps.environment_names()))
+        all = steps.remove_variable(name) && all;
+    // Asked again: a variable still there is one the user's programs still steer.
+    if (!toolkit_variables(steps.environment_names()).empty())
+        all = false;
+    return steps.restrict_library_search() && all;
+}
+
+Start start_with_rights(int argc, char** argv, const LockDownSteps& steps) {
     if (!platform::is_windows())
         return {};
     const bool admin = platform::is_admin() || platform::process_elevated();
     if (admin) {
-        // Anything the user's own programs could set for this process stops here, before Qt reads it.
-        for (const std::string& name : toolkit_variables(platform::environment_names()))
-            platform::remove_environment_variable(name);
-        platform::restrict_library_search();
-        return {false, true, {}};
+        // Anything the user's own programs could set for this process stops here, before Qt reads it;
+        // with any of it left the program does not go on with rights.
+        Start start;
+        start.locked_down = true;
+        start.stop = !lock_down(steps);
+        return start;
     }
     const bool copy = is_elevated_copy(platform::command_line_arguments());
     std::optional<platform::WritableByOthers> open;

@@ -3,6 +3,7 @@
 // Administrator rights at start: on Windows without them the program hands over to an elevated
 // copy of itself. Qt-free.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,18 +54,35 @@ enum class StartStep {
 /// The step for a process in this state. Pure.
 StartStep start_step(bool windows, bool admin, bool elevated_copy, bool folder_open);
 
+/// The steps that take away, with rights, what the user's own programs could set for this process; the
+/// platform's calls unless a test puts others in.
+struct LockDownSteps {
+    std::function<std::vector<std::string>()> environment_names = platform_environment_names;
+    std::function<bool(const std::string&)> remove_variable = platform_remove_variable;
+    std::function<bool()> restrict_library_search = platform_restrict_library_search;
+
+    static std::vector<std::string> platform_environment_names();
+    static bool platform_remove_variable(const std::string& name);
+    static bool platform_restrict_library_search();
+};
+
+/// Removes every toolkit variable (`toolkit_variable`) and restricts the DLL search; true only when every
+/// step succeeded (a variable left, or a search not restricted, is false).
+bool lock_down(const LockDownSteps& steps = {});
+
 /// How the start went: whether an elevated copy took over, and a line for the activity log (UTF-8,
 /// empty when there is nothing to say).
 struct Start {
     bool handed_over = false;
     bool locked_down = false; ///< with rights on Windows: Qt must load plugins from the program's folder only
     std::string note;
+    bool stop = false; ///< with rights, `lock_down` failed: the program ends at once, nothing cleaned
 };
 
 /// The rights steps of the start, before the toolkit exists. With administrator rights on Windows the
 /// toolkit's variables leave the environment and DLLs load only from the program's folder and System32;
 /// without them the program asks for rights at most once, and never from a folder others can write.
 /// Off Windows nothing changes.
-Start start_with_rights(int argc, char** argv);
+Start start_with_rights(int argc, char** argv, const LockDownSteps& steps = {});
 
 } // namespace desktop

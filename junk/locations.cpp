@@ -130,7 +130,9 @@ SystemFolders system_folders() {
     SystemFolders f;
     using platform::KnownFolder;
     f.windows = platform::windows_directory().value_or(std::string());
-    f.profile = platform::known_folder(KnownFolder::profile).value_or(std::string());
+    // The profile as the profile list records it; the shell's answer only when that cannot be read.
+    f.profile = platform::user_profile_directory().value_or(
+        platform::known_folder(KnownFolder::profile).value_or(std::string()));
     f.users = platform::known_folder(KnownFolder::users).value_or(std::string());
     f.desktop = platform::known_folder(KnownFolder::desktop).value_or(std::string());
     f.documents = platform::known_folder(KnownFolder::documents).value_or(std::string());
@@ -140,6 +142,13 @@ SystemFolders system_folders() {
     f.program_files_x86 = platform::known_folder(KnownFolder::program_files_x86).value_or(std::string());
     f.local_appdata = platform::known_folder(KnownFolder::local_app_data).value_or(std::string());
     f.roaming_appdata = platform::known_folder(KnownFolder::roaming_app_data).value_or(std::string());
+    for (const platform::RegisteredFolder& known : platform::registered_folders()) {
+        if (known.name == "Recent")
+            continue;
+        for (const std::string& place : {known.place, known.usual})
+            if (!place.empty())
+                f.known_folders.push_back(place);
+    }
 #ifndef _WIN32
     f.password_home = password_database_home();
 #endif

@@ -24,6 +24,9 @@ struct SystemFolders {
     std::string program_data, program_files, program_files_x86;
     std::string local_appdata, roaming_appdata; // the user's application data, as the shell names it
     std::string password_home;               // off Windows: the home folder of the password database
+    // Every folder the system registers for the user (but the Recent items, a row's own): where the shell
+    // names it now and its default place in the profile.
+    std::vector<std::string> known_folders;
 };
 
 /// The folder rows of the category table, in its order.

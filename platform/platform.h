@@ -125,6 +125,46 @@ struct WritableByOthers {
 /// open. The first open place, or nothing. Off Windows always nothing.
 std::optional<WritableByOthers> writable_by_others_in(const std::string& folder_utf8);
 
+// ---- What the user's own programs could empty ------------------------------------------------
+
+/// The accounts a token acts as, as SID text, as far as an access check needs them.
+struct TokenAccounts {
+    std::string user;                   ///< the user's own SID
+    std::vector<std::string> enabled;   ///< groups whose entries grant and deny
+    std::vector<std::string> deny_only; ///< groups whose entries only deny (Administrators in a limited token)
+};
+
+/// Whether a process with `token` could empty the folder whose owner and access list are `facts`: it
+/// owns the folder (and no OWNER RIGHTS entry narrows what an owner may), as the user or an enabled
+/// group, so it may grant itself the rest; or the list, read in order as Windows reads it, grants it
+/// FILE_DELETE_CHILD (or GENERIC_ALL) on the folder before any entry denies it to the user or any of its
+/// groups. A NULL access list lets everyone. Inheritable entries are not counted: they say what new
+/// children get, not what the children there allow. Entries of other kinds stop the reading. Pure.
+bool token_may_empty(const SecurityFacts& facts, const TokenAccounts& token);
+
+/// The accounts of the limited token linked to this elevated process (TokenLinkedToken): what the
+/// user's own unelevated programs act as. Nothing when the process is not elevated, off Windows or on
+/// failure.
+std::optional<TokenAccounts> limited_token_groups();
+
+/// `token_may_empty` for the folder open as the HANDLE `handle` (GetSecurityInfo; the handle needs
+/// READ_CONTROL); false when its descriptor cannot be read, and always off Windows.
+bool handle_may_be_emptied_by(void* handle, const TokenAccounts& token);
+
+/// A folder the system registers (IKnownFolderManager), where it lies for this user.
+struct RegisteredFolder {
+    std::string name;    ///< its canonical name ("Personal", "My Pictures", "Recent")
+    std::string place;   ///< where the shell names it now (SHGetKnownFolderPath: redirections included)
+    std::string usual;   ///< its default place inside the profile as the system records it; "" for others
+};
+
+/// Every folder the system registers, each with the places it has; off Windows or on failure none.
+std::vector<RegisteredFolder> registered_folders();
+
+/// The profile folder of the process's user as the system's profile list records it
+/// (GetUserProfileDirectoryW), never USERPROFILE or the user's registry; nothing off Windows or on failure.
+std::optional<std::string> user_profile_directory();
+
 // ---- Start with Windows (HKCU\Software\Microsoft\Windows\CurrentVersion\Run) --------------------
 
 /// Whether the Run value `name` can be read. False off Windows and on any failure.

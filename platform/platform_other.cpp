@@ -106,4 +106,17 @@ bool minimize_window(NativeWindow) {
     return false;
 }
 
+std::optional<TokenAccounts> limited_token_groups() {
+    return std::nullopt;
+}
+bool handle_may_be_emptied_by(void*, const TokenAccounts&) {
+    return false;
+}
+std::vector<RegisteredFolder> registered_folders() {
+    return {};
+}
+std::optional<std::string> user_profile_directory() {
+    return std::nullopt;
+}
+
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "security_facts.h"
 #include "wide_text.h"
 
 #include <cstdlib>
@@ -50,7 +51,10 @@ std::string account_name(const std::string& sid_utf8) {
     return detail::to_utf8(full);
 }
 
-SecurityFacts facts_of(PSECURITY_DESCRIPTOR descriptor, bool& readable) {
+} // namespace
+
+SecurityFacts detail::security_facts_of(const void* security_descriptor, bool& readable) {
+    const auto descriptor = const_cast<void*>(security_descriptor);
     SecurityFacts facts;
     readable = false;
     if (descriptor == nullptr || !IsValidSecurityDescriptor(descriptor))
@@ -97,6 +101,8 @@ SecurityFacts facts_of(PSECURITY_DESCRIPTOR descriptor, bool& readable) {
     readable = true;
     return facts;
 }
+
+namespace {
 
 // Judges one opened object; a reparse point counts as open whoever may write it.
 std::optional<std::string> judge_handle(HANDLE handle) {
@@ -206,7 +212,7 @@ bool restrict_library_search() {
 
 std::optional<std::string> descriptor_untrusted_writer(const void* security_descriptor) {
     bool readable = false;
-    const SecurityFacts facts = facts_of(const_cast<void*>(security_descriptor), readable);
+    const SecurityFacts facts = detail::security_facts_of(security_descriptor, readable);
     if (!readable)
         return std::string("?");
     return untrusted_writer(facts);

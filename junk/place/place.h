@@ -41,6 +41,8 @@ public:
     const std::string& final_path() const { return _final_path; }
     /// On a network volume, share or mapped drive; never on Linux.
     bool remote() const { return _remote; }
+    /// The descriptor or HANDLE itself, for what the system vouches for (vouch_*.cpp); owned by this object.
+    std::intptr_t native_handle() const { return _handle; }
 
 private:
     static constexpr std::intptr_t CLOSED = -1;

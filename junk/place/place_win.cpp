@@ -30,14 +30,15 @@ HANDLE as_handle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-std::intptr_t open_path(const std::wstring& path, bool reparse_point_itself) {
+std::intptr_t open_path(const std::wstring& path, bool reparse_point_itself, bool read_security = false) {
     std::wstring full = path;
     if (full.size() >= 3 && full[1] == L':' && (full[2] == L'\\' || full[2] == L'/'))
         full.insert(0, L"\\\\?\\");
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
     if (reparse_point_itself)
         flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-    const HANDLE handle = ::CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+    const DWORD access = FILE_READ_ATTRIBUTES | SYNCHRONIZE | (read_security ? READ_CONTROL : 0);
+    const HANDLE handle = ::CreateFileW(full.c_str(), access,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, flags, nullptr);
     return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
@@ -118,7 +119,13 @@ bool OpenPlace::read_facts(const fs::path& asked, bool asked_is_final) {
 OpenPlace OpenPlace::open_location(const fs::path& path) {
     if (path.empty() || !path.is_absolute())
         return {};
-    OpenPlace place(open_path(fs::path(path).make_preferred().native(), true));
+    // A location's descriptor is read when the user's rights are judged; a folder that does not let
+    // this program read it opens without, and is then refused for the user's rows.
+    const std::wstring native = fs::path(path).make_preferred().native();
+    std::intptr_t handle = open_path(native, true, true);
+    if (handle == -1)
+        handle = open_path(native, true);
+    OpenPlace place(handle);
     // Asked of locations only: the protected folders and the way up need neither. Wine gives back
     // the short names a path was opened by; the final path shown and judged has long ones.
     if (place.is_open() && place.read_facts(path)) {
@@ -167,7 +174,12 @@ OpenPlace OpenPlace::parent() const {
 }
 
 bool OpenPlace::is_root() const {
-    return is_open() && is_root_text(platform::detail::to_wide(_final_path));
+    if (!is_open())
+        return false;
+    // The handle's path inside its volume: "\" for the volume's root, whatever letter or name led there.
+    wchar_t inside[4] = {};
+    const DWORD got = ::GetFinalPathNameByHandleW(as_handle(_handle), inside, 4, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE);
+    return got == 1 && inside[0] == L'\\';
 }
 
 } // namespace junk

@@ -81,6 +81,10 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
     for (const std::string& folder : {system.local_appdata, system.roaming_appdata, env("LOCALAPPDATA"),
                                       env("APPDATA"), system.desktop, system.documents, system.downloads})
         add(table.folders, folder);
+    // The user's own files: every folder the system registers, where the shell names it and at its
+    // default place in the profile, wherever the user's registry redirects it.
+    for (const std::string& known : system.known_folders)
+        add(table.folders, known);
     for (const std::string& profile : {system.profile, env("USERPROFILE")}) {
         add(table.folders, profile);
         for (const char* known : {"Desktop", "Documents", "Downloads"})

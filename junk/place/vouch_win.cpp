@@ -1,11 +1,60 @@
-// What vouches for a folder on Windows beyond the table.
+// What vouches for a folder on Windows beyond the table. The system's rows come from the system's own
+// Windows folder and need nothing more. A user's row is the user's only when Windows' own places at the
+// top of a volume (System Volume Information, $Recycle.Bin, Config.msi, Recovery: the folders right below
+// a volume's root that carry the system attribute) are not on its way up, and, with rights, when the
+// user's own unelevated programs could empty it themselves.
 
 #include "place_rules.h"
 
+#include <windows.h>
+
+#include "place.h"
+#include "platform/platform.h"
+
 namespace junk {
 
-bool system_vouches(const OpenPlace&, RowOwner) {
+namespace {
+
+// Far more than any real tree; a longer way up is refused.
+constexpr int MAX_LEVELS = 4096;
+
+bool system_attribute(const OpenPlace& place) {
+    FILE_BASIC_INFO info{};
+    // Unreadable counts as marked: the folder is then refused.
+    if (!::GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(place.native_handle()), FileBasicInfo, &info,
+                                        sizeof info))
+        return true;
+    return (info.FileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+}
+
+// Whether the folder right below the volume's root on the place's way up (the place itself when it lies
+// there) is one of Windows' own; true also when the way up breaks off.
+bool below_a_system_top(const OpenPlace& place) {
+    OpenPlace below;
+    OpenPlace up = place.parent();
+    for (int level = 0; up.is_open() && level < MAX_LEVELS; ++level) {
+        if (up.is_root())
+            return system_attribute(below.is_open() ? below : place);
+        OpenPlace next = up.parent();
+        below = std::move(up);
+        up = std::move(next);
+    }
     return true;
+}
+
+} // namespace
+
+bool system_vouches(const OpenPlace& place, RowOwner owner) {
+    if (owner == RowOwner::system)
+        return true;
+    if (below_a_system_top(place))
+        return false;
+    // Without rights the user's rights are this program's own: nothing more to judge. With them, a
+    // limited token that cannot be read vouches for nothing.
+    if (!platform::process_elevated())
+        return true;
+    const std::optional<platform::TokenAccounts> limited = platform::limited_token_groups();
+    return limited && platform::handle_may_be_emptied_by(reinterpret_cast<void*>(place.native_handle()), *limited);
 }
 
 } // namespace junk

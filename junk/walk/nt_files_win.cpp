@@ -240,12 +240,17 @@ bool same_path_text(std::wstring_view a, std::wstring_view b) {
            CSTR_EQUAL;
 }
 
-bool remove(Handle handle) {
+bool remove(Handle handle, bool* at_once) {
+    if (at_once)
+        *at_once = false;
     if (!disposition_ex_refused.load(std::memory_order_relaxed)) {
         // POSIX semantics: the name goes at once, even while another program holds the file open.
         DispositionInfoEx ex{DISPOSITION_DELETE | DISPOSITION_POSIX_SEMANTICS};
-        if (::SetFileInformationByHandle(handle, DISPOSITION_INFO_EX, &ex, sizeof ex))
+        if (::SetFileInformationByHandle(handle, DISPOSITION_INFO_EX, &ex, sizeof ex)) {
+            if (at_once)
+                *at_once = true;
             return true;
+        }
         const DWORD error = ::GetLastError();
         if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION)
             return false;

@@ -70,8 +70,9 @@ std::wstring long_path(const std::wstring& path);
 /// Whether two paths name the same place as text: case-insensitive, "\\?\" and trailing '\' ignored.
 bool same_path_text(std::wstring_view a, std::wstring_view b);
 
-/// Marks the object of `handle` for deletion now (POSIX semantics where offered); true if it took.
-bool remove(Handle handle);
+/// Marks the object of `handle` for deletion (POSIX semantics where offered); true if it took. `at_once`:
+/// the name went now; otherwise it goes when the last handle closes, if the system still can then.
+bool remove(Handle handle, bool* at_once = nullptr);
 
 /// Reads a folder's listing (names, attributes, sizes and file indexes only) in one reused buffer.
 class Listing final {

@@ -276,7 +276,7 @@ private:
         if (!handle)
             return; // in use without delete sharing, or not ours to delete
         nt::Facts facts;
-        bool gone = false;
+        bool gone = false, at_once = false;
         if (nt::facts(handle, facts, nt::SIZES)) {
             if (is_reparse(facts.attributes)) {
                 // Swapped for a link since the listing: the link itself may go; it frees nothing.
@@ -286,10 +286,21 @@ private:
                        (!known(entry.index) || facts.index == entry.index)) {
                 // A read-only file stays: its attribute is never cleared. Another object under the
                 // listed name (the opened one is not what was listed) is left alone.
-                gone = nt::remove(handle);
+                gone = nt::remove(handle, &at_once);
             }
         }
         nt::close(handle);
+        // Without POSIX semantics the file goes when its handle closes, and only if the system can still
+        // do it then (Wine removes it by the name it was opened by, which a renamed folder no longer
+        // holds): counted only when the name no longer opens to the same file.
+        if (gone && !at_once) {
+            const nt::Handle again = nt::open_child(_stack[at].handle, entry.name, nt::Open::identity);
+            nt::Facts still;
+            if (again && nt::facts(again, still, 0) && still.index == facts.index)
+                gone = false;
+            if (again)
+                nt::close(again);
+        }
         // Another name keeps the data on the disk: the last name to go counts it.
         if (gone && facts.links <= 1)
             count(occupied(facts.end_of_file, facts.allocation));

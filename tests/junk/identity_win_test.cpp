@@ -5,6 +5,7 @@
 // temp folder.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -213,3 +214,148 @@ TEST(IdentityWin, FolderSwappedAfterStartIsLeftAlone) {
 }
 
 } // namespace
+
+namespace {
+
+bool is_link(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(from_utf8(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A folder at the top of the system drive as Windows makes its own: with the system attribute.
+class SystemTop final {
+public:
+    explicit SystemTop(const std::string& path) : _folder(path) {
+        ::SetFileAttributesW(from_utf8(path).c_str(), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN);
+    }
+
+private:
+    MadeFolder _folder;
+};
+
+// A value under HKCU\...\User Shell Folders, put back as it was when done.
+class ShellFolderValue final {
+public:
+    ShellFolderValue(const wchar_t* name, const std::string& path) : _name(name) {
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, KEY, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &_key, nullptr);
+        DWORD size = sizeof _old;
+        _had = ::RegQueryValueExW(_key, _name, nullptr, &_type, reinterpret_cast<BYTE*>(_old), &size) == 0;
+        const std::wstring value = from_utf8(path).native();
+        ::RegSetValueExW(_key, _name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    ~ShellFolderValue() {
+        if (_had)
+            ::RegSetValueExW(_key, _name, 0, _type, reinterpret_cast<const BYTE*>(_old),
+                             static_cast<DWORD>((wcslen(_old) + 1) * sizeof(wchar_t)));
+        else
+            ::RegDeleteValueW(_key, _name);
+        ::RegCloseKey(_key);
+    }
+    ShellFolderValue(const ShellFolderValue&) = delete;
+    ShellFolderValue& operator=(const ShellFolderValue&) = delete;
+
+private:
+    static constexpr const wchar_t* KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const wchar_t* _name;
+    HKEY _key = nullptr;
+    DWORD _type = REG_SZ;
+    wchar_t _old[1024] = {};
+    bool _had = false;
+};
+
+} // namespace
+
+// Windows' own places at a volume's top and the user's own files are never a user row's folder,
+// whatever TEMP says: the canary in each stays. The user's own temporary folders still count.
+TEST(IdentityWin, WindowsTopsAndTheUsersFilesAreRefused) {
+    const junk::SystemFolders before = junk::system_folders();
+    const std::string drive = before.windows.substr(0, 3); // "C:\"
+    const std::string other_sid = "S-1-5-21-1004336348-1177238915-682003330-1013";
+    const SystemTop config_msi(drive + "Config.msi");
+    const SystemTop recycle_bin(drive + "$Recycle.Bin");
+    const MadeFolder other_bin(drive + "$Recycle.Bin\\" + other_sid);
+    const SystemTop recovery(drive + "Recovery");
+    const MadeFolder recovery_inside(drive + "Recovery\\WindowsRE");
+    const Scratch scratch;
+    fs::create_directories(scratch / "pictures-elsewhere");
+    const std::string redirected = utf8(scratch / "pictures-elsewhere");
+    // Pictures moved away by the user's registry: still the user's files at both places.
+    const ShellFolderValue pictures(L"My Pictures", redirected);
+    const junk::SystemFolders system = junk::system_folders();
+    const MadeFolder own_made(system.profile + "\\dustrova-made-temp");
+    const MadeFolder own_temp(system.local_appdata + "\\Temp");
+    std::vector<std::string> canaries;
+    for (const std::string& folder : {drive + "Config.msi", drive + "$Recycle.Bin\\" + other_sid,
+                                      drive + "Recovery\\WindowsRE"}) {
+        canaries.push_back(folder + "\\canary.bin");
+        std::ofstream(from_utf8(canaries.back()), std::ios::binary) << "canary";
+    }
+    struct Case {
+        std::string what, temp;
+        char state;
+        bool skip_when_link = false;
+    };
+    std::vector<Case> cases = {
+        {"Config.msi", drive + "Config.msi", 'r'},
+        {"Config.msi in another case", other_case(drive + "Config.msi"), 'r'},
+        {"another user's recycle bin", drive + "$Recycle.Bin\\" + other_sid, 'r'},
+        {"inside Recovery", drive + "Recovery\\WindowsRE", 'r'},
+        {"Pictures at its default place, redirected", system.profile + "\\Pictures", 'r', true},
+        {"Pictures where the registry redirects it", redirected, 'r'},
+        {"Music", system.profile + "\\Music", 'r', true},
+        {"Videos", system.profile + "\\Videos", 'r', true},
+        {"Saved Games", system.profile + "\\Saved Games", 'r'},
+        {"Favorites", system.profile + "\\Favorites", 'r'},
+        {"Contacts", system.profile + "\\Contacts", 'r'},
+        {"Links", system.profile + "\\Links", 'r'},
+        {"a folder the user made in the profile", system.profile + "\\dustrova-made-temp", 'f'},
+        {"the user's own temp", system.local_appdata + "\\Temp", 'f'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + ": TEMP=" + c.temp);
+        if (c.skip_when_link && is_link(c.temp)) {
+            // The prefix's own Pictures, Music and Videos lead to the host's home; wine-qt-tests.sh makes
+            // them real folders as on Windows.
+            std::printf("skipped: %s is a link in this prefix\n", c.temp.c_str());
+            continue;
+        }
+        const junk::Locations l = junk::resolve_safe_locations(env_with({{"TEMP", c.temp}}), system);
+        EXPECT_EQ(states_of(l)[0], c.state);
+        EXPECT_EQ(junk::clean_dir(l.user_temp, l.places[0].pin, {}, nullptr), 0);
+    }
+    for (const std::string& canary : canaries) {
+        EXPECT_TRUE(fs::exists(from_utf8(canary))) << canary;
+        std::error_code ec;
+        fs::remove(from_utf8(canary), ec);
+    }
+}
+
+// A TEMP on another drive the user made measures and empties like the user's own Temp.
+TEST(IdentityWin, TempOnAnotherDriveCounts) {
+    std::string drive;
+    for (const char* letter : {"T:\\", "D:\\"}) {
+        const UINT type = ::GetDriveTypeW(from_utf8(letter).c_str());
+        if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE) {
+            drive = letter;
+            break;
+        }
+    }
+    if (drive.empty())
+        GTEST_SKIP() << "no second fixed drive in this prefix (wine-qt-tests.sh links one as T:)";
+    const fs::path temp = from_utf8(drive + "dustrova-temp-" + std::to_string(::_getpid()));
+    fs::create_directories(temp / "sub");
+    std::ofstream(temp / "a.bin", std::ios::binary) << std::string(3000, 'j');
+    std::ofstream(temp / "sub/b.bin", std::ios::binary) << std::string(2000, 'j');
+    const junk::Locations l = junk::resolve_safe_locations(env_with({{"TEMP", utf8(temp)}}), junk::system_folders());
+    ASSERT_EQ(l.places[0].state, junk::PlaceState::found) << l.places[0].resolved;
+    bool moved = true;
+    EXPECT_EQ(junk::dir_size(l.user_temp, l.places[0].pin, nullptr, &moved), 5000) << utf8(l.user_temp);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(junk::clean_dir(l.user_temp, l.places[0].pin, {}, &moved), 5000);
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(fs::exists(temp));
+    EXPECT_FALSE(fs::exists(temp / "a.bin"));
+    std::error_code ec;
+    fs::remove_all(temp, ec);
+}

@@ -204,3 +204,54 @@ TEST(StartWithRights, InertOffWindows) {
 }
 
 } // namespace
+
+namespace {
+
+// Every step of the lock-down must hold: a variable that would not go, one that came back, or a DLL
+// search that could not be restricted fails it; a whole one passes.
+TEST(LockDown, AnyFailedStepFailsIt) {
+    struct Case {
+        const char* what;
+        bool remove_works, stays, restrict_works, passes;
+    };
+    const Case cases[] = {
+        {"every step works", true, false, true, true},
+        {"a variable cannot be removed", false, false, true, false},
+        {"a variable is still there after", true, true, true, false},
+        {"the DLL search cannot be restricted", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names = {"PATH", "QT_PLUGIN_PATH", "qt_qpa_platform", "TEMP"};
+        std::vector<std::string> removed;
+        desktop::LockDownSteps steps;
+        steps.environment_names = [&] { return names; };
+        steps.remove_variable = [&](const std::string& name) {
+            removed.push_back(name);
+            if (c.remove_works && !c.stays)
+                std::erase(names, name);
+            return c.remove_works;
+        };
+        steps.restrict_library_search = [&] { return c.restrict_works; };
+        EXPECT_EQ(desktop::lock_down(steps), c.passes);
+        EXPECT_EQ(removed, (std::vector<std::string>{"QT_PLUGIN_PATH", "qt_qpa_platform"}));
+    }
+}
+
+// With rights (as under Wine, where every user is an administrator) a failed lock-down stops the start.
+TEST(LockDown, AFailedOneStopsTheElevatedStart) {
+    if (!platform::is_windows() || !(platform::is_admin() || platform::process_elevated()))
+        GTEST_SKIP() << "the elevated start runs on Windows with rights only";
+    char name[] = "Dustrova";
+    char* argv[] = {name, nullptr};
+    desktop::LockDownSteps failing;
+    failing.restrict_library_search = [] { return false; };
+    const desktop::Start stopped = desktop::start_with_rights(1, argv, failing);
+    EXPECT_TRUE(stopped.stop);
+    EXPECT_FALSE(stopped.handed_over);
+    const desktop::Start whole = desktop::start_with_rights(1, argv);
+    EXPECT_FALSE(whole.stop);
+    EXPECT_TRUE(whole.locked_down);
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// Whether a token could empty a folder, judged on the folder's owner and access list alone.
+
+#include "platform.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint32_t FILE_DELETE_CHILD_RIGHT = 0x0040u;
+constexpr std::uint32_t GENERIC_ALL_RIGHT = 0x10000000u;
+constexpr std::string_view EVERYONE = "S-1-1-0";
+constexpr std::string_view OWNER_RIGHTS = "S-1-3-4";
+
+bool listed(const std::vector<std::string>& sids, std::string_view sid) {
+    return std::find(sids.begin(), sids.end(), sid) != sids.end();
+}
+
+// Entries that grant: the user and enabled groups (Everyone is in every token, listed or not).
+bool grants_to(const TokenAccounts& token, std::string_view sid) {
+    return sid == token.user || sid == EVERYONE || listed(token.enabled, sid);
+}
+
+// Entries that deny: those and the deny-only groups too.
+bool denies_to(const TokenAccounts& token, std::string_view sid) {
+    return grants_to(token, sid) || listed(token.deny_only, sid);
+}
+
+} // namespace
+
+bool token_may_empty(const SecurityFacts& facts, const TokenAccounts& token) {
+    if (token.user.empty())
+        return false;
+    if (!facts.has_dacl)
+        return true;
+    const bool owner_rights_listed = std::any_of(facts.entries.begin(), facts.entries.end(),
+                                                 [](const AccessEntry& e) { return e.sid == OWNER_RIGHTS; });
+    // An owner may always rewrite the list, unless an OWNER RIGHTS entry says what an owner may instead.
+    if (!owner_rights_listed && !facts.owner_sid.empty() &&
+        (facts.owner_sid == token.user || listed(token.enabled, facts.owner_sid)))
+        return true;
+    for (const AccessEntry& entry : facts.entries) {
+        if (entry.inherit_only)
+            continue;
+        if (entry.kind == AccessEntry::Kind::other)
+            return false; // a kind not judged here: nothing after it is taken as granted
+        const bool names_right = (entry.mask & (FILE_DELETE_CHILD_RIGHT | GENERIC_ALL_RIGHT)) != 0;
+        if (!names_right)
+            continue;
+        const bool owner_entry = entry.sid == OWNER_RIGHTS && !facts.owner_sid.empty() &&
+                                 (facts.owner_sid == token.user || listed(token.enabled, facts.owner_sid));
+        if (entry.kind == AccessEntry::Kind::deny && (denies_to(token, entry.sid) || owner_entry))
+            return false;
+        if (entry.kind == AccessEntry::Kind::allow && (grants_to(token, entry.sid) || owner_entry))
+            return true;
+    }
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,100 @@
+// What the user's own unelevated programs act as, and whether they could empty an open folder.
+
+#include "platform.h"
+
+#include <memory>
+
+#include <windows.h>
+// The security headers need windows.h first.
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "security_facts.h"
+#include "wide_text.h"
+
+namespace platform {
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+struct LocalFreer {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+std::string sid_text(PSID sid) {
+    LPWSTR text = nullptr;
+    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text))
+        return {};
+    const std::unique_ptr<void, LocalFreer> owned(text);
+    return detail::to_utf8(text);
+}
+
+// A token's information of one class, in a buffer of the size it asks for.
+std::vector<unsigned char> token_information(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
+    DWORD size = 0;
+    GetTokenInformation(token, kind, nullptr, 0, &size);
+    if (size == 0)
+        return {};
+    std::vector<unsigned char> buffer(size);
+    if (!GetTokenInformation(token, kind, buffer.data(), size, &size))
+        return {};
+    return buffer;
+}
+
+} // namespace
+
+std::optional<TokenAccounts> limited_token_groups() {
+    if (!process_elevated())
+        return std::nullopt;
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
+        return std::nullopt;
+    const Handle own(raw);
+    TOKEN_LINKED_TOKEN linked{};
+    DWORD size = 0;
+    // An identification token: enough to read its groups (and for AccessCheck), never to act as it.
+    if (!GetTokenInformation(own.get(), TokenLinkedToken, &linked, sizeof linked, &size) || !linked.LinkedToken)
+        return std::nullopt;
+    const Handle limited(linked.LinkedToken);
+    const auto user = token_information(limited.get(), TokenUser);
+    const auto groups = token_information(limited.get(), TokenGroups);
+    if (user.empty() || groups.empty())
+        return std::nullopt;
+    TokenAccounts out;
+    out.user = sid_text(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+    if (out.user.empty())
+        return std::nullopt;
+    const auto* list = reinterpret_cast<const TOKEN_GROUPS*>(groups.data());
+    for (DWORD i = 0; i < list->GroupCount; ++i) {
+        const SID_AND_ATTRIBUTES& group = list->Groups[i];
+        const std::string sid = sid_text(group.Sid);
+        if (sid.empty())
+            continue;
+        if (group.Attributes & SE_GROUP_USE_FOR_DENY_ONLY)
+            out.deny_only.push_back(sid);
+        else if (group.Attributes & SE_GROUP_ENABLED)
+            out.enabled.push_back(sid);
+    }
+    return out;
+}
+
+bool handle_may_be_emptied_by(void* handle, const TokenAccounts& token) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(static_cast<HANDLE>(handle), SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    const std::unique_ptr<void, LocalFreer> owned(descriptor);
+    bool readable = false;
+    const SecurityFacts facts = detail::security_facts_of(descriptor, readable);
+    return readable && token_may_empty(facts, token);
+}
+
+} // namespace platform

@@ -1,0 +1,142 @@
+// Whether the user's own unelevated programs could empty a folder, judged on descriptors made from
+// SDDL as Windows sets them on the real folders, and checked against the system's own AccessCheck with
+// Wine's limited token.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <windows.h>
+// The security headers need windows.h first.
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include "platform.h"
+#include "security_facts.h"
+#include "wide_text.h"
+
+namespace {
+
+constexpr const char* USER = "S-1-5-21-1004336348-1177238915-682003330-1001";
+constexpr const char* OTHER = "S-1-5-21-1004336348-1177238915-682003330-1013";
+constexpr const char* TRUSTED_INSTALLER = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+struct Descriptor {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    explicit Descriptor(const std::string& sddl) {
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(platform::detail::to_wide(sddl).c_str(), SDDL_REVISION_1,
+                                                             &sd, nullptr);
+    }
+    ~Descriptor() { LocalFree(sd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// A standard user's limited token: Administrators only denies.
+platform::TokenAccounts limited_user() {
+    return {USER, {"S-1-1-0", "S-1-5-32-545", "S-1-5-4", "S-1-2-1", "S-1-5-11", "S-1-5-15", "S-1-2-0"},
+            {"S-1-5-32-544"}};
+}
+
+// The system drive's root as Windows sets it; what a folder an installer or an administrator makes at
+// the top of the drive inherits.
+const std::string ROOT_INHERITED = "(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;;0x1301bf;;;AU)"
+                                   "(A;OICIIO;SDGXGWGR;;;AU)";
+
+TEST(TokenMayEmpty, FoldersAsWindowsSetsThem) {
+    const std::string user = USER, other = OTHER, ti = TRUSTED_INSTALLER;
+    struct Case {
+        const char* what;
+        std::string sddl;
+        bool may;
+    };
+    const Case cases[] = {
+        {"Config.msi: SYSTEM and Administrators only", "O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
+        {"another user's folder in $Recycle.Bin, owned by that user",
+         "O:" + other + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + other + ")", false},
+        {"$Recycle.Bin itself", "O:SYD:P(A;;0x1201ad;;;WD)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
+        {"Recovery", "O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
+        {"C:\\Python312 made by an all-users install: the root's inherited list", "O:BAD:AI" + ROOT_INHERITED,
+         false},
+        {"C:\\inetpub", "O:" + ti + "D:P(A;OICI;FA;;;" + ti + ")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+                        "(A;OICI;0x1200a9;;;BU)(A;OICIIO;FA;;;CO)",
+         false},
+        {"C:\\Temp an administrator made for everyone", "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)",
+         true},
+        {"a D:\\Temp the user made: owned by the user", "O:" + user + "D:AI" + ROOT_INHERITED, true},
+        {"the user's Temp", "O:" + user + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")", true},
+        {"the user's Temp owned by Administrators, the user's entry inherited",
+         "O:BAD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;" + user + ")", true},
+        {"Administrators' full control is no right of the limited token", "O:SYD:(A;;FA;;;BA)", false},
+        {"owned by Administrators: not the limited token's", "O:BAD:(A;;0x1200a9;;;BU)", false},
+        {"delete-child alone is enough", "O:SYD:(A;;0x40;;;BU)", true},
+        {"generic all", "O:SYD:(A;;GA;;;AU)", true},
+        {"modify has no delete-child", "O:SYD:(A;;0x1301bf;;;BU)", false},
+        {"for new children only", "O:SYD:(A;OICIIO;FA;;;BU)", false},
+        {"denied to Users first", "O:SYD:(D;;0x40;;;BU)(A;;FA;;;" + user + ")", false},
+        {"denied too late", "O:SYD:(A;;FA;;;" + user + ")(D;;0x40;;;BU)", true},
+        {"denied to Administrators, deny-only in the token", "O:SYD:(D;;FA;;;BA)(A;;FA;;;AU)", false},
+        {"OWNER RIGHTS narrows what the owner may", "O:" + user + "D:(A;;0x1200a9;;;OW)", false},
+        {"no access list entries, owned by another", "O:SYD:", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Descriptor descriptor(c.sddl);
+        ASSERT_NE(descriptor.sd, nullptr) << c.sddl << ": " << GetLastError();
+        bool readable = false;
+        const platform::SecurityFacts facts = platform::detail::security_facts_of(descriptor.sd, readable);
+        ASSERT_TRUE(readable);
+        EXPECT_EQ(platform::token_may_empty(facts, limited_user()), c.may) << c.sddl;
+    }
+    // No user: nothing is vouched for.
+    bool readable = false;
+    const Descriptor open("O:SYD:(A;;FA;;;WD)");
+    EXPECT_FALSE(platform::token_may_empty(platform::detail::security_facts_of(open.sd, readable), {}));
+}
+
+// Wine's elevated process has a limited token linked to it; for lists whose owner is not the user the
+// judgement agrees with AccessCheck asked for FILE_DELETE_CHILD on it.
+TEST(TokenMayEmpty, AgreesWithAccessCheckOnTheLinkedToken) {
+    if (!platform::process_elevated())
+        GTEST_SKIP() << "not elevated: no linked token to compare with";
+    const std::optional<platform::TokenAccounts> limited = platform::limited_token_groups();
+    ASSERT_TRUE(limited.has_value());
+    EXPECT_FALSE(limited->user.empty());
+    std::string accounts = "user " + limited->user + "; enabled";
+    for (const std::string& sid : limited->enabled)
+        accounts += " " + sid;
+    accounts += "; deny-only";
+    for (const std::string& sid : limited->deny_only)
+        accounts += " " + sid;
+    std::printf("limited token: %s\n", accounts.c_str());
+    // On Windows Administrators is deny-only there; Wine 8 leaves it enabled, so only the agreement with
+    // AccessCheck on the same token is checked.
+    HANDLE own = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own));
+    TOKEN_LINKED_TOKEN linked{};
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size));
+    CloseHandle(own);
+    GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    for (const char* sddl : {"O:SYG:SYD:(A;;FA;;;BA)", "O:SYG:SYD:(A;;FA;;;BU)", "O:SYG:SYD:(A;;0x1301bf;;;AU)",
+                             "O:SYG:SYD:(D;;FA;;;BA)(A;;FA;;;WD)", "O:SYG:SYD:(A;;0x40;;;WD)",
+                             "O:SYG:SYD:(A;OICIIO;FA;;;WD)"}) {
+        SCOPED_TRACE(sddl);
+        const Descriptor descriptor(sddl);
+        ASSERT_NE(descriptor.sd, nullptr);
+        PRIVILEGE_SET privileges{};
+        DWORD privileges_size = sizeof privileges;
+        DWORD granted = 0;
+        BOOL status = FALSE;
+        ASSERT_TRUE(AccessCheck(descriptor.sd, linked.LinkedToken, FILE_DELETE_CHILD, &mapping, &privileges,
+                                &privileges_size, &granted, &status))
+            << GetLastError();
+        bool readable = false;
+        EXPECT_EQ(platform::token_may_empty(platform::detail::security_facts_of(descriptor.sd, readable), *limited),
+                  status != FALSE);
+    }
+    CloseHandle(linked.LinkedToken);
+}
+
+} // namespace
