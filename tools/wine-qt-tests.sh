@@ -63,8 +63,28 @@ fi
 
 phase "preparing the Wine prefix"
 run="$ROOT/tools/wine-run.sh --qt=$KIT"
-# Makes the prefix (with the font names every Windows has) on first use.
-$run cmd /c exit >/dev/null 2>&1 || true
+# Makes the prefix PREFIX for the user USER_NAME (with the font names every Windows has), then makes it
+# look as a Windows profile does where the identity cases need it: Wine links the profile's Pictures,
+# Music and Videos to the host's home, Windows has folders of their own there; and a second fixed drive,
+# T:, for a TEMP the user made on another drive (a drive letter is taken in at its first use).
+prepare_prefix() {
+    local prefix="$1" user_name="$2"
+    USER="$user_name" DUSTROVA_WINEPREFIX="$prefix" $run cmd /c exit >/dev/null 2>&1 || true
+    local profile folder
+    for profile in "$prefix"/drive_c/users/*; do
+        [[ "$(basename "$profile")" == Public ]] && continue
+        for folder in Pictures Music Videos; do
+            if [[ -L "$profile/$folder" ]]; then
+                rm -f "$profile/$folder"
+                mkdir -p "$profile/$folder"
+            fi
+        done
+    done
+    mkdir -p "$prefix/t-drive"
+    ln -sfn "$prefix/t-drive" "$prefix/dosdevices/t:"
+    USER="$user_name" DUSTROVA_WINEPREFIX="$prefix" $run cmd /c dir 'T:\' >/dev/null 2>&1 || true
+}
+prepare_prefix "$DUSTROVA_WINEPREFIX" "${USER:-$(id -un)}"
 
 status=0
 summary=()
@@ -119,6 +139,7 @@ if [[ -f "$BUILD/junk_tests.exe" ]]; then
     phase "running the identity cases with a non-ASCII profile"
     okan="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-okan.XXXXXX")"
     log="$RESULTS/junk_tests-okan.txt"
+    prepare_prefix "$okan/prefix" "Ökan"
     set +e
     (cd "$BUILD" && USER="Ökan" DUSTROVA_WINEPREFIX="$okan/prefix" timeout "$TIMEOUT" $run "$BUILD/junk_tests.exe" \
         --gtest_color=no --gtest_filter='IdentityWin.*:ProtectedFolders.*' >"$log" 2>&1)

@@ -187,9 +187,17 @@ bool index_and_reparse(Handle handle, std::uint64_t& index, bool& reparse) {
 bool volume_serial(Handle handle, std::uint32_t& out) {
     // Asked only for folders: under Wine it costs milliseconds, the rest microseconds.
     DWORD serial = 0;
-    if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+    if (::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
+        out = serial;
+        return true;
+    }
+    // Wine has no volume behind a drive letter that is a plain host folder and answers only the file
+    // ID's serial there, the one a place's identity holds; a host mount inside a location answers
+    // neither, or another serial, and so still counts as another volume.
+    FILE_ID_INFO id{};
+    if (!::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id))
         return false;
-    out = serial;
+    out = static_cast<std::uint32_t>(id.VolumeSerialNumber);
     return true;
 }
 
