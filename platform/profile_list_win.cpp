@@ -2,9 +2,9 @@
 
 #include "administration.h"
 
-#include <windows.h>
-
 #include <cwchar>
+
+#include <windows.h>
 
 #include "platform.h"
 #include "wide_text.h"

@@ -3,9 +3,10 @@
 
 #include "administration.h"
 
+#include <windows.h>
+// The COM headers need windows.h first.
 #include <oleauto.h>
 #include <taskschd.h>
-#include <windows.h>
 
 #include "wide_text.h"
 

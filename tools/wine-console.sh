@@ -4,15 +4,18 @@
 # script would run them. Also the console's GoogleTest programs. Prints PASS/FAIL per check and
 # "N passed, M failed"; exits non-zero on any failure. Every run is bounded.
 #
-# Usage: tools/wine-console.sh [build-dir]
+# Usage: tools/wine-console.sh [build-dir [setup]]
 #   build-dir: the Windows build of scripts/windows.sh (default build-win), whose staged portable folder
 #   is run; the test programs console_tests and console_faces_tests are built there when missing.
+#   setup: the installer (default dist/Dustrova-1.0-setup.exe), which puts the copy that is scheduled
+#   under Program Files and registers the Event Log source; without one the staged folder is copied there.
 # Environment: WINE (default /usr/lib/wine/wine64), JOBS (default 2), KEEP=1 keeps the prefix.
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(realpath -m "${1:-$ROOT/build-win}")"
 STAGE="$BUILD/stage/Dustrova-1.0-win64"
+SETUP="$(realpath -m "${2:-$ROOT/dist/Dustrova-1.0-setup.exe}")"
 WINE="${WINE:-/usr/lib/wine/wine64}"
 WINESERVER="$(dirname "$WINE")/wineserver"
 [[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
@@ -54,7 +57,18 @@ EXPLORER="$HOME_DIR/AppData/Local/Microsoft/Windows/Explorer"
 RECENT="$HOME_DIR/AppData/Roaming/Microsoft/Windows/Recent"
 WINTEMP="$C/windows/temp"
 INSTALLED="$C/Program Files/Dustrova"
-mkdir -p "$INSTALLED" && cp -r "$STAGE/." "$INSTALLED/"
+EVENT_SOURCE='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Dustrova'
+event_source() { timeout 60 "$WINE" reg query "$EVENT_SOURCE" /v EventMessageFile 2>/dev/null | tr -d '\r'; }
+if [[ -f "$SETUP" ]]; then
+    cp "$SETUP" "$C/dustrova-setup.exe"
+    timeout 300 "$WINE" cmd /c 'C:\dustrova-setup.exe /S' >"$PREFIX/setup.log" 2>&1
+    check "the installer puts Dustrova.com beside Dustrova.exe" test -f "$INSTALLED/Dustrova.com" -a -f "$INSTALLED/Dustrova.exe"
+    source_installed() { event_source | grep -qF 'C:\Program Files\Dustrova\Dustrova.exe'; }
+    check "the installer registers the Event Log source" source_installed
+else
+    note "no installer at $SETUP: the staged folder is copied under Program Files instead"
+    mkdir -p "$INSTALLED" && cp -r "$STAGE/." "$INSTALLED/"
+fi
 
 # The program with its output and error captured; its exit status is the program's.
 run() { # run OUT ERR PROGRAM ARGS...
@@ -187,6 +201,15 @@ code=$?
 check "a refused row makes exit 1" test "$code" = 1
 check "the row is refused" test "$(field "$OUT" 'd["rows"][0]["state"]')" = refused
 check "System32 keeps its files" test -n "$(ls -A "$C/windows/system32")"
+
+# ---- the uninstaller takes the Event Log source away ----
+if [[ -f "$SETUP" ]]; then
+    # With _?= it runs from the install folder and returns when done.
+    timeout 300 "$WINE" "C:\\Program Files\\Dustrova\\Uninstall.exe" /S '_?=C:\Program Files\Dustrova' \
+        >"$PREFIX/uninstall.log" 2>&1
+    no_event_source() { ! timeout 60 "$WINE" reg query "$EVENT_SOURCE" >/dev/null 2>&1; }
+    check "the uninstaller removes the Event Log source" no_event_source
+fi
 
 # ---- the console's test programs ----
 export WINEPATH="Z:${STAGE//\//\\}"
