@@ -34,6 +34,14 @@ check() { # check NAME COMMAND...
     if "$@"; then pass "$name"; else fail "$name"; fi
 }
 note() { echo "wine-console: $*"; }
+# wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds, false when the time is up.
+wait_until() {
+    local end=$((SECONDS + $1)); shift
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.5
+    done
+}
 
 PREFIX="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-wine-console.XXXXXX")"
 cleanup() {
@@ -204,11 +212,10 @@ check "System32 keeps its files" test -n "$(ls -A "$C/windows/system32")"
 
 # ---- the uninstaller takes the Event Log source away ----
 if [[ -f "$SETUP" ]]; then
-    # With _?= it runs from the install folder and returns when done.
-    timeout 300 "$WINE" "C:\\Program Files\\Dustrova\\Uninstall.exe" /S '_?=C:\Program Files\Dustrova' \
-        >"$PREFIX/uninstall.log" 2>&1
+    # The uninstaller copies itself away and returns at once: what counts is the result, awaited.
+    timeout 300 "$WINE" "C:\\Program Files\\Dustrova\\Uninstall.exe" /S >"$PREFIX/uninstall.log" 2>&1
     no_event_source() { ! timeout 60 "$WINE" reg query "$EVENT_SOURCE" >/dev/null 2>&1; }
-    check "the uninstaller removes the Event Log source" no_event_source
+    check "the uninstaller removes the Event Log source" wait_until 120 no_event_source
 fi
 
 # ---- the console's test programs ----
