@@ -175,15 +175,15 @@ Parsed parse_arguments(const std::vector<std::string>& args) {
                 o.keys.push_back(item.key);
     if (o.older_than != 0 && std::find(o.keys.begin(), o.keys.end(), "recycle") != o.keys.end())
         return fail("--older-than tidak berlaku untuk recycle-bin: Recycle Bin dikosongkan seluruhnya");
-    if (o.command == Command::schedule && (o.all_profiles || o.json))
-        return fail("--schedule hanya menerima --rows dan --older-than");
+    if (o.command == Command::schedule && o.json)
+        return fail("--schedule hanya menerima --rows, --older-than dan --all-profiles");
     return parsed;
 }
 
 std::string usage() {
     return "Penggunaan:\n"
            "  Dustrova --scan|--clean [--rows DAFTAR] [--older-than UMUR] [--all-profiles] [--json]\n"
-           "  Dustrova --schedule daily|weekly|off [--rows DAFTAR] [--older-than UMUR]\n"
+           "  Dustrova --schedule daily|weekly|off [--rows DAFTAR] [--older-than UMUR] [--all-profiles]\n"
            "  Dustrova --help | --version\n"
            "\n"
            "  --scan              mengukur baris yang dipilih\n"

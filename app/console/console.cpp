@@ -38,6 +38,8 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }
 
 int run(const std::vector<std::string>& args) {
+    // A scheduled clean runs with rights: DLLs load from the program's folder and System32 alone.
+    platform::restrict_library_search();
     platform::connect_console();
     const Parsed parsed = parse_arguments(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
     if (!parsed.error.empty())

@@ -67,6 +67,8 @@ std::string task_xml(const std::string& program, const Options& options, const s
         arguments += (i ? "," : "") + std::string(id_of_key(options.keys[i]));
     if (options.older_than != 0)
         arguments += " --older-than " + options.older_than_text;
+    if (options.all_profiles)
+        arguments += " --all-profiles";
     const std::string trigger = options.schedule == Schedule::weekly
                                     ? "<ScheduleByWeek><WeeksInterval>1</WeeksInterval><DaysOfWeek><Sunday/>"
                                       "</DaysOfWeek></ScheduleByWeek>"

@@ -11,7 +11,7 @@ namespace console {
 /// The task's name in the root folder of Task Scheduler.
 inline constexpr const char* TASK_NAME = "Dustrova";
 
-/// The task's XML: `program` with --clean and the options' rows and age, daily or weekly at 03:00
+/// The task's XML: `program` with --clean and the options' rows, age and profiles, daily or weekly at 03:00
 /// from `first_day` ("2027-01-02"), as SYSTEM with the highest rights, a missed start run as soon as
 /// it can be. Pure.
 std::string task_xml(const std::string& program, const Options& options, const std::string& first_day);

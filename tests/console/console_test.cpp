@@ -141,12 +141,12 @@ TEST(ConsoleJson, TextThatIsNotUtf8OrHoldsQuotesStillParses) {
 }
 
 TEST(ConsoleSchedule, TheTaskRunsTheProgramWithRightsAndCatchesUpMissedStarts) {
-    const console::Parsed parsed =
-        console::parse_arguments({"--schedule", "weekly", "--rows", "user-temp,recent", "--older-than", "7d"});
+    const console::Parsed parsed = console::parse_arguments(
+        {"--schedule", "weekly", "--rows", "user-temp,recent", "--older-than", "7d", "--all-profiles"});
     ASSERT_EQ(parsed.error, "");
     const std::string xml = console::task_xml("C:\\Program Files\\D&R\\Dustrova.exe", parsed.options, "2027-01-02");
     for (const char* part : {"<Command>\"C:\\Program Files\\D&amp;R\\Dustrova.exe\"</Command>",
-                             "<Arguments>--clean --rows user-temp,recent --older-than 7d</Arguments>",
+                             "<Arguments>--clean --rows user-temp,recent --older-than 7d --all-profiles</Arguments>",
                              "<RunLevel>HighestAvailable</RunLevel>", "<StartWhenAvailable>true</StartWhenAvailable>",
                              "<UserId>S-1-5-18</UserId>", "<ScheduleByWeek>", "2027-01-02T03:00:00"})
         EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
