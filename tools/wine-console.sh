@@ -70,7 +70,8 @@ event_source() { timeout 60 "$WINE" reg query "$EVENT_SOURCE" /v EventMessageFil
 if [[ -f "$SETUP" ]]; then
     cp "$SETUP" "$C/dustrova-setup.exe"
     timeout 300 "$WINE" cmd /c 'C:\dustrova-setup.exe /S' >"$PREFIX/setup.log" 2>&1
-    check "the installer puts Dustrova.com beside Dustrova.exe" test -f "$INSTALLED/Dustrova.com" -a -f "$INSTALLED/Dustrova.exe"
+    check "the installer puts Dustrova.com beside Dustrova.exe" \
+        test -f "$INSTALLED/Dustrova.com" -a -f "$INSTALLED/Dustrova.exe"
     source_installed() { event_source | grep -qF 'C:\Program Files\Dustrova\Dustrova.exe'; }
     check "the installer registers the Event Log source" source_installed
 else

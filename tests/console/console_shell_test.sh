@@ -54,7 +54,8 @@ run "$WORK/out" "$WORK/err" -- --scan --json --rows user-temp,windows-temp,thumb
 code=$?
 check "scan exits 0" test "$code" = 0
 check "scan gives valid JSON" python3 -m json.tool "$WORK/out" /dev/null
-check "schema, command and started" test "$(json_field "$WORK/out" 'd["schema"], d["command"], d["started"][-1]')" = "1 scan Z"
+check "schema, command and started" \
+    test "$(json_field "$WORK/out" 'd["schema"], d["command"], d["started"][-1]')" = "1 scan Z"
 check "User Temp holds 15000 bytes" test "$(json_field "$WORK/out" 'd["rows"][0]["bytes"]')" = 15000
 check "Windows Temp holds 11 bytes" test "$(json_field "$WORK/out" 'd["rows"][1]["bytes"]')" = 11
 check "thumbnails hold 700 bytes" test "$(json_field "$WORK/out" 'd["rows"][2]["bytes"]')" = 700
