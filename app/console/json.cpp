@@ -8,9 +8,16 @@ namespace console {
 
 namespace {
 
-// Text as a JSON string: quotes, backslashes and control characters escaped; bytes that are not
-// UTF-8 (a Linux file name may hold any) become U+FFFD, so the document always parses.
+// Text as a JSON string of ASCII alone: quotes, backslashes, control characters and every character
+// beyond ASCII escaped (\uXXXX, a surrogate pair above U+FFFF), so the document reads the same in
+// any code page a capturing shell decodes it with. Bytes that are not UTF-8 (a Linux file name may
+// hold any) become U+FFFD, so the document always parses.
 void put_string(std::string& out, std::string_view text) {
+    const auto escape = [&](unsigned unit) {
+        char escaped[16];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", unit & 0xFFFFu);
+        out += escaped;
+    };
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -18,34 +25,41 @@ void put_string(std::string& out, std::string_view text) {
             out += '\\';
             out += static_cast<char>(c);
             ++i;
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
+            continue;
+        }
+        if (c < 0x20) {
+            escape(c);
             ++i;
-        } else if (c < 0x80) {
+            continue;
+        }
+        if (c < 0x80) {
             out += static_cast<char>(c);
             ++i;
-        } else {
-            const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-            bool valid = length != 0 && c <= 0xF4 && i + length <= text.size();
-            for (std::size_t k = 1; valid && k < length; ++k)
-                valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-            if (valid && length == 3) {
-                const auto c1 = static_cast<unsigned char>(text[i + 1]);
-                valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0); // overlong, surrogates
-            } else if (valid && length == 4) {
-                const auto c1 = static_cast<unsigned char>(text[i + 1]);
-                valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-            }
-            if (valid) {
-                out.append(text.substr(i, length));
-                i += length;
-            } else {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            }
+            continue;
         }
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        bool valid = length != 0 && c <= 0xF4 && i + length <= text.size();
+        unsigned code = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // No overlong forms, surrogates or code points beyond U+10FFFF.
+        valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
+                !(code >= 0xD800 && code <= 0xDFFF);
+        if (!valid) {
+            escape(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (code > 0xFFFF) {
+            escape(0xD800 + ((code - 0x10000) >> 10));
+            escape(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            escape(code);
+        }
+        i += length;
     }
     out += '"';
 }

@@ -124,17 +124,17 @@ TEST(ConsoleJson, TextThatIsNotUtf8OrHoldsQuotesStillParses) {
     report.started = "2027-01-01T00:00:00Z";
     console::RowResult row;
     row.key = "user_temp";
-    row.folders = {"/tmp/a\"b\\c\nd\xff\xc3\xa9\xed\xa0\x80"};
+    row.folders = {"/tmp/a\"b\\c\nd\xff\xc3\xa9\xed\xa0\x80\xf0\x9f\x98\x80\xe2\x86\x92"};
     row.bytes = 12;
     report.rows.push_back(row);
     report.total = 12;
     const std::string json = console::json_of(report);
-    EXPECT_NE(json.find(R"("/tmp/a\"b\\c\u000ad)"
-                        "\xEF\xBF\xBD"
-                        "\xc3\xa9"
-                        "\xEF\xBF\xBD"),
-              std::string::npos)
+    // Quotes, a backslash and a newline escaped; a stray byte and a surrogate each U+FFFD; é, an emoji
+    // (as a surrogate pair) and → as escapes: the document is ASCII.
+    EXPECT_NE(json.find(R"("/tmp/a\"b\\c\u000ad\ufffd\u00e9\ufffd\ufffd\ufffd\ud83d\ude00\u2192")"), std::string::npos)
         << json;
+    for (const char c : json)
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80);
     EXPECT_NE(json.find(R"("freed": 12})"), std::string::npos) << json;
     EXPECT_NE(json.find(R"("command": "clean")"), std::string::npos);
     EXPECT_EQ(json.find("\"profile\""), std::string::npos) << "only with --all-profiles";
