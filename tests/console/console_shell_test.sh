@@ -2,9 +2,10 @@
 # The console form as an administrator meets it: the real program, run from a shell on fixture folders
 # (TEMP, LOCALAPPDATA, APPDATA and WINDIR point into a temporary tree), its output and exit codes read
 # as a script would. Prints PASS/FAIL per check; exits non-zero on any failure.
-# Usage: console_shell_test.sh PATH-TO-DUSTROVA
+# Usage: console_shell_test.sh PATH-TO-DUSTROVA [PATH-TO-DUSTROVA-CONSOLE]
 set -uo pipefail
 PROGRAM="$1"
+TWIN="${2:-}"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-console.XXXXXX")"
 WORK="$(realpath "$WORK")"
 trap 'rm -rf "$WORK"' EXIT
@@ -66,6 +67,15 @@ check "rows in table order with ids" test "$(json_field "$WORK/out" '",".join(r[
 check "every row found" test "$(json_field "$WORK/out" '",".join(r["state"] for r in d["rows"])')" = \
     "found,found,found,found"
 check "a scan removes nothing" test "$(listing)" = "$filled"
+
+# ---- the console form alone gives the same rows ----
+if [[ -n "$TWIN" ]]; then
+    rows() { json_field "$1" '[(r["id"], r["state"], r["bytes"]) for r in d["rows"]]'; }
+    cp "$WORK/out" "$WORK/program.json"
+    PROGRAM="$TWIN" run "$WORK/out" "$WORK/err" -- --scan --json --rows user-temp,windows-temp,thumbnails,recent
+    code=$?
+    check "dustrova-console: the same rows, exit 0" test "$code:$(rows "$WORK/out")" = "0:$(rows "$WORK/program.json")"
+fi
 
 # ---- the human lines, in the activity log's words ----
 run "$WORK/out" "$WORK/err" -- --scan --rows user-temp
