@@ -112,7 +112,8 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
             // A bind mount keeps the device number; only this attribute shows its root.
             id.mount_root =
                 (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-            id.written = stx.stx_mtime.tv_sec;
+            // A time the file system does not give keeps the file young: the age rule leaves it.
+            id.written = (stx.stx_mask & STATX_MTIME) ? stx.stx_mtime.tv_sec : INT64_MAX;
             return true;
         }
         if (errno != ENOSYS)
