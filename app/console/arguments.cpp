@@ -153,10 +153,12 @@ Parsed parse_arguments(const std::vector<std::string>& args) {
             age_given = true;
             const std::string& value = args[++i];
             const std::optional<std::int64_t> age = parse_age(value);
-            if (!age)
+            if (age) {
+                o.older_than = *age;
+                o.older_than_text = value; // digits and a unit only, as it goes into the task's command
+            } else {
                 error = "Umur tidak sah: " + value + " (contoh: 12h, 7d)";
-            else
-                o.older_than = *age, o.older_than_text = value;
+            }
         } else if (a == "--all-profiles") {
             o.all_profiles = true;
         } else if (a == "--json") {
