@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "console.h"
 #include "dustrova.h"
 #include "elevation.h"
 #include "junk/locations.h"
@@ -8,6 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    // Console arguments: the console form runs instead of the window, and never asks for rights.
+    if (const std::vector<std::string> args = console::arguments(argc, argv); console::wanted(args))
+        return console::run(args);
     // The junk locations are worked out from the environment once, now, before any run can start.
     junk::locations();
     // Both inert off Windows. An elevated copy that started takes over; a refused prompt runs on without rights.

@@ -24,8 +24,12 @@ DEPTH=6
 # A release build of the benchmark program alone: it needs neither Qt nor GoogleTest.
 BUILD="${BENCH_BUILD_DIR:-$ROOT/build-bench}"
 cmake -S "$ROOT/bench" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >/dev/null
-ninja -C "$BUILD" -j 2 dustrova_bench >/dev/null
+ninja -C "$BUILD" -j 2 dustrova_bench dustrova_twin >/dev/null
 BENCH="$BUILD/dustrova_bench"
+# The console form alone, and the program with the window when it is built (its console form loads the
+# toolkit's libraries too).
+CONSOLE="$BUILD/console/dustrova-console"
+PROGRAM="${DUSTROVA_PROGRAM:-$ROOT/build/app/Dustrova}"
 
 MOUNTED=""
 if [[ "$(id -u)" == 0 ]]; then
@@ -100,6 +104,36 @@ for ((i = 0; i < PAIRS; i++)); do
     size_ratio+=("$(ratio "$a" "$SECONDS_TAKEN")")
 done
 
+# The console scan as a whole process, its one row on the tree, against du -sb pair by pair: start-up
+# and the place's judging count. Only the tree's row is asked, from a clean environment.
+console_scan() { env -i PATH="$PATH" TEMP="$WORK/tree" "$@" --scan --json --rows user-temp; }
+console_bytes() { sed -n 's/.*"state": "\([a-z-]*\)".*"bytes": \([0-9]*\).*/\1 \2/p' "$1" | head -n 1; }
+console_names=() console_medians=() console_ratios=()
+for program in "$CONSOLE" "$PROGRAM"; do
+    [[ -x "$program" ]] || continue
+    console_scan "$program" >"$WORK/console.json"
+    read -r state bytes < <(console_bytes "$WORK/console.json")
+    if [[ "$state" != found ]]; then
+        echo "bench: $(basename "$program") finds the tree $state (a location under /dev is refused): not timed" >&2
+        continue
+    fi
+    if [[ "$bytes" != "$EXPECTED" ]]; then
+        echo "bench: $(basename "$program") --scan gave $bytes bytes, find counts $EXPECTED" >&2
+        exit 1
+    fi
+    seconds=() ratios=()
+    for ((i = 0; i < PAIRS; i++)); do
+        run_timed env -i PATH="$PATH" TEMP="$WORK/tree" "$program" --scan --json --rows user-temp
+        a=$SECONDS_TAKEN
+        seconds+=("$a")
+        run_timed du -sb "$WORK/tree"
+        ratios+=("$(ratio "$a" "$SECONDS_TAKEN")")
+    done
+    console_names+=("$(basename "$program") --scan")
+    console_medians+=("$(median "${seconds[@]}")")
+    console_ratios+=("$(median "${ratios[@]}")")
+done
+
 clean_s=() rm_s=() clean_ratio=() clean_rss=() rm_rss=()
 for ((i = 0; i < PAIRS; i++)); do
     make_tree "$WORK/a"
@@ -130,13 +164,22 @@ echo "Dustrova engine benchmark ($MODE): $FILES files in $FOLDERS folders up to 
 echo "machine: $(nproc) cores, $CPU; load average before: $LOAD_BEFORE"
 echo "warm cache, $PAIRS pairs each, alternating; seconds include starting the process"
 echo
-printf '%-12s %12s %16s\n' "command" "median s" "peak RSS KiB"
-printf '%-12s %12s %16s\n' "dir_size" "$(median "${size_s[@]}")" "$(max_of "${size_rss[@]}")"
-printf '%-12s %12s %16s\n' "du -sb" "$(median "${du_s[@]}")" "$(max_of "${du_rss[@]}")"
-printf '%-12s %12s %16s\n' "clean_dir" "$(median "${clean_s[@]}")" "$(max_of "${clean_rss[@]}")"
-printf '%-12s %12s %16s\n' "rm -rf" "$(median "${rm_s[@]}")" "$(max_of "${rm_rss[@]}")"
+printf '%-18s %12s %16s\n' "command" "median s" "peak RSS KiB"
+printf '%-18s %12s %16s\n' "dir_size" "$(median "${size_s[@]}")" "$(max_of "${size_rss[@]}")"
+printf '%-18s %12s %16s\n' "du -sb" "$(median "${du_s[@]}")" "$(max_of "${du_rss[@]}")"
+for ((k = 0; k < ${#console_names[@]}; k++)); do
+    printf '%-18s %12s %16s\n' "${console_names[k]%% *}" "${console_medians[k]}" "-"
+done
+printf '%-18s %12s %16s\n' "clean_dir" "$(median "${clean_s[@]}")" "$(max_of "${clean_rss[@]}")"
+printf '%-18s %12s %16s\n' "rm -rf" "$(median "${rm_s[@]}")" "$(max_of "${rm_rss[@]}")"
 echo
 echo "dir_size / du -sb:  median of per-pair ratios $(median "${size_ratio[@]}")  (target <= 0.6, never above 0.8)"
+size_median_ratio="$(median "${size_ratio[@]}")"
+for ((k = 0; k < ${#console_names[@]}; k++)); do
+    within=$(awk -v c="${console_ratios[k]}" -v d="$size_median_ratio" 'BEGIN { print (c <= d * 1.1) ? "yes" : "no" }')
+    printf '%s / du -sb: median of per-pair ratios %s  (dir_size'"'"'s %s; within 10 %%: %s)\n' \
+        "${console_names[k]}" "${console_ratios[k]}" "$size_median_ratio" "$within"
+done
 echo "clean_dir / rm -rf: median of per-pair ratios $(median "${clean_ratio[@]}")  (target <= 1.0)"
 echo "dir_size peak RSS: $SMALL_RSS KiB at $((FILES / 10)) files, $BIG_RSS KiB at $FILES files"
 echo "bench: done in $((SECONDS - started)) s"

@@ -13,6 +13,14 @@ namespace {
 // Per folder row: whether its last walk found another object at its path than the one judged at
 // start. Plain atomics, nothing to destroy at exit.
 std::array<std::atomic<bool>, FOLDER_ROWS> g_moved{};
+std::atomic<std::int64_t> g_files_before{0};
+
+// The pin judged at start, with the age rule of the run.
+Pin pin_of(Folder row) {
+    Pin pin = locations().place(row).pin;
+    pin.files_before = g_files_before.load();
+    return pin;
+}
 
 // The files with several names met by the measures of one scan, so a file with names in two rows
 // counts once, in the row that meets its last name (on Windows, whose listings give no link count,
@@ -31,7 +39,7 @@ std::int64_t folder_size() {
     if (ROW == Folder::user_temp)
         scan_names().clear();
     bool moved = false;
-    const std::int64_t bytes = dir_size(l.path(ROW), l.place(ROW).pin, &scan_names(), &moved);
+    const std::int64_t bytes = dir_size(l.path(ROW), pin_of(ROW), &scan_names(), &moved);
     g_moved[static_cast<std::size_t>(ROW)].store(moved);
     if (ROW == Folder::recent)
         scan_names().clear(); // on Windows it holds every file the scan met
@@ -42,7 +50,7 @@ template <Folder ROW>
 std::int64_t folder_clean(const Progress& progress) {
     const Locations& l = locations();
     bool moved = false;
-    const std::int64_t bytes = clean_dir(l.path(ROW), l.place(ROW).pin, progress, &moved);
+    const std::int64_t bytes = clean_dir(l.path(ROW), pin_of(ROW), progress, &moved);
     g_moved[static_cast<std::size_t>(ROW)].store(moved);
     return bytes;
 }
@@ -51,7 +59,7 @@ std::int64_t folder_clean(const Progress& progress) {
 std::int64_t thumbnails_size() {
     const Locations& l = locations();
     bool moved = false;
-    const std::int64_t bytes = thumbnail_size(l.explorer_dir, l.place(Folder::explorer).pin, &moved);
+    const std::int64_t bytes = thumbnail_size(l.explorer_dir, pin_of(Folder::explorer), &moved);
     g_moved[static_cast<std::size_t>(Folder::explorer)].store(moved);
     return bytes;
 }
@@ -59,7 +67,7 @@ std::int64_t thumbnails_size() {
 std::int64_t thumbnails_clean(const Progress&) {
     const Locations& l = locations();
     bool moved = false;
-    const std::int64_t bytes = clean_thumbnails(l.explorer_dir, l.place(Folder::explorer).pin, &moved);
+    const std::int64_t bytes = clean_thumbnails(l.explorer_dir, pin_of(Folder::explorer), &moved);
     g_moved[static_cast<std::size_t>(Folder::explorer)].store(moved);
     return bytes;
 }
@@ -86,6 +94,10 @@ bool moved_since_start(std::string_view key) {
         if (ITEMS[ITEM_OF_FOLDER[row]].key == key)
             return g_moved[row].load();
     return false;
+}
+
+void set_files_before(std::int64_t unix_seconds) {
+    g_files_before.store(unix_seconds);
 }
 
 Place place_of(std::string_view key) {

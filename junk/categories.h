@@ -41,6 +41,10 @@ struct Place {
 /// path than the folder judged at start (renamed away or replaced), and so skipped it.
 bool moved_since_start(std::string_view key);
 
+/// The age rule of every later measure and empty of the folder rows (`Pin::files_before`): only files
+/// whose last write and creation times are both before `unix_seconds` count and go; 0 for every file.
+void set_files_before(std::int64_t unix_seconds);
+
 /// The place of the row with `key`; a missing place for an unknown key.
 Place place_of(std::string_view key);
 

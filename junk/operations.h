@@ -45,6 +45,9 @@ struct PlaceId {
 struct Pin {
     PlaceId id;                // the folder judged; another object at its path measures and empties 0
     std::vector<PlaceId> skip; // other rows' folders inside it: never entered, counted or removed
+    // When not 0, only files whose last write and creation times are both before it (seconds since
+    // 1970, UTC) count and go; a folder still goes only when it is empty after that.
+    std::int64_t files_before = 0;
 };
 
 /// Files with several names met by the measuring walks that share it, so a file with names in two

@@ -224,3 +224,16 @@ Section "Uninstall"
 
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+
+; ---- The console form's Event Log source: each console clean writes one event to the Application log
+; under "Dustrova", whose message table is in the program itself ----
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\Dustrova"
+Section "-Event Log source"
+  WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\Dustrova.exe"
+  WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 7
+SectionEnd
+
+Section "-un.Event Log source"
+  DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
+SectionEnd
+; ---- end of the Event Log source ----

@@ -155,6 +155,13 @@ bool facts(Handle handle, Facts& out, unsigned what) {
         out.end_of_file = standard.EndOfFile.QuadPart;
         out.allocation = standard.AllocationSize.QuadPart;
     }
+    if (what & TIMES) {
+        FILE_BASIC_INFO basic{};
+        if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+            return false;
+        out.created = basic.CreationTime.QuadPart;
+        out.written = basic.LastWriteTime.QuadPart;
+    }
     return !(what & VOLUME) || volume_serial(handle, out.volume);
 }
 
@@ -311,6 +318,8 @@ bool Listing::next(Entry& entry) {
         entry.index = static_cast<std::uint64_t>(info->FileId.QuadPart);
         entry.end_of_file = info->EndOfFile.QuadPart;
         entry.allocation = info->AllocationSize.QuadPart;
+        entry.created = info->CreationTime.QuadPart;
+        entry.written = info->LastWriteTime.QuadPart;
         if (entry.name != L"." && entry.name != L"..")
             return true;
     }

@@ -35,6 +35,7 @@ struct Facts {
     std::uint32_t links = 0;
     std::int64_t end_of_file = 0;
     std::int64_t allocation = 0;
+    std::int64_t created = 0, written = 0; // when asked for with TIMES: 100 ns since 1601, UTC
 };
 
 /// One entry of a folder listing: what the listing class the walker reads carries, nothing more.
@@ -44,6 +45,7 @@ struct Entry {
     std::uint64_t index = 0; // 0 or all ones when the file system gives none
     std::int64_t end_of_file = 0;
     std::int64_t allocation = 0;
+    std::int64_t created = 0, written = 0; // 100 ns since 1601, UTC
 };
 
 /// Opens the folder `path` itself, never what a reparse point there leads to; nullptr on failure.
@@ -54,6 +56,7 @@ void close(Handle handle);
 
 constexpr unsigned SIZES = 1;  // link count and sizes
 constexpr unsigned VOLUME = 2; // volume serial number
+constexpr unsigned TIMES = 4;  // creation and last write times
 /// Attributes, reparse tag and file index, plus what `what` asks for. False on failure.
 bool facts(Handle handle, Facts& out, unsigned what);
 /// The file index of the object of `handle` alone (one query); false on failure.

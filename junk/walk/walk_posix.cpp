@@ -73,7 +73,14 @@ struct Identity {
     std::uint64_t allocated = 0;
     std::uint64_t mount_id = 0; // 0 when the kernel gives none
     bool mount_root = false;
+    std::int64_t written = 0; // last write, seconds since 1970
 };
+
+// The age rule on Linux reads the last write alone: a birth time, where the file system keeps one,
+// can never be set back, so it would keep every restored or unpacked file young.
+bool old_enough(std::int64_t before, const Identity& id) {
+    return detail::old_enough(before, id.written, id.written);
+}
 
 // Whether `id` lies on the mount of `root` and is not itself the root of a mount inside: by mount id
 // where the kernel gives one, so the files of an overlay (whose device numbers are those of its
@@ -87,7 +94,7 @@ bool on_mount_of(const Identity& root, const Identity& id) {
 }
 
 constexpr unsigned STATX_WANTED =
-    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MNT_ID;
+    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MNT_ID | STATX_MTIME;
 
 // `name` relative to `dirfd`, or the open object itself when `name` is "".
 bool identify_at(int dirfd, const char* name, Identity& id) {
@@ -105,6 +112,8 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
             // A bind mount keeps the device number; only this attribute shows its root.
             id.mount_root =
                 (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+            // A time the file system does not give keeps the file young: the age rule leaves it.
+            id.written = (stx.stx_mask & STATX_MTIME) ? stx.stx_mtime.tv_sec : INT64_MAX;
             return true;
         }
         if (errno != ENOSYS)
@@ -122,6 +131,7 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
     id.allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
     id.mount_id = 0;
     id.mount_root = false;
+    id.written = st.st_mtim.tv_sec;
     return true;
 }
 
@@ -219,6 +229,7 @@ public:
     Walk& operator=(const Walk&) = delete;
 
     const Mode mode;
+    std::int64_t files_before = 0; // the age rule of `Pin::files_before`, set before the walk runs
 
     // The walk stays on the location's mount; the root of any mount inside is left alone.
     bool on_location_mount(const Identity& id) const { return on_mount_of(_root, id); }
@@ -437,6 +448,8 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
 void Worker::file(Frame& frame, const char* name, const Identity& id) {
     if (!_walk.on_location_mount(id))
         return; // a file mounted over this one, from this file system or another: it stays
+    if (!old_enough(_walk.files_before, id))
+        return; // younger than the age rule: neither counted nor removed
     const std::int64_t bytes = counted_size(id.size, id.allocated);
     if (_walk.mode == Mode::measure) {
         if (id.links <= 1 || _walk.last_name_met(id))
@@ -573,6 +586,7 @@ std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, cons
     }
     Node root{nullptr, {}, id.dev, id.ino};
     Walk walk(mode, id, skipped, progress, names);
+    walk.files_before = pin ? pin->files_before : 0;
     const std::int64_t bytes = walk.run(root, fd);
     walk.final_report();
     return bytes;
@@ -626,6 +640,8 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nu
             if (!identify_at(fd, d->d_name, file))
                 continue;
             if (S_ISREG(file.mode) && on_mount_of(id, file)) {
+                if (pin && !old_enough(pin->files_before, file))
+                    continue;
                 // Cache files have one name; one with more keeps its data when this one goes.
                 const std::int64_t size = file.links <= 1 ? counted_size(file.size, file.allocated) : 0;
                 if (mode == Mode::measure || ::unlinkat(fd, d->d_name, 0) == 0)

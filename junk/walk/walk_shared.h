@@ -3,6 +3,7 @@
 // Pieces both walkers share: the test hook's state and the thumbnail name rule.
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "race_hook.h"
@@ -27,6 +28,11 @@ inline int walk_threads() {
         return forced;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(cores < 4 ? cores : 4);
+}
+
+/// The age rule of `Pin::files_before` (0: every file), times in seconds since 1970.
+inline bool old_enough(std::int64_t before, std::int64_t written, std::int64_t created) {
+    return before == 0 || (written < before && created < before);
 }
 
 } // namespace junk::detail

@@ -108,6 +108,11 @@ public:
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
+    // The age rule of `Pin::files_before` (seconds since 1970), as the file times' 100 ns since 1601.
+    void files_before(std::int64_t unix_seconds) {
+        _before = unix_seconds == 0 ? 0 : (unix_seconds + 11'644'473'600) * 10'000'000;
+    }
+
     // Walks the tree below `root` (which it closes) and returns the bytes measured or freed.
     std::int64_t run(nt::Handle root, std::uint64_t index) {
         push(root, nt::Open::folder, {}, index);
@@ -263,8 +268,15 @@ private:
         }
     }
 
+    bool old_enough(std::int64_t created, std::int64_t written) const {
+        return detail::old_enough(_before, written, created);
+    }
+
     void file(std::size_t at, const nt::Entry& entry) {
         if (_mode == Mode::measure) {
+            if (!old_enough(entry.created, entry.written))
+                return; // younger than the age rule: not counted
+
             const std::int64_t bytes = occupied(entry.end_of_file, entry.allocation);
             if (known(entry.index))
                 _listed_files.push_back({entry.index, bytes});
@@ -277,13 +289,14 @@ private:
             return; // in use without delete sharing, or not ours to delete
         nt::Facts facts;
         bool gone = false, at_once = false;
-        if (nt::facts(handle, facts, nt::SIZES)) {
+        if (nt::facts(handle, facts, nt::SIZES | (_before != 0 ? nt::TIMES : 0))) {
             if (is_reparse(facts.attributes)) {
                 // Swapped for a link since the listing: the link itself may go; it frees nothing.
                 if (removable_reparse(facts.reparse_tag, at == 0))
                     nt::remove(handle);
             } else if (!(facts.attributes & (nt::ATTRIBUTE_DIRECTORY | nt::ATTRIBUTE_READONLY)) &&
-                       (!known(entry.index) || facts.index == entry.index)) {
+                       (!known(entry.index) || facts.index == entry.index) &&
+                       old_enough(facts.created, facts.written)) {
                 // A read-only file stays: its attribute is never cleared. Another object under the
                 // listed name (the opened one is not what was listed) is left alone.
                 gone = nt::remove(handle, &at_once);
@@ -370,7 +383,7 @@ private:
         }
         if (!handle) {
             // No longer a folder: perhaps swapped for a link to a file, which may go itself.
-            remove_link(at, nt::Entry{name, nt::ATTRIBUTE_REPARSE_POINT, listed, 0, 0});
+            remove_link(at, nt::Entry{name, nt::ATTRIBUTE_REPARSE_POINT, listed, 0, 0, 0, 0});
             return;
         }
         nt::Facts facts;
@@ -451,6 +464,7 @@ private:
     };
     std::vector<ListedFile> _listed_files; // measuring: every file with a known index, counted at the end
     std::int64_t _bytes = 0;
+    std::int64_t _before = 0; // the age rule in file-time ticks; 0 for every file
     int _files_unchecked = 0;
     std::chrono::steady_clock::time_point _last_report = std::chrono::steady_clock::now();
 };
@@ -475,6 +489,7 @@ std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, std:
         return 0;
     }
     Walker walker(mode, facts.volume, std::move(skip), progress, names);
+    walker.files_before(pin ? pin->files_before : 0);
     return walker.run(root, facts.index);
 }
 
@@ -497,6 +512,7 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nu
     }
     const Progress none;
     Walker walker(mode, facts.volume, {}, none);
+    walker.files_before(pin ? pin->files_before : 0);
     return walker.thumbnails(folder);
 }
 

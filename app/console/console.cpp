@@ -1,0 +1,75 @@
+#include "console.h"
+
+#include "arguments.h"
+#include "elevation.h"
+#include "exit_codes.h"
+#include "platform/administration.h"
+#include "platform/platform.h"
+#include "report.h"
+#include "schedule.h"
+
+namespace console {
+
+namespace {
+
+constexpr const char* EVENT_SOURCE = "Dustrova";
+constexpr std::uint32_t EVENT_CLEAN = 1;
+
+int usage_error(const std::string& message) {
+    platform::write_text(true, "Dustrova: " + message + "\n\n" + usage());
+    return EXIT_USAGE;
+}
+
+} // namespace
+
+bool wanted(const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (args[i].rfind("--", 0) == 0 && !(i == 1 && args[i] == desktop::ELEVATED_COPY_ARGUMENT))
+            return true;
+    return false;
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    std::vector<std::string> args = platform::command_line_arguments();
+    if (args.empty())
+        for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
+            args.emplace_back(argv[i]);
+    return args;
+}
+
+int run(const std::vector<std::string>& args) {
+    // A scheduled clean runs with rights: DLLs load from the program's folder and System32 alone.
+    platform::restrict_library_search();
+    platform::connect_console();
+    const Parsed parsed = parse_arguments(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+    if (!parsed.error.empty())
+        return usage_error(parsed.error);
+    const Options& options = parsed.options;
+    // The console never asks for rights: a scheduler or an administrator's shell gives them.
+    if (options.all_profiles && !platform::is_admin())
+        return usage_error("--all-profiles memerlukan hak administrator");
+    switch (options.command) {
+    case Command::help:
+        platform::write_text(false, usage());
+        return EXIT_DONE;
+    case Command::version:
+        platform::write_text(false, "Dustrova " DUSTROVA_VERSION "\n");
+        return EXIT_DONE;
+    case Command::schedule:
+        return schedule(options);
+    case Command::scan:
+    case Command::clean:
+    case Command::none:
+        break;
+    }
+    const Report report = run_rows(options);
+    const int code = exit_code_of(report);
+    const std::string json = json_of(report);
+    platform::write_text(false, options.json ? json : human_of(report));
+    // Fleet tools that collect event logs see every console clean.
+    if (options.command == Command::clean)
+        platform::report_event(EVENT_SOURCE, EVENT_CLEAN, code != EXIT_DONE, json);
+    return code;
+}
+
+} // namespace console

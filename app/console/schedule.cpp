@@ -1,0 +1,147 @@
+#include "schedule.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "arguments.h"
+#include "exit_codes.h"
+#include "place/path_text.h"
+#include "place/place.h"
+#include "platform/administration.h"
+#include "platform/platform.h"
+
+namespace console {
+
+namespace {
+
+std::string xml_text(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string tomorrow() {
+    const std::time_t t = std::time(nullptr) + 86'400;
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    return text;
+}
+
+void say(const std::string& line) {
+    platform::write_text(false, line + "\n");
+}
+
+void complain(const std::string& line) {
+    platform::write_text(true, "Dustrova: " + line + "\n");
+}
+
+} // namespace
+
+std::string task_xml(const std::string& program, const Options& options, const std::string& first_day) {
+    std::string arguments = "--clean --rows ";
+    for (std::size_t i = 0; i < options.keys.size(); ++i)
+        arguments += (i ? "," : "") + std::string(id_of_key(options.keys[i]));
+    if (options.older_than != 0)
+        arguments += " --older-than " + options.older_than_text;
+    if (options.all_profiles)
+        arguments += " --all-profiles";
+    const std::string trigger = options.schedule == Schedule::weekly
+                                    ? "<ScheduleByWeek><WeeksInterval>1</WeeksInterval><DaysOfWeek><Sunday/>"
+                                      "</DaysOfWeek></ScheduleByWeek>"
+                                    : "<ScheduleByDay><DaysInterval>1</DaysInterval></ScheduleByDay>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+           "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
+           "  <RegistrationInfo><Author>Dustrova</Author>"
+           "<Description>Dustrova: pembersihan terjadwal</Description></RegistrationInfo>\n"
+           "  <Triggers><CalendarTrigger><StartBoundary>" +
+           first_day +
+           "T03:00:00</StartBoundary>"
+           "<Enabled>true</Enabled>" +
+           trigger +
+           "</CalendarTrigger></Triggers>\n"
+           "  <Principals><Principal id=\"Author\"><UserId>S-1-5-18</UserId>"
+           "<RunLevel>HighestAvailable</RunLevel></Principal></Principals>\n"
+           "  <Settings><MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>"
+           "<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"
+           "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>"
+           "<StartWhenAvailable>true</StartWhenAvailable>"
+           "<ExecutionTimeLimit>PT2H</ExecutionTimeLimit><Enabled>true</Enabled></Settings>\n"
+           "  <Actions Context=\"Author\"><Exec><Command>\"" +
+           xml_text(program) +
+           "\"</Command>"
+           "<Arguments>" +
+           xml_text(arguments) +
+           "</Arguments></Exec></Actions>\n"
+           "</Task>\n";
+}
+
+bool installed_copy() {
+    const std::string program = platform::executable_path();
+    const std::optional<std::string> program_files = platform::known_folder(platform::KnownFolder::program_files);
+    if (program.empty() || !program_files)
+        return false;
+    const junk::OpenPlace top = junk::OpenPlace::open_location(junk::text::path_from_utf8(*program_files));
+    junk::OpenPlace at = junk::OpenPlace::open_location(junk::text::path_from_utf8(program).parent_path());
+    if (!top.is_open())
+        return false;
+    // The program's own folder must lie below Program Files, not be it.
+    for (at = at.parent(); at.is_open(); at = at.parent())
+        if (at.id() == top.id())
+            return true;
+    return false;
+}
+
+int schedule(const Options& options) {
+    if (!platform::is_windows()) {
+        complain("Task Scheduler hanya ada di Windows.");
+        return EXIT_ROW_FAILED;
+    }
+    if (options.schedule == Schedule::off) {
+        if (!platform::delete_task(TASK_NAME)) {
+            complain("Tugas \"Dustrova\" tidak dapat dihapus dari Task Scheduler.");
+            return EXIT_ROW_FAILED;
+        }
+        say("Tugas \"Dustrova\" tidak ada lagi di Task Scheduler.");
+        return EXIT_DONE;
+    }
+    // A task that runs with rights must run a file that only administrators can replace.
+    if (!installed_copy()) {
+        complain("Hanya salinan yang terpasang di Program Files yang dapat dijadwalkan; salinan ini (" +
+                 platform::executable_path() + ") tidak.");
+        return EXIT_ROW_FAILED;
+    }
+    const std::string xml = task_xml(platform::executable_path(), options, tomorrow());
+    if (!platform::register_task(TASK_NAME, xml)) {
+        complain("Tugas \"Dustrova\" tidak dapat didaftarkan di Task Scheduler (perlu hak administrator).");
+        return EXIT_ROW_FAILED;
+    }
+    say(std::string("Tugas \"Dustrova\" terdaftar: ") +
+        (options.schedule == Schedule::weekly ? "setiap Minggu" : "setiap hari") + " pukul 03:00.");
+    return EXIT_DONE;
+}
+
+} // namespace console

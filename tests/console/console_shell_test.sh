@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The console form as an administrator meets it: the real program, run from a shell on fixture folders
+# (TEMP, LOCALAPPDATA, APPDATA and WINDIR point into a temporary tree), its output and exit codes read
+# as a script would. Prints PASS/FAIL per check; exits non-zero on any failure.
+# Usage: console_shell_test.sh PATH-TO-DUSTROVA [PATH-TO-DUSTROVA-CONSOLE]
+set -uo pipefail
+PROGRAM="$1"
+TWIN="${2:-}"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-console.XXXXXX")"
+WORK="$(realpath "$WORK")"
+trap 'rm -rf "$WORK"' EXIT
+
+passed=0 failed=0
+check() { # check NAME COMMAND...
+    local name="$1"; shift
+    if "$@"; then echo "PASS $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
+}
+
+# Bytes written in full, so each file occupies what it holds.
+put() { mkdir -p "$(dirname "$1")"; head -c "$2" /dev/zero | tr '\0' j >"$1"; }
+
+fill() {
+    rm -rf "$WORK/f"
+    put "$WORK/f/temp/old.tmp" 1000
+    put "$WORK/f/temp/deep/old.log" 3000
+    put "$WORK/f/temp/new.tmp" 2000
+    put "$WORK/f/temp/mixed/new.log" 5000
+    put "$WORK/f/temp/mixed/old.log" 4000
+    touch -d '3 days ago' "$WORK/f/temp/old.tmp" "$WORK/f/temp/deep/old.log" "$WORK/f/temp/mixed/old.log"
+    put "$WORK/f/local/Microsoft/Windows/Explorer/thumbcache_32.db" 700
+    put "$WORK/f/local/Microsoft/Windows/Explorer/iconcache_32.db" 900
+    put "$WORK/f/roaming/Microsoft/Windows/Recent/a.lnk" 300
+    mkdir -p "$WORK/f/windows/Temp"
+    put "$WORK/f/windows/Temp/w.tmp" 11
+}
+listing() { (cd "$WORK/f" && find . | LC_ALL=C sort); }
+
+run() { # run OUT ERR [VAR=VALUE...] -- ARGS...: the program with the fixture's environment
+    local out="$1" err="$2"; shift 2
+    local vars=()
+    while [[ "$1" != -- ]]; do vars+=("$1"); shift; done
+    shift
+    env TEMP="$WORK/f/temp" TMP= LOCALAPPDATA="$WORK/f/local" APPDATA="$WORK/f/roaming" WINDIR="$WORK/f/windows" \
+        "${vars[@]}" "$PROGRAM" "$@" >"$out" 2>"$err"
+}
+
+json_field() { # json_field FILE EXPRESSION: a Python expression over the document `d`
+    python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print($2)" "$1"
+}
+
+# ---- --scan --json on filled folders: valid JSON, each row's bytes what the fixture holds ----
+fill
+filled="$(listing)"
+run "$WORK/out" "$WORK/err" -- --scan --json --rows user-temp,windows-temp,thumbnails,recent
+code=$?
+check "scan exits 0" test "$code" = 0
+check "scan gives valid JSON" python3 -m json.tool "$WORK/out" /dev/null
+check "schema, command and started" \
+    test "$(json_field "$WORK/out" 'd["schema"], d["command"], d["started"][-1]')" = "1 scan Z"
+check "User Temp holds 15000 bytes" test "$(json_field "$WORK/out" 'd["rows"][0]["bytes"]')" = 15000
+check "Windows Temp holds 11 bytes" test "$(json_field "$WORK/out" 'd["rows"][1]["bytes"]')" = 11
+check "thumbnails hold 700 bytes" test "$(json_field "$WORK/out" 'd["rows"][2]["bytes"]')" = 700
+check "Recent holds 300 bytes" test "$(json_field "$WORK/out" 'd["rows"][3]["bytes"]')" = 300
+check "the total is their sum" test "$(json_field "$WORK/out" 'd["totals"]["bytes"]')" = 16011
+check "rows in table order with ids" test "$(json_field "$WORK/out" '",".join(r["id"] for r in d["rows"])')" = \
+    "user-temp,windows-temp,thumbnails,recent"
+check "every row found" test "$(json_field "$WORK/out" '",".join(r["state"] for r in d["rows"])')" = \
+    "found,found,found,found"
+check "a scan removes nothing" test "$(listing)" = "$filled"
+
+# ---- the console form alone gives the same rows ----
+if [[ -n "$TWIN" ]]; then
+    rows() { json_field "$1" '[(r["id"], r["state"], r["bytes"]) for r in d["rows"]]'; }
+    cp "$WORK/out" "$WORK/program.json"
+    PROGRAM="$TWIN" run "$WORK/out" "$WORK/err" -- --scan --json --rows user-temp,windows-temp,thumbnails,recent
+    code=$?
+    check "dustrova-console: the same rows, exit 0" test "$code:$(rows "$WORK/out")" = "0:$(rows "$WORK/program.json")"
+fi
+
+# ---- the human lines, in the activity log's words ----
+run "$WORK/out" "$WORK/err" -- --scan --rows user-temp
+check "human scan lines" grep -qx '→ 14.6 KB ditemukan' "$WORK/out"
+check "human closing line" grep -qx '✓ Scan selesai. Total: 14.6 KB' "$WORK/out"
+
+# ---- --clean --rows user-temp --older-than 1d: exactly the files made old go ----
+run "$WORK/out" "$WORK/err" -- --scan --json --rows user-temp --older-than 1d
+check "an aged scan counts the old files" test "$(json_field "$WORK/out" 'd["rows"][0]["bytes"]')" = 8000
+run "$WORK/out" "$WORK/err" -- --clean --json --rows user-temp --older-than 1d
+code=$?
+check "aged clean exits 0" test "$code" = 0
+check "aged clean frees what the aged scan found" test "$(json_field "$WORK/out" 'd["rows"][0]["freed"]')" = 8000
+left="$(cd "$WORK/f/temp" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
+check "only the new files stay" test "$left" = "./mixed/new.log ./new.tmp "
+check "a folder emptied by the rule goes" test ! -e "$WORK/f/temp/deep"
+check "the other rows are left alone" test -e "$WORK/f/windows/Temp/w.tmp"
+
+# ---- every wrong command line exits 2, says why with the usage, and touches nothing ----
+fill
+before="$(listing)"
+while IFS= read -r line; do
+    read -ra args <<<"$line"
+    run "$WORK/out" "$WORK/err" -- "${args[@]}"
+    code=$?
+    check "exit 2 for: $line" test "$code" = 2
+    check "usage on stderr for: $line" grep -q '^Penggunaan:' "$WORK/err"
+    check "nothing on stdout for: $line" test ! -s "$WORK/out"
+done <<'EOF_LINES'
+--clean --bogus
+--clean --rows user-temp,nothing
+--clean --older-than 7x
+--clean --older-than
+--clean --scan
+--clean --rows recycle-bin --older-than 1d
+--clean --rows
+--schedule sometimes
+--json
+--clean --rows user-temp --json --older-than 1d --all-profiles --bogus
+EOF_LINES
+check "wrong command lines deleted nothing" test "$(listing)" = "$before"
+
+# ---- a refused row: exit 1, nothing of it touched, and the same words as the window ----
+mkdir -p "$WORK/f/temp/sub"
+run "$WORK/out" "$WORK/err" TEMP="$WORK/f/temp/sub/.." -- --clean --json --rows user-temp,recent
+code=$?
+check "a refused row makes exit 1" test "$code" = 1
+check "the row is refused" test "$(json_field "$WORK/out" 'd["rows"][0]["state"]')" = refused
+check "the others still run" test "$(json_field "$WORK/out" 'd["rows"][1]["freed"]')" = 300
+check "the refused folder keeps its files" test -e "$WORK/f/temp/new.tmp"
+run "$WORK/out" "$WORK/err" TEMP=/usr -- --scan --rows user-temp
+code=$?
+check "a system folder is refused with exit 1" test "$code" = 1
+check "in the window's words" grep -qx '→ Lokasi tidak aman, dilewati' "$WORK/out"
+
+# ---- a missing row is no error ----
+run "$WORK/out" "$WORK/err" TEMP="$WORK/f/nowhere" -- --scan --json --rows user-temp
+code=$?
+check "a missing row exits 0" test "$code" = 0
+check "a missing row is missing" test "$(json_field "$WORK/out" 'd["rows"][0]["state"]')" = missing
+
+# ---- help, version, and the schedule off Windows ----
+run "$WORK/out" "$WORK/err" -- --help
+code=$?
+check "--help exits 0 with the usage" bash -c "test $code = 0 && grep -q '^Penggunaan:' '$WORK/out'"
+run "$WORK/out" "$WORK/err" -- --version
+check "--version" grep -qx 'Dustrova [0-9.]*' "$WORK/out"
+run "$WORK/out" "$WORK/err" -- --schedule daily
+code=$?
+check "no Task Scheduler off Windows: exit 1" test "$code" = 1
+
+echo "console: $passed passed, $failed failed"
+((failed == 0))

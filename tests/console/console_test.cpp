@@ -1,0 +1,155 @@
+// The console form's pieces that decide without a shell around them: the command line, the age
+// rule as the engine applies it, the JSON's text and the scheduled task's definition.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "arguments.h"
+#include "operations.h"
+#include "place/place.h"
+#include "report.h"
+#include "schedule.h"
+
+namespace fs = std::filesystem;
+using console::Command;
+
+namespace {
+
+struct ArgumentCase {
+    std::vector<std::string> args;
+    std::string error; // a part of the message; empty when the line is right
+    std::vector<std::string_view> keys = {};
+};
+
+TEST(ConsoleArguments, EveryWrongLineIsRefusedAndEveryRightOneParsed) {
+    const std::vector<std::string_view> checked = {"user_temp", "win_temp", "prefetch", "wu_cache", "thumb", "recent"};
+    const std::vector<ArgumentCase> cases = {
+        {{"--scan"}, "", checked},
+        {{"--clean", "--rows", "recent,user-temp,recent"}, "", {"user_temp", "recent"}},
+        {{"--scan", "--rows", "recycle-bin", "--json"}, "", {"recycle"}},
+        {{"--clean", "--rows", "user-temp", "--older-than", "1d"}, "", {"user_temp"}},
+        {{"--schedule", "weekly", "--older-than", "12h"}, "", checked},
+        {{"--help"}, "", checked},
+        {{}, "Tidak ada perintah"},
+        {{"--json"}, "Tidak ada perintah"},
+        {{"--scan", "--clean"}, "Hanya satu perintah"},
+        {{"--scan", "--scan"}, "dua kali"},
+        {{"--scan", "--bogus"}, "Pilihan tidak dikenal: --bogus"},
+        {{"--scan", "-x"}, "Pilihan tidak dikenal"},
+        {{"--scan", "--rows", "user-temp,bogus"}, "Baris tidak dikenal: bogus"},
+        {{"--scan", "--rows", "user_temp"}, "Baris tidak dikenal"},
+        {{"--scan", "--rows", ""}, "nama kosong"},
+        {{"--scan", "--rows", "recent,"}, "nama kosong"},
+        {{"--scan", "--rows"}, "memerlukan nilai"},
+        {{"--scan", "--rows", "recent", "--rows", "recent"}, "dua kali"},
+        {{"--clean", "--older-than", "7"}, "Umur tidak sah"},
+        {{"--clean", "--older-than", "0d"}, "Umur tidak sah"},
+        {{"--clean", "--older-than", "-3d"}, "Umur tidak sah"},
+        {{"--clean", "--older-than", "3w"}, "Umur tidak sah"},
+        {{"--clean", "--older-than", "d"}, "Umur tidak sah"},
+        {{"--clean", "--older-than", "99999999999999999999d"}, "Umur tidak sah"},
+        {{"--clean", "--older-than"}, "memerlukan nilai"},
+        {{"--clean", "--rows", "recycle-bin", "--older-than", "1d"}, "recycle-bin"},
+        {{"--schedule", "monthly"}, "Jadwal tidak dikenal"},
+        {{"--schedule"}, "memerlukan nilai"},
+        {{"--schedule", "daily", "--json"}, "--schedule hanya"},
+        {{"--scan", "--schedule", "off"}, "Hanya satu perintah"},
+    };
+    for (const ArgumentCase& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        const console::Parsed parsed = console::parse_arguments(c.args);
+        if (c.error.empty()) {
+            EXPECT_EQ(parsed.error, "") << line;
+            EXPECT_EQ(parsed.options.keys, c.keys) << line;
+        } else {
+            EXPECT_NE(parsed.error.find(c.error), std::string::npos) << line << "→ " << parsed.error;
+        }
+    }
+}
+
+TEST(ConsoleArguments, AgesAreWholeHoursOrDays) {
+    EXPECT_EQ(console::parse_age("12h"), 12 * 3600);
+    EXPECT_EQ(console::parse_age("7d"), 7 * 86400);
+    EXPECT_EQ(console::parse_age("1h"), 3600);
+    for (const char* wrong : {"", "h", "7", "7D", "7 d", " 7d", "+7d", "7.5d", "0h", "1m", "d7"})
+        EXPECT_FALSE(console::parse_age(wrong)) << wrong;
+}
+
+// A tree with files made old and new; scan and clean with the same moment agree, and only the old go.
+TEST(ConsoleAgeRule, ScanAndCleanCountAndRemoveOnlyOldFiles) {
+    const fs::path root = fs::temp_directory_path() /
+                          ("dustrova-age-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root);
+    const auto write = [&](const fs::path& rel, std::size_t size, std::chrono::hours age) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel, std::ios::binary) << std::string(size, 'j');
+        fs::last_write_time(root / rel, fs::file_time_type::clock::now() - age);
+    };
+    // Under Wine a file's creation time follows its last write time, so both are old here.
+    write("old.tmp", 1000, std::chrono::hours(72));
+    write("new.tmp", 2000, std::chrono::hours(0));
+    write("old_only/a.log", 3000, std::chrono::hours(48));
+    write("mixed/old.log", 4000, std::chrono::hours(30));
+    write("mixed/new.log", 5000, std::chrono::hours(1));
+    fs::create_directories(root / "empty");
+    const junk::OpenPlace place = junk::OpenPlace::open_location(fs::canonical(root));
+    ASSERT_TRUE(place.is_open());
+    junk::Pin pin;
+    pin.id = place.id();
+    const auto now = std::chrono::system_clock::now();
+    pin.files_before = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count() - 86400;
+    bool moved = true;
+    EXPECT_EQ(junk::dir_size(fs::canonical(root), pin, nullptr, &moved), 1000 + 3000 + 4000);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(junk::clean_dir(fs::canonical(root), pin, junk::Progress{}, &moved), 1000 + 3000 + 4000);
+    EXPECT_FALSE(fs::exists(root / "old.tmp"));
+    EXPECT_FALSE(fs::exists(root / "old_only")) << "a folder empty after the rule goes";
+    EXPECT_FALSE(fs::exists(root / "mixed" / "old.log"));
+    EXPECT_TRUE(fs::exists(root / "new.tmp"));
+    EXPECT_TRUE(fs::exists(root / "mixed" / "new.log"));
+    pin.files_before = 0;
+    EXPECT_EQ(junk::dir_size(fs::canonical(root), pin, nullptr, &moved), 2000 + 5000) << "no rule: every file";
+    fs::remove_all(root);
+}
+
+TEST(ConsoleJson, TextThatIsNotUtf8OrHoldsQuotesStillParses) {
+    console::Report report;
+    report.command = Command::clean;
+    report.started = "2027-01-01T00:00:00Z";
+    console::RowResult row;
+    row.key = "user_temp";
+    row.folders = {"/tmp/a\"b\\c\nd\xff\xc3\xa9\xed\xa0\x80\xf0\x9f\x98\x80\xe2\x86\x92"};
+    row.bytes = 12;
+    report.rows.push_back(row);
+    report.total = 12;
+    const std::string json = console::json_of(report);
+    // Quotes, a backslash and a newline escaped; a stray byte and a surrogate each U+FFFD; é, an emoji
+    // (as a surrogate pair) and → as escapes: the document is ASCII.
+    EXPECT_NE(json.find(R"("/tmp/a\"b\\c\u000ad\ufffd\u00e9\ufffd\ufffd\ufffd\ud83d\ude00\u2192")"), std::string::npos)
+        << json;
+    for (const char c : json)
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    EXPECT_NE(json.find(R"("freed": 12})"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("command": "clean")"), std::string::npos);
+    EXPECT_EQ(json.find("\"profile\""), std::string::npos) << "only with --all-profiles";
+}
+
+TEST(ConsoleSchedule, TheTaskRunsTheProgramWithRightsAndCatchesUpMissedStarts) {
+    const console::Parsed parsed = console::parse_arguments(
+        {"--schedule", "weekly", "--rows", "user-temp,recent", "--older-than", "7d", "--all-profiles"});
+    ASSERT_EQ(parsed.error, "");
+    const std::string xml = console::task_xml("C:\\Program Files\\D&R\\Dustrova.exe", parsed.options, "2027-01-02");
+    for (const char* part : {"<Command>\"C:\\Program Files\\D&amp;R\\Dustrova.exe\"</Command>",
+                             "<Arguments>--clean --rows user-temp,recent --older-than 7d --all-profiles</Arguments>",
+                             "<RunLevel>HighestAvailable</RunLevel>", "<StartWhenAvailable>true</StartWhenAvailable>",
+                             "<UserId>S-1-5-18</UserId>", "<ScheduleByWeek>", "2027-01-02T03:00:00"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# The console form of the Windows build under Wine with no display: Dustrova.exe and its console twin
+# Dustrova.com run from a shell on fixture folders in the prefix's own profile, as an administrator's
+# script would run them. Also the console's GoogleTest programs. Prints PASS/FAIL per check and
+# "N passed, M failed"; exits non-zero on any failure. Every run is bounded.
+#
+# Usage: tools/wine-console.sh [build-dir [setup]]
+#   build-dir: the Windows build of scripts/windows.sh (default build-win), whose staged portable folder
+#   is run; the test programs console_tests and console_faces_tests are built there when missing.
+#   setup: the installer (default dist/Dustrova-1.0-setup.exe), which puts the copy that is scheduled
+#   under Program Files and registers the Event Log source; without one the staged folder is copied there.
+# Environment: WINE (default /usr/lib/wine/wine64), JOBS (default 2), KEEP=1 keeps the prefix.
+set -uo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$(realpath -m "${1:-$ROOT/build-win}")"
+STAGE="$BUILD/stage/Dustrova-1.0-win64"
+SETUP="$(realpath -m "${2:-$ROOT/dist/Dustrova-1.0-setup.exe}")"
+WINE="${WINE:-/usr/lib/wine/wine64}"
+WINESERVER="$(dirname "$WINE")/wineserver"
+[[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
+[[ -f "$STAGE/Dustrova.exe" && -f "$STAGE/Dustrova.com" ]] || {
+    echo "wine-console: no staged Dustrova.exe and Dustrova.com in $STAGE (run scripts/windows.sh)" >&2
+    exit 2
+}
+ninja -C "$BUILD" -j "${JOBS:-2}" console_tests console_faces_tests >/dev/null || exit 2
+
+started=$SECONDS
+passed=0 failed=0
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
+check() { # check NAME COMMAND...
+    local name="$1"; shift
+    if "$@"; then pass "$name"; else fail "$name"; fi
+}
+note() { echo "wine-console: $*"; }
+# wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds, false when the time is up.
+wait_until() {
+    local end=$((SECONDS + $1)); shift
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.5
+    done
+}
+
+PREFIX="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-wine-console.XXXXXX")"
+cleanup() {
+    WINEPREFIX="$PREFIX" "$WINESERVER" -k >/dev/null 2>&1 || true
+    [[ "${KEEP:-}" == 1 ]] && { note "kept $PREFIX"; return; }
+    rm -rf "$PREFIX"
+}
+trap cleanup EXIT
+export WINEPREFIX="$PREFIX" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+note "creating the Wine prefix"
+timeout 300 "$WINE" wineboot -i >/dev/null 2>&1
+"$WINESERVER" -w
+C="$PREFIX/drive_c"
+USER_NAME="$(ls "$C/users" | grep -vx Public | head -n 1)"
+HOME_DIR="$C/users/$USER_NAME"
+# Wine's TEMP is the profile's Temp; LOCALAPPDATA and APPDATA are the profile's own folders.
+TEMP_DIR="$HOME_DIR/Temp"
+EXPLORER="$HOME_DIR/AppData/Local/Microsoft/Windows/Explorer"
+RECENT="$HOME_DIR/AppData/Roaming/Microsoft/Windows/Recent"
+WINTEMP="$C/windows/temp"
+INSTALLED="$C/Program Files/Dustrova"
+EVENT_SOURCE='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Dustrova'
+event_source() { timeout 60 "$WINE" reg query "$EVENT_SOURCE" /v EventMessageFile 2>/dev/null | tr -d '\r'; }
+if [[ -f "$SETUP" ]]; then
+    cp "$SETUP" "$C/dustrova-setup.exe"
+    timeout 300 "$WINE" cmd /c 'C:\dustrova-setup.exe /S' >"$PREFIX/setup.log" 2>&1
+    check "the installer puts Dustrova.com beside Dustrova.exe" \
+        test -f "$INSTALLED/Dustrova.com" -a -f "$INSTALLED/Dustrova.exe"
+    source_installed() { event_source | grep -qF 'C:\Program Files\Dustrova\Dustrova.exe'; }
+    check "the installer registers the Event Log source" source_installed
+else
+    note "no installer at $SETUP: the staged folder is copied under Program Files instead"
+    mkdir -p "$INSTALLED" && cp -r "$STAGE/." "$INSTALLED/"
+fi
+
+# The program with its output and error captured; its exit status is the program's.
+run() { # run OUT ERR PROGRAM ARGS...
+    local out="$1" err="$2"; shift 2
+    timeout 120 "$WINE" "$@" >"$out" 2>"$err"
+}
+put() { mkdir -p "$(dirname "$1")"; head -c "$2" /dev/zero | tr '\0' j >"$1"; }
+field() { python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print($2)" "$1"; }
+listing() { find "$TEMP_DIR" "$EXPLORER" "$RECENT" "$WINTEMP" | LC_ALL=C sort; }
+OUT="$PREFIX/out" ERR="$PREFIX/err"
+
+fill() {
+    rm -rf "$TEMP_DIR" "$WINTEMP" "$EXPLORER" "$RECENT"
+    mkdir -p "$TEMP_DIR" "$WINTEMP" "$EXPLORER" "$RECENT"
+    put "$TEMP_DIR/old.tmp" 1000
+    put "$TEMP_DIR/deep/old.log" 3000
+    put "$TEMP_DIR/new.tmp" 2000
+    put "$TEMP_DIR/mixed/new.log" 5000
+    put "$TEMP_DIR/mixed/old.log" 4000
+    # Under Wine a file's creation time follows its last write time: these are old by both.
+    touch -d '3 days ago' "$TEMP_DIR/old.tmp" "$TEMP_DIR/deep/old.log" "$TEMP_DIR/mixed/old.log"
+    put "$WINTEMP/w.tmp" 11
+    put "$EXPLORER/thumbcache_32.db" 700
+    put "$EXPLORER/iconcache_32.db" 900
+    put "$RECENT/a.lnk" 300
+}
+
+# ---- the twin and the program itself, each a whole process from a shell ----
+for program in Dustrova.com Dustrova.exe; do
+    fill
+    before="$(listing)"
+    run "$OUT" "$ERR" "$STAGE/$program" --scan --json --rows user-temp,windows-temp,thumbnails,recent
+    code=$?
+    check "$program: --scan exits 0" test "$code" = 0
+    check "$program: --scan gives valid JSON" python3 -m json.tool "$OUT" /dev/null
+    check "$program: bytes equal the fixture" test "$(field "$OUT" '[r["bytes"] for r in d["rows"]]')" = \
+        "[15000, 11, 700, 300]"
+    check "$program: rows found" test "$(field "$OUT" '",".join(r["state"] for r in d["rows"])')" = \
+        "found,found,found,found"
+    check "$program: a scan removes nothing" test "$(listing)" = "$before"
+done
+
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --scan --rows user-temp
+check "human lines in the activity log's words" grep -q '^→ 14.6 KB ditemukan' "$OUT"
+
+# ---- --clean --rows user-temp --older-than 1d ----
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --scan --json --rows user-temp --older-than 1d
+check "an aged scan counts the old files" test "$(field "$OUT" 'd["rows"][0]["bytes"]')" = 8000
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --json --rows user-temp --older-than 1d
+code=$?
+check "aged clean exits 0" test "$code" = 0
+check "aged clean frees what the scan found" test "$(field "$OUT" 'd["rows"][0]["freed"]')" = 8000
+left="$(cd "$TEMP_DIR" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
+check "only the new files stay" test "$left" = "./mixed/new.log ./new.tmp "
+check "a folder emptied by the rule goes" test ! -e "$TEMP_DIR/deep"
+check "Windows Temp left alone" test -e "$WINTEMP/w.tmp"
+
+# ---- the Event Log record of a clean: Wine's event log only traces it ----
+fill
+WINEDEBUG=trace+eventlog run "$OUT" "$ERR" "$STAGE/Dustrova.exe" --clean --rows recent
+check "the clean's JSON reaches ReportEventW" grep -aq 'trace:eventlog:ReportEventW L"{\\n  \\"schema\\": 1' "$ERR"
+
+# ---- every wrong command line exits 2 and deletes nothing ----
+fill
+before="$(listing)"
+while IFS= read -r line; do
+    read -ra args <<<"$line"
+    run "$OUT" "$ERR" "$STAGE/Dustrova.com" "${args[@]}"
+    code=$?
+    check "exit 2 for: $line" test "$code" = 2
+    check "usage on stderr for: $line" grep -q '^Penggunaan:' "$ERR"
+done <<'EOF_LINES'
+--clean --bogus
+--clean --rows user-temp,nothing
+--clean --older-than 7x
+--clean --scan
+--clean --rows recycle-bin --older-than 1d
+--schedule sometimes
+--json
+EOF_LINES
+run "$OUT" "$ERR" "$STAGE/Dustrova.exe" --clean --rows nothing
+code=$?
+check "Dustrova.exe: exit 2 too" test "$code" = 2
+check "wrong command lines deleted nothing" test "$(listing)" = "$before"
+
+# ---- Task Scheduler: daily then off leaves it as it was; a portable copy refuses ----
+TASKS="$C/windows/system32/tasks"
+tasks_before="$(ls -A "$TASKS" 2>/dev/null)"
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --schedule daily
+code=$?
+check "a portable copy refuses to schedule (exit 1)" test "$code" = 1
+check "with a clear message" grep -q 'Hanya salinan yang terpasang di Program Files' "$ERR"
+check "and registers nothing" test ! -e "$TASKS/Dustrova"
+run "$OUT" "$ERR" "C:\\Program Files\\Dustrova\\Dustrova.com" --schedule daily --rows user-temp --older-than 7d
+code=$?
+check "the installed copy schedules (exit 0)" test "$code" = 0
+# Wine keeps of the definition its settings, not its triggers, principal or command (see the README).
+check "the task is registered" test -f "$TASKS/Dustrova"
+check "a missed start runs as soon as it can" grep -q '<StartWhenAvailable>true</StartWhenAvailable>' "$TASKS/Dustrova"
+run "$OUT" "$ERR" "C:\\Program Files\\Dustrova\\Dustrova.com" --schedule off
+code=$?
+check "--schedule off exits 0" test "$code" = 0
+check "Task Scheduler is as it was" test "$(ls -A "$TASKS" 2>/dev/null)" = "$tasks_before"
+
+# ---- --all-profiles: a second profile's Temp is emptied, its other folders stay ----
+fill
+SECOND="$C/users/second"
+put "$SECOND/AppData/Local/Temp/a.tmp" 1234
+put "$SECOND/AppData/Local/Temp/sub/b.tmp" 766
+put "$SECOND/AppData/Local/Other/keep.dat" 50
+put "$SECOND/Documents/keep.doc" 60
+"$WINE" reg add 'HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList\S-1-5-21-1-2-3-1001' \
+    /v ProfileImagePath /t REG_SZ /d 'C:\users\second' /f >/dev/null 2>&1
+"$WINESERVER" -w
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --all-profiles --rows user-temp --json
+code=$?
+check "--all-profiles exits 0" test "$code" = 0
+check "one row per profile" test "$(field "$OUT" 'sorted(r["profile"] for r in d["rows"])')" = \
+    "['$USER_NAME', 'second']"
+check "the second profile's Temp freed" \
+    test "$(field "$OUT" '[r["freed"] for r in d["rows"] if r["profile"] == "second"][0]')" = 2000
+check "its Temp is empty" test -z "$(ls -A "$SECOND/AppData/Local/Temp")"
+check "its other folders stay" test -e "$SECOND/AppData/Local/Other/keep.dat" -a -e "$SECOND/Documents/keep.doc"
+
+# ---- a refused row: exit 1 ----
+"$WINE" reg add 'HKCU\Environment' /v TEMP /t REG_SZ /d 'C:\windows\system32' /f >/dev/null 2>&1
+"$WINESERVER" -w
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --json --rows user-temp
+code=$?
+check "a refused row makes exit 1" test "$code" = 1
+check "the row is refused" test "$(field "$OUT" 'd["rows"][0]["state"]')" = refused
+check "System32 keeps its files" test -n "$(ls -A "$C/windows/system32")"
+
+# ---- the uninstaller takes the Event Log source away ----
+if [[ -f "$SETUP" ]]; then
+    # The uninstaller copies itself away and returns at once: what counts is the result, awaited.
+    timeout 300 "$WINE" "C:\\Program Files\\Dustrova\\Uninstall.exe" /S >"$PREFIX/uninstall.log" 2>&1
+    no_event_source() { ! timeout 60 "$WINE" reg query "$EVENT_SOURCE" >/dev/null 2>&1; }
+    check "the uninstaller removes the Event Log source" wait_until 120 no_event_source
+fi
+
+# ---- the console's test programs ----
+export WINEPATH="Z:${STAGE//\//\\}"
+for program in console_tests console_faces_tests; do
+    exe="$(find "$BUILD" -name "$program.exe" -not -path "*/stage/*" -print -quit)"
+    log="$PREFIX/$program.log"
+    timeout 300 "$WINE" "$exe" --gtest_color=no >"$log" 2>&1
+    code=$?
+    check "$program under Wine" test "$code" = 0
+    ((code == 0)) || tr -d '\r' <"$log" | grep -E '^\[  FAILED|Failure|Expected|Which is' | head -20
+done
+
+echo "wine-console: $passed passed, $failed failed in $((SECONDS - started)) s"
+((failed == 0))
