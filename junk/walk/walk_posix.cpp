@@ -10,6 +10,7 @@
 
 #include "operations.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -24,13 +25,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "byte_count.h"
+#include "place/mounts_posix.h"
 #include "place/place.h"
 #include "walk_shared.h"
 
@@ -129,6 +133,27 @@ bool identify(int fd, Identity& id) {
     return identify_at(fd, "", id);
 }
 
+// Removes the file `name` and returns what that gave back to the disk. The file is held open while
+// its name goes, so the count is of the object removed, not of what the listing said: it counts only
+// when the unlink took its last name (none left after it). A name swapped for another object since it
+// was listed removes that object, which the count leaves out. -1 when the name is not a regular file
+// on `mount_of` (the walk's root) now: nothing was removed.
+std::int64_t unlink_counted(int dirfd, const char* name, const Identity& mount_of) {
+    const int held = ::openat(dirfd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return 0;
+    Identity id;
+    std::int64_t bytes = -1;
+    if (identify(held, id) && S_ISREG(id.mode) && on_mount_of(mount_of, id)) {
+        bytes = 0;
+        struct stat after {};
+        if (::unlinkat(dirfd, name, 0) == 0 && ::fstat(held, &after) == 0 && after.st_nlink == 0)
+            bytes = counted_size(id.size, id.allocated);
+    }
+    ::close(held);
+    return bytes;
+}
+
 int open_location(const fs::path& path) {
     return detail::open_without_links(path, O_RDONLY);
 }
@@ -222,6 +247,7 @@ public:
 
     // The walk stays on the location's mount; the root of any mount inside is left alone.
     bool on_location_mount(const Identity& id) const { return on_mount_of(_root, id); }
+    const Identity& root() const { return _root; }
 
     bool skipped(const Identity& id) const {
         for (const Skipped& s : _skipped)
@@ -441,8 +467,8 @@ void Worker::file(Frame& frame, const char* name, const Identity& id) {
     if (_walk.mode == Mode::measure) {
         if (id.links <= 1 || _walk.last_name_met(id))
             _bytes = add_saturated(_bytes, bytes);
-    } else if (::unlinkat(frame.fd, name, 0) == 0) {
-        freed(id.links <= 1 ? bytes : 0); // another name keeps the data
+    } else if (const std::int64_t gone = unlink_counted(frame.fd, name, _walk.root()); gone >= 0) {
+        freed(gone); // 0 when another name keeps the data
     }
 }
 
@@ -552,6 +578,43 @@ int open_identified(const fs::path& path, Identity& id) {
     return fd;
 }
 
+// Whether the folder opened is still the one judged at start: the same object on the same mount. A
+// file system mounted anew at the path (a tmpfs unmounted and mounted again) may give the same device
+// and inode numbers to another folder; only the mount id tells them apart.
+bool still_pinned(const Pin& pin, const Identity& id, int fd) {
+    if (!(pin.id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)}))
+        return false;
+    return pin.mount == 0 || pin.mount == (id.mount_id != 0 ? id.mount_id : detail::mount_id_of(fd));
+}
+
+// Free bytes of the file system that holds `fd`'s data; -1 when unknown.
+std::int64_t free_bytes(int fd) {
+    struct statfs s {};
+    if (::fstatfs(fd, &s) != 0)
+        return -1;
+    return static_cast<std::int64_t>(s.f_bfree) * static_cast<std::int64_t>(s.f_bsize);
+}
+
+bool on_overlay(int fd) {
+    struct statfs s {};
+    return ::fstatfs(fd, &s) == 0 && s.f_type == OVERLAYFS_SUPER_MAGIC;
+}
+
+// On an overlay a file whose data lies in a lower layer gives nothing back when its name goes (the
+// upper layer records that it is gone instead), and nothing the overlay shows of a file tells which
+// layer holds its data. So a clean there counts at most what the file system holding the upper layer
+// gained, whose free space is what the overlay reports. `clean` runs the walk with no progress.
+template <typename Clean> std::int64_t clean_counted_by_disk(int fd, const Progress& progress, Clean clean) {
+    const int watch = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); // the walk closes `fd`
+    const std::int64_t before = watch < 0 ? -1 : free_bytes(watch);
+    std::int64_t bytes = clean();
+    const std::int64_t after = watch < 0 ? -1 : free_bytes(watch);
+    close_fd(watch);
+    bytes = before < 0 || after < 0 ? 0 : std::clamp<std::int64_t>(after - before, 0, bytes);
+    progress(bytes);
+    return bytes;
+}
+
 // Walks the location when it is still the folder `pin` holds (any folder when `pin` is null).
 std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, const std::vector<Skipped>& skipped,
                            const Progress& progress, NameBook* names, bool* moved) {
@@ -559,7 +622,7 @@ std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, cons
         *moved = false;
     Identity id;
     const int fd = open_identified(path, id);
-    if (fd >= 0 && pin && !(pin->id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)})) {
+    if (fd >= 0 && pin && !still_pinned(*pin, id, fd)) {
         // Renamed away or replaced since it was judged: nothing of what stands there now is touched.
         ::close(fd);
         if (moved)
@@ -570,6 +633,13 @@ std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, cons
         if (moved && pin)
             *moved = !path.empty();
         return 0;
+    }
+    if (mode == Mode::clean && on_overlay(fd)) {
+        return clean_counted_by_disk(fd, progress, [&] {
+            Node root{nullptr, {}, id.dev, id.ino};
+            Walk walk(mode, id, skipped, {}, names);
+            return walk.run(root, fd);
+        });
     }
     Node root{nullptr, {}, id.dev, id.ino};
     Walk walk(mode, id, skipped, progress, names);
@@ -598,12 +668,13 @@ std::vector<Skipped> skipped_of(const Pin& pin) {
     return skipped;
 }
 
-std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr) {
+std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr,
+                             NameBook* names = nullptr) {
     if (moved)
         *moved = false;
     Identity id;
     const int fd = open_identified(dir, id);
-    if (fd >= 0 && pin && !(pin->id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)})) {
+    if (fd >= 0 && pin && !still_pinned(*pin, id, fd)) {
         ::close(fd); // another folder stands where the judged one was: its files are not ours
         if (moved)
             *moved = true;
@@ -614,27 +685,39 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nu
             *moved = !dir.empty();
         return 0;
     }
-    std::int64_t bytes = 0;
-    auto buffer = std::make_unique<char[]>(LISTING_BUFFER);
-    for (ssize_t got; (got = ::getdents64(fd, buffer.get(), LISTING_BUFFER)) > 0;) {
-        for (ssize_t offset = 0; offset < got;) {
-            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
-            offset += d->d_reclen;
-            if (!is_thumbnail_cache_name(d->d_name))
-                continue;
-            Identity file;
-            if (!identify_at(fd, d->d_name, file))
-                continue;
-            if (S_ISREG(file.mode) && on_mount_of(id, file)) {
-                // Cache files have one name; one with more keeps its data when this one goes.
-                const std::int64_t size = file.links <= 1 ? counted_size(file.size, file.allocated) : 0;
-                if (mode == Mode::measure || ::unlinkat(fd, d->d_name, 0) == 0)
-                    bytes = add_saturated(bytes, size);
-            } else if (S_ISLNK(file.mode) && mode == Mode::clean) {
-                ::unlinkat(fd, d->d_name, 0); // the link goes, its target stays: 0 freed
+    auto list_and_count = [&] {
+        std::int64_t bytes = 0;
+        auto buffer = std::make_unique<char[]>(LISTING_BUFFER);
+        for (ssize_t got; (got = ::getdents64(fd, buffer.get(), LISTING_BUFFER)) > 0;) {
+            for (ssize_t offset = 0; offset < got;) {
+                const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
+                offset += d->d_reclen;
+                if (!is_thumbnail_cache_name(d->d_name))
+                    continue;
+                Identity file;
+                if (!identify_at(fd, d->d_name, file))
+                    continue;
+                if (S_ISREG(file.mode) && on_mount_of(id, file)) {
+                    // Cache files have one name; one with more counts where the scan meets its last name,
+                    // in this walk or another of the same scan, as the clean frees it where its last name goes.
+                    if (mode == Mode::clean) {
+                        bytes = add_saturated(bytes, std::max<std::int64_t>(0, unlink_counted(fd, d->d_name, id)));
+                    } else if (file.links <= 1 ||
+                               (names && names->last_name_met({static_cast<std::uint64_t>(file.dev), 0,
+                                                               static_cast<std::uint64_t>(file.ino)},
+                                                              file.links))) {
+                        bytes = add_saturated(bytes, counted_size(file.size, file.allocated));
+                    }
+                } else if (S_ISLNK(file.mode) && mode == Mode::clean) {
+                    ::unlinkat(fd, d->d_name, 0); // the link goes, its target stays: 0 freed
+                }
             }
         }
-    }
+        return bytes;
+    };
+    const std::int64_t bytes = mode == Mode::clean && on_overlay(fd)
+                                   ? clean_counted_by_disk(fd, Progress{}, list_and_count)
+                                   : list_and_count();
     ::close(fd);
     return bytes;
 }
@@ -665,8 +748,8 @@ std::int64_t clean_thumbnails(const fs::path& dir) {
     return walk_thumbnails(dir, Mode::clean);
 }
 
-std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, bool* moved) {
-    return walk_thumbnails(dir, Mode::measure, &pin, moved);
+std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, NameBook* names, bool* moved) {
+    return walk_thumbnails(dir, Mode::measure, &pin, moved, names);
 }
 
 std::int64_t clean_thumbnails(const fs::path& dir, const Pin& pin, bool* moved) {

@@ -109,6 +109,7 @@ void set_up_environment()
     put_path("USERPROFILE", g_root / "home");
     put_path("TEMP", user_temp());
     qunsetenv("TMP");
+    qunsetenv("TMPDIR"); // read before TEMP on Linux
     put_path("WINDIR", g_root / "windows");
     put_path("LOCALAPPDATA", g_root / "local");
     put_path("APPDATA", g_root / "roaming");

@@ -284,7 +284,7 @@ TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
         const auto got = in_child_text([&]() -> std::string {
             if (!enter_private_mounts() || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16m") != 0)
                 return "cannot";
-            for (const char* name : {"TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
+            for (const char* name : {"TMPDIR", "TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
                 ::unsetenv(name);
             ::setenv("HOME", home.c_str(), 1);
             for (const auto& [name, value] : c.env)

@@ -57,7 +57,7 @@ struct AttackCase {
 std::string run_rows(const AttackCase& c, const Fixture& f) {
     if (!enter_private_mounts() || ::mount("tmpfs", f.disk.c_str(), "tmpfs", 0, "size=16m") != 0)
         return "cannot";
-    for (const char* name : {"TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
+    for (const char* name : {"TMPDIR", "TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
         ::unsetenv(name);
     ::setenv("HOME", f.home.c_str(), 1);
     for (const auto& [name, value] : c.env)

@@ -209,7 +209,7 @@ TEST(Items, OperationsUseTheLocationsOfTheEnvironment) {
     const auto result = in_child([&]() -> std::int64_t {
         ::setenv("TEMP", (tree / "temp").c_str(), 1);
         ::setenv("HOME", (tree / "home").c_str(), 1);
-        for (const char* name : {"TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
+        for (const char* name : {"TMPDIR", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
             ::unsetenv(name);
         std::int64_t measured[7];
         for (std::size_t i = 0; i < 7; ++i)
