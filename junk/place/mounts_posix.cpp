@@ -63,4 +63,12 @@ std::uint64_t mount_id_of(int fd) {
     return 0;
 }
 
+std::uint64_t unique_mount_of(int fd) {
+    struct statx stx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MOUNT_WANTED, &stx) == 0 &&
+        (stx.stx_mask & STATX_MOUNT_WANTED))
+        return stx.stx_mnt_id;
+    return mount_id_of(fd);
+}
+
 } // namespace junk::detail

@@ -21,7 +21,16 @@ struct MountEntry {
 /// Every mount of this namespace, parents before the mounts on them; empty when /proc is not there.
 std::vector<MountEntry> read_mounts();
 
-/// The mount id of the open `fd` (statx, else /proc/self/fdinfo); 0 when neither tells.
+/// The mount id of the open `fd` as mountinfo lists it (statx, else /proc/self/fdinfo); 0 when
+/// neither tells. The kernel gives a freed id to the next mount.
 std::uint64_t mount_id_of(int fd);
+
+/// What statx is asked for to tell mounts apart: the mount id no later mount is given (Linux 6.8),
+/// on older kernels the listed one.
+inline constexpr unsigned STATX_MOUNT_WANTED = 0x00001000U /* STATX_MNT_ID */ | 0x00004000U /* STATX_MNT_ID_UNIQUE */;
+
+/// The mount of the open `fd` as statx with STATX_MOUNT_WANTED tells it (what a walk reads of its
+/// folder); 0 when unknown.
+std::uint64_t unique_mount_of(int fd);
 
 } // namespace junk::detail

@@ -53,7 +53,8 @@ enum class Shown { itself, elsewhere, unknown };
 // and at equal roots the one listed first. That folder, opened again without a link, must be the
 // same object on that very mount (`elsewhere`, `*out` its descriptor); `unknown` when no mount
 // shows it, so nothing vouches for where it lies.
-Shown shown_folder(int fd, const PlaceId& id, std::uint64_t mount, int* out) {
+Shown shown_folder(int fd, const PlaceId& id, int* out) {
+    const std::uint64_t mount = detail::mount_id_of(fd);
     const int up = ::openat(fd, "..", PLACE_FLAGS);
     if (up < 0)
         return Shown::unknown;
@@ -151,7 +152,7 @@ bool OpenPlace::read_facts(const fs::path& asked, bool) {
         return false;
     }
     _id = {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
-    _mount = detail::mount_id_of(as_fd(_handle));
+    _mount = detail::unique_mount_of(as_fd(_handle));
     // The kernel's name for the descriptor; the path opened when /proc is not there.
     std::string link(4096, '\0');
     const std::string proc = "/proc/self/fd/" + std::to_string(as_fd(_handle));
@@ -187,7 +188,7 @@ OpenPlace OpenPlace::parent() const {
     if (!is_open())
         return {};
     int shown = -1;
-    switch (shown_folder(as_fd(_handle), _id, _mount, &shown)) {
+    switch (shown_folder(as_fd(_handle), _id, &shown)) {
     case Shown::unknown:
         return {};
     case Shown::elsewhere: {
@@ -217,7 +218,7 @@ bool OpenPlace::is_root() const {
         return true;
     // A bind mount of a file system's root is that root.
     int shown = -1;
-    if (shown_folder(as_fd(_handle), _id, _mount, &shown) != Shown::elsewhere)
+    if (shown_folder(as_fd(_handle), _id, &shown) != Shown::elsewhere)
         return false;
     OpenPlace there(shown);
     return there.read_facts(fs::path(_final_path)) && there.is_root();

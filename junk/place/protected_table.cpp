@@ -33,8 +33,8 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
         // The whole tree is the system's: only the shared temporary folders and the acting user's home
         // as the password database records it (never HOME, which any program of the user sets) are
         // open. Other homes, /var/*, /mnt, /media, /srv, /opt are not.
-        table.system_trees = {"/",    "/etc",     "/usr", "/boot", "/dev",  "/proc",
-                              "/sys", "/run",     "/var/lib", "/bin", "/sbin", "/lib*"};
+        table.system_trees = {"/",    "/etc", "/usr",     "/boot", "/dev",  "/proc",
+                              "/sys", "/run", "/var/lib", "/bin",  "/sbin", "/lib*"};
         table.tree_openings = {"/tmp", "/var/tmp"};
         // HOME only when it names a folder; the password database's home is protected either way.
         const std::string home = env("HOME");

@@ -91,7 +91,7 @@ bool on_mount_of(const Identity& root, const Identity& id) {
 }
 
 constexpr unsigned STATX_WANTED =
-    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MNT_ID;
+    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | detail::STATX_MOUNT_WANTED;
 
 // `name` relative to `dirfd`, or the open object itself when `name` is "".
 bool identify_at(int dirfd, const char* name, Identity& id) {
@@ -105,7 +105,7 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
             id.links = stx.stx_nlink;
             id.size = stx.stx_size;
             id.allocated = (stx.stx_mask & STATX_BLOCKS) ? stx.stx_blocks * 512 : stx.stx_size;
-            id.mount_id = (stx.stx_mask & STATX_MNT_ID) ? stx.stx_mnt_id : 0;
+            id.mount_id = (stx.stx_mask & detail::STATX_MOUNT_WANTED) ? stx.stx_mnt_id : 0;
             // A bind mount keeps the device number; only this attribute shows its root.
             id.mount_root =
                 (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
@@ -584,7 +584,7 @@ int open_identified(const fs::path& path, Identity& id) {
 bool still_pinned(const Pin& pin, const Identity& id, int fd) {
     if (!(pin.id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)}))
         return false;
-    return pin.mount == 0 || pin.mount == (id.mount_id != 0 ? id.mount_id : detail::mount_id_of(fd));
+    return pin.mount == 0 || pin.mount == (id.mount_id != 0 ? id.mount_id : detail::unique_mount_of(fd));
 }
 
 // Free bytes of the file system that holds `fd`'s data; -1 when unknown.
