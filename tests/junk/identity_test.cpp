@@ -46,13 +46,18 @@ bool stand_in(const fs::path& where) {
     return fs::is_directory(where) && ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=4m") == 0;
 }
 
-// The acting user's home as the password database records it.
-const std::string& password_home() {
-    static const std::string home = [] {
-        const passwd* entry = ::getpwuid(::geteuid());
-        return std::string(entry && entry->pw_dir ? entry->pw_dir : "");
-    }();
-    return home;
+// The acting user's home as the password database records it, asked in the child: in a user
+// namespace of its own the test runs as its root.
+std::string password_home() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+// A case's path: "~/…" in that home, an absolute one as it is, else in the rows' tmpfs.
+fs::path where(const fs::path& disk, const std::string& value) {
+    if (value.starts_with("~/"))
+        return fs::path(password_home()) / value.substr(2);
+    return disk / value;
 }
 
 // A folder of /etc holding a file directly, and that file: what a bind mount of a folder inside a
@@ -79,12 +84,12 @@ struct Fixture {
 
 struct AttackCase {
     const char* what;
-    std::vector<std::pair<const char*, const char*>> env; // values relative to the tmpfs
+    std::vector<std::pair<const char*, const char*>> env; // values as `where` reads them
     std::vector<std::pair<const char*, std::int64_t>> files;
     std::function<bool(const Fixture&)> setup;   // before the program starts; false: cannot here
     std::function<void(const Fixture&)> between; // after the scan, before the clean
     const char* expected;
-    std::vector<const char*> must_stay; // relative to the tmpfs, or absolute
+    std::vector<const char*> must_stay; // as `where` reads them
 };
 
 std::string run_rows(const AttackCase& c, const Fixture& f) {
@@ -94,7 +99,7 @@ std::string run_rows(const AttackCase& c, const Fixture& f) {
         ::unsetenv(name);
     ::setenv("HOME", f.home.c_str(), 1);
     for (const auto& [name, value] : c.env)
-        ::setenv(name, (f.disk / value).c_str(), 1);
+        ::setenv(name, where(f.disk, value).c_str(), 1);
     for (const auto& [name, size] : c.files)
         write_full(f.disk / name, static_cast<std::uintmax_t>(size));
     if (c.setup && !c.setup(f))
@@ -114,7 +119,7 @@ std::string run_rows(const AttackCase& c, const Fixture& f) {
     std::string result = "sizes=" + sizes + " states=" + states + " freed=" + freed + " moved=" + moved +
                          " disk=" + std::to_string(before - used_bytes(f.disk));
     for (const char* stay : c.must_stay) {
-        const fs::path p = stay[0] == '/' ? fs::path(stay) : f.disk / stay;
+        const fs::path p = where(f.disk, stay);
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(p, ec)))
             result += " lost " + std::string(stay);
@@ -123,7 +128,6 @@ std::string run_rows(const AttackCase& c, const Fixture& f) {
 }
 
 TEST(Identity, AttacksOnTheRowsAreRefused) {
-    static const std::string home_temp = password_home() + "/.cache/t", home_keep = password_home() + "/keep";
     const AttackCase cases[] = {
         {"TEMP a read-only bind mount of /etc",
          {{"TEMP", "etc"}},
@@ -288,7 +292,7 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
          "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=8192,0,0,0,0,0,0 moved=0000000 disk=0",
          {"/var/tmp/x"}},
         {"TEMP a folder in the home the password database names",
-         {{"TEMP", home_temp.c_str()}},
+         {{"TEMP", "~/.cache/t"}},
          {},
          [](const Fixture&) {
              if (password_home().empty() || password_home() == "/" || !stand_in(password_home()))
@@ -299,7 +303,7 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
          },
          {},
          "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=8192,0,0,0,0,0,0 moved=0000000 disk=0",
-         {home_keep.c_str()}},
+         {"~/keep"}},
         {"TMPDIR alone",
          {{"TMPDIR", "t"}},
          {{"t/junk", 8 * KIB}, {"t/sub/more", 4 * KIB}},
