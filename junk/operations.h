@@ -44,8 +44,8 @@ struct PlaceId {
 /// A row's folder as judged at start, for the walks of every later run.
 struct Pin {
     PlaceId id;                // the folder judged; another object at its path measures and empties 0
-    std::uint64_t mount = 0;   // Linux: the mount it was judged on; another one there is another object
     std::vector<PlaceId> skip; // other rows' folders inside it: never entered, counted or removed
+    std::uint64_t mount = 0;   // Linux: the mount it was judged on; another one there is another object
 };
 
 /// Files with several names met by the measuring walks that share it, so a file with names in two

@@ -98,7 +98,12 @@ void put_path(const char* name, const fs::path& path)
 void set_up_environment()
 {
     // tear_down() removes the folder itself, after the last window is gone.
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/dustrova-app-XXXXXX"));
+#ifdef Q_OS_WIN
+    const QString base = QDir::tempPath();
+#else
+    const QString base = QStringLiteral("/tmp"); // one of the few folders the location rules open
+#endif
+    QTemporaryDir dir(base + QStringLiteral("/dustrova-app-XXXXXX"));
     if (!dir.isValid())
         std::abort();
     dir.setAutoRemove(false);

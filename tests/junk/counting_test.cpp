@@ -299,7 +299,7 @@ TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempTree tree(fs::temp_directory_path());
+        TempTree tree(open_temp_folder());
         const fs::path disk = tree.dir("disk");
         const fs::path home = tree.dir("home");
         const auto got = in_child_text([&]() -> std::string {

@@ -339,7 +339,7 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
     };
     for (const AttackCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempTree tree(fs::temp_directory_path());
+        TempTree tree(open_temp_folder());
         const Fixture f{tree.dir("disk"), tree.dir("home")};
         const auto got = in_child_text([&] { return run_rows(c, f); });
         ASSERT_TRUE(got.has_value());

@@ -370,7 +370,7 @@ TEST(ProtectedFolders, WindowsFolderFallbacks) {
 #ifndef _WIN32
 // Roots, home and every folder above it are refused however they are spelled; links are resolved once.
 TEST(ProtectedFolders, RootsHomeAndItsAncestors) {
-    TempTree tree(fs::temp_directory_path());
+    TempTree tree(open_temp_folder());
     const fs::path home = tree.dir("home/user");
     const fs::path temp = tree.dir("home/user/tmp");
     tree.link("home/user/tmp-link", temp);
@@ -410,7 +410,7 @@ TEST(ProtectedFolders, RootsHomeAndItsAncestors) {
 }
 
 TEST(ProtectedFolders, ResolvedFromTheEnvironment) {
-    TempTree tree(fs::temp_directory_path());
+    TempTree tree(open_temp_folder());
     const fs::path home = tree.dir("home");
     const fs::path temp = tree.dir("temp");
     struct Case {
@@ -439,7 +439,7 @@ TEST(ProtectedFolders, ResolvedFromTheEnvironment) {
 // The program's own resolution: links resolved once, then judged again; a folder that is not
 // there is missing; two spellings of one folder are one folder.
 TEST(ProtectedFolders, ResolvedOnTheFileSystem) {
-    TempTree tree(fs::temp_directory_path());
+    TempTree tree(open_temp_folder());
     const fs::path home = tree.dir("home");
     const fs::path temp = tree.dir("temp");
     tree.dir("appdata/Microsoft/Windows/Recent");

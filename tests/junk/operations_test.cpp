@@ -202,7 +202,7 @@ TEST(RecycleBin, NeutralOffWindows) {
 // The table's operations reach the locations the process environment names. In a child, so the
 // locations are resolved from this environment however the tests are run.
 TEST(Items, OperationsUseTheLocationsOfTheEnvironment) {
-    TempTree tree(fs::temp_directory_path());
+    TempTree tree(open_temp_folder());
     tree.file("temp/a.bin", 1234);
     tree.file("temp/sub/b.bin", 766);
     tree.dir("home");
