@@ -133,23 +133,27 @@ bool identify(int fd, Identity& id) {
     return identify_at(fd, "", id);
 }
 
-// Removes the file `name` and returns what that gave back to the disk. The file is held open while
-// its name goes, so the count is of the object removed, not of what the listing said: it counts only
-// when the unlink took its last name (none left after it). A name swapped for another object since it
-// was listed removes that object, which the count leaves out. -1 when the name is not a regular file
-// on `mount_of` (the walk's root) now: nothing was removed.
+// Removes the name `name` of the file `held` (open, identified as `id`) and returns what that gave
+// back to the disk: the file's bytes only when no name of it is left after, so the count is of the
+// object the walk holds, not of what the listing said. A name swapped for another object since it was
+// opened removes that object, which is not counted, while the file held keeps its name. -1 when the
+// unlink failed.
+std::int64_t unlink_held(int dirfd, const char* name, int held, const Identity& id) {
+    if (::unlinkat(dirfd, name, 0) != 0)
+        return -1;
+    struct stat after {};
+    return ::fstat(held, &after) == 0 && after.st_nlink == 0 ? counted_size(id.size, id.allocated) : 0;
+}
+
+// The same for a name not opened yet: -1, and nothing removed, when it is no regular file on the
+// mount of `mount_of` now.
 std::int64_t unlink_counted(int dirfd, const char* name, const Identity& mount_of) {
     const int held = ::openat(dirfd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (held < 0)
-        return 0;
+        return -1;
     Identity id;
-    std::int64_t bytes = -1;
-    if (identify(held, id) && S_ISREG(id.mode) && on_mount_of(mount_of, id)) {
-        bytes = 0;
-        struct stat after {};
-        if (::unlinkat(dirfd, name, 0) == 0 && ::fstat(held, &after) == 0 && after.st_nlink == 0)
-            bytes = counted_size(id.size, id.allocated);
-    }
+    const std::int64_t bytes =
+        identify(held, id) && S_ISREG(id.mode) && on_mount_of(mount_of, id) ? unlink_held(dirfd, name, held, id) : -1;
     ::close(held);
     return bytes;
 }
@@ -214,7 +218,7 @@ private:
     void push_frame(Node* node, int fd);
     void list(Frame& frame);
     void entry(Frame& frame, const char* name, unsigned char type);
-    void file(Frame& frame, const char* name, const Identity& id);
+    void file(Frame& frame, const char* name, const Identity& id, int held);
     void freed(std::int64_t bytes);
     void descend(Frame& frame, const char* name);
     void finish_top();
@@ -441,14 +445,21 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
         return;
     }
     if (type == DT_REG || type == DT_UNKNOWN) {
-        // Looked at again even when the listing says "file": the entry may have changed since.
+        // Looked at again even when the listing says "file": the entry may have changed since. A clean
+        // holds it open while it looks, so what it counts is the object its unlink removes.
+        const bool clean = _walk.mode == Mode::clean;
+        const int held = clean ? ::openat(frame.fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
         Identity id;
-        if (!identify_at(frame.fd, name, id))
-            return;
-        if (S_ISREG(id.mode)) {
-            file(frame, name, id);
+        if (clean ? held < 0 || !identify(held, id) : !identify_at(frame.fd, name, id)) {
+            close_fd(held);
             return;
         }
+        if (S_ISREG(id.mode)) {
+            file(frame, name, id, held);
+            close_fd(held);
+            return;
+        }
+        close_fd(held);
         if (S_ISDIR(id.mode)) {
             frame.subdirs.append(name).push_back('\0');
             return;
@@ -460,14 +471,13 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
         ::unlinkat(frame.fd, name, 0);
 }
 
-void Worker::file(Frame& frame, const char* name, const Identity& id) {
+void Worker::file(Frame& frame, const char* name, const Identity& id, int held) {
     if (!_walk.on_location_mount(id))
         return; // a file mounted over this one, from this file system or another: it stays
-    const std::int64_t bytes = counted_size(id.size, id.allocated);
     if (_walk.mode == Mode::measure) {
         if (id.links <= 1 || _walk.last_name_met(id))
-            _bytes = add_saturated(_bytes, bytes);
-    } else if (const std::int64_t gone = unlink_counted(frame.fd, name, _walk.root()); gone >= 0) {
+            _bytes = add_saturated(_bytes, counted_size(id.size, id.allocated));
+    } else if (const std::int64_t gone = unlink_held(frame.fd, name, held, id); gone >= 0) {
         freed(gone); // 0 when another name keeps the data
     }
 }
