@@ -211,6 +211,18 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
          {},
          "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
          {"/home/other/tmp/canary"}},
+        {"TEMP in a second mount of the whole file system holding the homes: judged where it was mounted first",
+         {{"TEMP", "h/other/tmp"}},
+         {},
+         [](const Fixture& f) {
+             if (!stand_in("/home"))
+                 return false;
+             write_full("/home/other/tmp/canary", 4 * KIB);
+             return bind("/home", f.disk / "h");
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"/home/other/tmp/canary"}},
         {"TEMP /var/log",
          {{"TEMP", "/var/log"}},
          {},
