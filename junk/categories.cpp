@@ -55,11 +55,12 @@ std::int64_t folder_clean(const Progress& progress) {
     return bytes;
 }
 
-// The thumbnail cache files of the Explorer folder judged at start.
+// The thumbnail cache files of the Explorer folder judged at start, measured with the scan's book: the
+// thumbnail row comes between User Temp and Recent, whose walks may meet other names of its files.
 std::int64_t thumbnails_size() {
     const Locations& l = locations();
     bool moved = false;
-    const std::int64_t bytes = thumbnail_size(l.explorer_dir, pin_of(Folder::explorer), &moved);
+    const std::int64_t bytes = thumbnail_size(l.explorer_dir, pin_of(Folder::explorer), &scan_names(), &moved);
     g_moved[static_cast<std::size_t>(Folder::explorer)].store(moved);
     return bytes;
 }

@@ -39,10 +39,13 @@ std::string password_database_home() {
 }
 #endif
 
-// The folder a location's text names, for the rows: TEMP (else TMP) and the table's joins.
+// The folder a location's text names, for the rows: the temporary folder and the table's joins.
 std::array<std::string, FOLDER_ROWS> folder_texts(PathStyle style, const EnvLookup& env,
                                                   const SystemFolders& system) {
-    std::string temp = env("TEMP");
+    // Each system's own variable first: TMPDIR on Linux, then TEMP, then TMP.
+    std::string temp = style == PathStyle::posix ? env("TMPDIR") : std::string();
+    if (temp.empty())
+        temp = env("TEMP");
     if (temp.empty())
         temp = env("TMP");
     const std::string windir = windows_folder(env, system);

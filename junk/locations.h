@@ -46,7 +46,7 @@ struct FolderPlace {
 
 /// The junk locations. An empty path means "nothing there": it measures 0 and empties 0.
 struct Locations {
-    std::filesystem::path user_temp;    // TEMP, else TMP
+    std::filesystem::path user_temp;    // TMPDIR (Linux), else TEMP, else TMP
     std::filesystem::path windows_temp; // WINDIR\Temp
     std::filesystem::path prefetch;     // WINDIR\Prefetch
     std::filesystem::path wu_cache;     // WINDIR\SoftwareDistribution\Download

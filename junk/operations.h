@@ -45,6 +45,7 @@ struct PlaceId {
 struct Pin {
     PlaceId id;                // the folder judged; another object at its path measures and empties 0
     std::vector<PlaceId> skip; // other rows' folders inside it: never entered, counted or removed
+    std::uint64_t mount = 0;   // Linux: the mount it was judged on; another one there is another object
     // When not 0, only files whose last write and creation times are both before it (seconds since
     // 1970, UTC) count and go; a folder still goes only when it is empty after that.
     std::int64_t files_before = 0;
@@ -96,8 +97,9 @@ std::int64_t thumbnail_size(const std::filesystem::path& dir);
 /// Deletes them and returns the bytes of those that went.
 std::int64_t clean_thumbnails(const std::filesystem::path& dir);
 /// As above for the folder judged at start: another object at `dir` counts and removes nothing,
-/// and `*moved` (when not null) says so.
-std::int64_t thumbnail_size(const std::filesystem::path& dir, const Pin& pin, bool* moved);
+/// and `*moved` (when not null) says so. A measure with `names` (when not null) shares the book of
+/// the scan's other walks, so a cache file with another name in a row counts once, as the clean frees it.
+std::int64_t thumbnail_size(const std::filesystem::path& dir, const Pin& pin, NameBook* names, bool* moved);
 std::int64_t clean_thumbnails(const std::filesystem::path& dir, const Pin& pin, bool* moved);
 
 /// The recycle bins of all drives; 0 off Windows.

@@ -90,7 +90,7 @@ std::vector<RowResult> run_profile_rows(std::string_view key, bool clean, std::i
             try {
                 if (key == "thumb")
                     row.bytes =
-                        clean ? junk::clean_thumbnails(path, pin, &moved) : junk::thumbnail_size(path, pin, &moved);
+                        clean ? junk::clean_thumbnails(path, pin, &moved) : junk::thumbnail_size(path, pin, nullptr, &moved);
                 else
                     row.bytes = clean ? junk::clean_dir(path, pin, junk::Progress{}, &moved)
                                       : junk::dir_size(path, pin, nullptr, &moved);

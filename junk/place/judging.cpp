@@ -236,6 +236,7 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner) const {
     if (place.state == PlaceState::found) {
         place.resolved = opened.final_path();
         place.pin.id = opened.id();
+        place.pin.mount = opened.mount();
     }
     return place;
 }

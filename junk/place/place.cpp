@@ -11,7 +11,8 @@ OpenPlace::~OpenPlace() {
 }
 
 OpenPlace::OpenPlace(OpenPlace&& other) noexcept
-    : _handle(other._handle), _id(other._id), _final_path(std::move(other._final_path)), _remote(other._remote) {
+    : _handle(other._handle), _id(other._id), _final_path(std::move(other._final_path)), _remote(other._remote),
+      _mount(other._mount) {
     other._handle = CLOSED;
 }
 
@@ -22,6 +23,7 @@ OpenPlace& OpenPlace::operator=(OpenPlace&& other) noexcept {
         _id = other._id;
         _final_path = std::move(other._final_path);
         _remote = other._remote;
+        _mount = other._mount;
         other._handle = CLOSED;
     }
     return *this;

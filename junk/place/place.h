@@ -28,9 +28,10 @@ public:
     /// A protected folder, wherever links lead it: opened as the system resolves `path`.
     static OpenPlace open_resolved(const std::filesystem::path& path);
 
-    /// The folder above, found from this open one (Linux: ".." of the descriptor; Windows: the
-    /// final path's parent, accepted only when this folder's name in it opens to this identity).
-    /// Closed at the root or when it cannot be found.
+    /// The folder above, found from this open one (Linux: ".." of the descriptor, and at the root
+    /// of a mount of a folder inside its file system, a bind mount, ".." of that folder where its file
+    /// system is mounted; Windows: the final path's parent, accepted only when this folder's name in
+    /// it opens to this identity). Closed at the root or when it cannot be found.
     OpenPlace parent() const;
     /// Whether this folder is the root of its file system tree (a drive or share root on Windows).
     bool is_root() const;
@@ -43,6 +44,8 @@ public:
     bool remote() const { return _remote; }
     /// The descriptor or HANDLE itself, for what the system vouches for (vouch_*.cpp); owned by this object.
     std::intptr_t native_handle() const { return _handle; }
+    /// The mount the folder was opened on (Linux: its mount id); 0 when unknown, and on Windows.
+    std::uint64_t mount() const { return _mount; }
 
 private:
     static constexpr std::intptr_t CLOSED = -1;
@@ -55,6 +58,7 @@ private:
     PlaceId _id;
     std::string _final_path;
     bool _remote = false;
+    std::uint64_t _mount = 0;
 };
 
 #ifdef _WIN32

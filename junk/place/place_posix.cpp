@@ -13,6 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "mounts_posix.h"
 #include "walk/walk_shared.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +30,73 @@ std::atomic<bool> openat2_missing{false};
 
 int as_fd(std::intptr_t handle) {
     return static_cast<int>(handle);
+}
+
+bool same_object(int fd, const PlaceId& id) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == id.volume &&
+           static_cast<std::uint64_t>(st.st_ino) == id.file_low;
+}
+
+// Whether `root` is `inner` or a folder above it, as mountinfo writes roots ("/", "/a/b").
+bool root_holds(const std::string& root, const std::string& inner) {
+    if (root == "/")
+        return true;
+    return inner.starts_with(root) && (inner.size() == root.size() || inner[root.size()] == '/');
+}
+
+enum class Shown { itself, elsewhere, unknown };
+
+// Where the folder `fd` really lies. At the root of a mount whose root is a folder inside its file
+// system (a bind mount), or of a later mount of the whole of one, it is judged as that folder where
+// its file system is mounted: the mount of the same file system whose root holds it most closely,
+// and at equal roots the one listed first. That folder, opened again without a link, must be the
+// same object on that very mount (`elsewhere`, `*out` its descriptor); `unknown` when no mount
+// shows it, so nothing vouches for where it lies.
+Shown shown_folder(int fd, const PlaceId& id, int* out) {
+    const std::uint64_t mount = detail::mount_id_of(fd);
+    const int up = ::openat(fd, "..", PLACE_FLAGS);
+    if (up < 0)
+        return Shown::unknown;
+    const std::uint64_t up_mount = detail::mount_id_of(up);
+    ::close(up);
+    if (mount == 0 || up_mount == 0)
+        return Shown::unknown;
+    if (up_mount == mount)
+        return Shown::itself; // not a mount's root (or the namespace's root, whose ".." is itself)
+    const std::vector<detail::MountEntry> mounts = detail::read_mounts();
+    std::size_t self = mounts.size();
+    for (std::size_t i = 0; i < mounts.size(); ++i)
+        if (mounts[i].id == mount)
+            self = i;
+    if (self == mounts.size())
+        return Shown::unknown;
+    const detail::MountEntry& m = mounts[self];
+    const detail::MountEntry* best = nullptr;
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        const detail::MountEntry& c = mounts[i];
+        if (i == self || c.major != m.major || c.minor != m.minor || !root_holds(c.root, m.root))
+            continue;
+        if (c.root.size() == m.root.size() && (c.root != m.root || i > self))
+            continue; // an equal root counts only when listed earlier, so no two mounts lead to each other
+        if (!best || c.root.size() > best->root.size())
+            best = &c;
+    }
+    if (!best)
+        return m.root == "/" ? Shown::itself : Shown::unknown; // the whole file system, mounted once
+    std::string path = best->point;
+    const std::string rest = best->root == "/" ? m.root : m.root.substr(best->root.size());
+    if (rest.size() > 1 || (rest.size() == 1 && rest != "/"))
+        path += (path.back() == '/' && rest.front() == '/') ? rest.substr(1) : rest;
+    const int shown = detail::open_without_links(path, PLACE_FLAGS);
+    if (shown < 0)
+        return Shown::unknown;
+    if (!same_object(shown, id) || detail::mount_id_of(shown) != best->id) {
+        ::close(shown);
+        return Shown::unknown;
+    }
+    *out = shown;
+    return Shown::elsewhere;
 }
 
 } // namespace
@@ -84,6 +152,7 @@ bool OpenPlace::read_facts(const fs::path& asked, bool) {
         return false;
     }
     _id = {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
+    _mount = detail::unique_mount_of(as_fd(_handle));
     // The kernel's name for the descriptor; the path opened when /proc is not there.
     std::string link(4096, '\0');
     const std::string proc = "/proc/self/fd/" + std::to_string(as_fd(_handle));
@@ -116,7 +185,20 @@ OpenPlace OpenPlace::open_resolved(const fs::path& path) {
 }
 
 OpenPlace OpenPlace::parent() const {
-    if (!is_open() || is_root())
+    if (!is_open())
+        return {};
+    int shown = -1;
+    switch (shown_folder(as_fd(_handle), _id, &shown)) {
+    case Shown::unknown:
+        return {};
+    case Shown::elsewhere: {
+        OpenPlace there(shown);
+        return there.read_facts(fs::path(_final_path)) ? there.parent() : OpenPlace();
+    }
+    case Shown::itself:
+        break;
+    }
+    if (is_root())
         return {};
     // ".." of a descriptor is its real parent; at a mount's root the kernel climbs to the folder
     // it is mounted on.
@@ -127,9 +209,19 @@ OpenPlace OpenPlace::parent() const {
 }
 
 bool OpenPlace::is_root() const {
+    if (!is_open())
+        return false;
     struct stat st {};
-    return is_open() && ::fstatat(as_fd(_handle), "..", &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           static_cast<std::uint64_t>(st.st_dev) == _id.volume && static_cast<std::uint64_t>(st.st_ino) == _id.file_low;
+    if (::fstatat(as_fd(_handle), "..", &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (static_cast<std::uint64_t>(st.st_dev) == _id.volume && static_cast<std::uint64_t>(st.st_ino) == _id.file_low)
+        return true;
+    // A bind mount of a file system's root is that root.
+    int shown = -1;
+    if (shown_folder(as_fd(_handle), _id, &shown) != Shown::elsewhere)
+        return false;
+    OpenPlace there(shown);
+    return there.read_facts(fs::path(_final_path)) && there.is_root();
 }
 
 } // namespace junk

@@ -30,13 +30,20 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
     if (style == PathStyle::posix) {
         table.folders = {"/",     "/home", "/root", "/etc", "/usr", "/var", "/opt",  "/srv",
                          "/boot", "/dev",  "/proc", "/sys", "/run", "/bin", "/sbin", "/lib*"};
-        table.system_trees = {"/etc", "/usr", "/boot", "/dev", "/proc", "/sys", "/run", "/var/lib", "/bin", "/sbin",
-                              "/lib*"};
+        // The whole tree is the system's: only the shared temporary folders and the acting user's home
+        // as the password database records it (never HOME, which any program of the user sets) are
+        // open. Other homes, /var/*, /mnt, /media, /srv, /opt are not.
+        table.system_trees = {"/",    "/etc", "/usr",     "/boot", "/dev",  "/proc",
+                              "/sys", "/run", "/var/lib", "/bin",  "/sbin", "/lib*"};
+        table.tree_openings = {"/tmp", "/var/tmp"};
         // HOME only when it names a folder; the password database's home is protected either way.
         const std::string home = env("HOME");
         if (text::split_path(home, style).absolute)
             add(table.folders, home);
         add(table.folders, system.password_home);
+        const text::PathParts pw = text::split_path(system.password_home, style);
+        if (pw.absolute && !pw.dotdot && !pw.parts.empty()) // a home of "/" opens nothing
+            add(table.tree_openings, system.password_home);
     }
     // The Windows folder the rows are given is protected wherever it lies, even off Windows.
     const std::string windir = windows_folder(env, system);

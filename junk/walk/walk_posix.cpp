@@ -10,6 +10,7 @@
 
 #include "operations.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -24,13 +25,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "byte_count.h"
+#include "place/mounts_posix.h"
 #include "place/place.h"
 #include "walk_shared.h"
 
@@ -94,7 +98,8 @@ bool on_mount_of(const Identity& root, const Identity& id) {
 }
 
 constexpr unsigned STATX_WANTED =
-    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MNT_ID | STATX_MTIME;
+    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | detail::STATX_MOUNT_WANTED |
+    STATX_MTIME;
 
 // `name` relative to `dirfd`, or the open object itself when `name` is "".
 bool identify_at(int dirfd, const char* name, Identity& id) {
@@ -108,7 +113,7 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
             id.links = stx.stx_nlink;
             id.size = stx.stx_size;
             id.allocated = (stx.stx_mask & STATX_BLOCKS) ? stx.stx_blocks * 512 : stx.stx_size;
-            id.mount_id = (stx.stx_mask & STATX_MNT_ID) ? stx.stx_mnt_id : 0;
+            id.mount_id = (stx.stx_mask & detail::STATX_MOUNT_WANTED) ? stx.stx_mnt_id : 0;
             // A bind mount keeps the device number; only this attribute shows its root.
             id.mount_root =
                 (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
@@ -137,6 +142,31 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
 
 bool identify(int fd, Identity& id) {
     return identify_at(fd, "", id);
+}
+
+// Removes the name `name` of the file `held` (open, identified as `id`) and returns what that gave
+// back to the disk: the file's bytes only when no name of it is left after, so the count is of the
+// object the walk holds, not of what the listing said. A name swapped for another object since it was
+// opened removes that object, which is not counted, while the file held keeps its name. -1 when the
+// unlink failed.
+std::int64_t unlink_held(int dirfd, const char* name, int held, const Identity& id) {
+    if (::unlinkat(dirfd, name, 0) != 0)
+        return -1;
+    struct stat after {};
+    return ::fstat(held, &after) == 0 && after.st_nlink == 0 ? counted_size(id.size, id.allocated) : 0;
+}
+
+// The same for a name not opened yet: -1, and nothing removed, when it is no regular file on the
+// mount of `mount_of` now.
+std::int64_t unlink_counted(int dirfd, const char* name, const Identity& mount_of) {
+    const int held = ::openat(dirfd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return -1;
+    Identity id;
+    const std::int64_t bytes =
+        identify(held, id) && S_ISREG(id.mode) && on_mount_of(mount_of, id) ? unlink_held(dirfd, name, held, id) : -1;
+    ::close(held);
+    return bytes;
 }
 
 int open_location(const fs::path& path) {
@@ -199,7 +229,7 @@ private:
     void push_frame(Node* node, int fd);
     void list(Frame& frame);
     void entry(Frame& frame, const char* name, unsigned char type);
-    void file(Frame& frame, const char* name, const Identity& id);
+    void file(Frame& frame, const char* name, const Identity& id, int held);
     void freed(std::int64_t bytes);
     void descend(Frame& frame, const char* name);
     void finish_top();
@@ -233,6 +263,7 @@ public:
 
     // The walk stays on the location's mount; the root of any mount inside is left alone.
     bool on_location_mount(const Identity& id) const { return on_mount_of(_root, id); }
+    const Identity& root() const { return _root; }
 
     bool skipped(const Identity& id) const {
         for (const Skipped& s : _skipped)
@@ -426,14 +457,21 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
         return;
     }
     if (type == DT_REG || type == DT_UNKNOWN) {
-        // Looked at again even when the listing says "file": the entry may have changed since.
+        // Looked at again even when the listing says "file": the entry may have changed since. A clean
+        // holds it open while it looks, so what it counts is the object its unlink removes.
+        const bool clean = _walk.mode == Mode::clean;
+        const int held = clean ? ::openat(frame.fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
         Identity id;
-        if (!identify_at(frame.fd, name, id))
-            return;
-        if (S_ISREG(id.mode)) {
-            file(frame, name, id);
+        if (clean ? held < 0 || !identify(held, id) : !identify_at(frame.fd, name, id)) {
+            close_fd(held);
             return;
         }
+        if (S_ISREG(id.mode)) {
+            file(frame, name, id, held);
+            close_fd(held);
+            return;
+        }
+        close_fd(held);
         if (S_ISDIR(id.mode)) {
             frame.subdirs.append(name).push_back('\0');
             return;
@@ -445,17 +483,16 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
         ::unlinkat(frame.fd, name, 0);
 }
 
-void Worker::file(Frame& frame, const char* name, const Identity& id) {
+void Worker::file(Frame& frame, const char* name, const Identity& id, int held) {
     if (!_walk.on_location_mount(id))
         return; // a file mounted over this one, from this file system or another: it stays
     if (!old_enough(_walk.files_before, id))
         return; // younger than the age rule: neither counted nor removed
-    const std::int64_t bytes = counted_size(id.size, id.allocated);
     if (_walk.mode == Mode::measure) {
         if (id.links <= 1 || _walk.last_name_met(id))
-            _bytes = add_saturated(_bytes, bytes);
-    } else if (::unlinkat(frame.fd, name, 0) == 0) {
-        freed(id.links <= 1 ? bytes : 0); // another name keeps the data
+            _bytes = add_saturated(_bytes, counted_size(id.size, id.allocated));
+    } else if (const std::int64_t gone = unlink_held(frame.fd, name, held, id); gone >= 0) {
+        freed(gone); // 0 when another name keeps the data
     }
 }
 
@@ -565,6 +602,43 @@ int open_identified(const fs::path& path, Identity& id) {
     return fd;
 }
 
+// Whether the folder opened is still the one judged at start: the same object on the same mount. A
+// file system mounted anew at the path (a tmpfs unmounted and mounted again) may give the same device
+// and inode numbers to another folder; only the mount id tells them apart.
+bool still_pinned(const Pin& pin, const Identity& id, int fd) {
+    if (!(pin.id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)}))
+        return false;
+    return pin.mount == 0 || pin.mount == (id.mount_id != 0 ? id.mount_id : detail::unique_mount_of(fd));
+}
+
+// Free bytes of the file system that holds `fd`'s data; -1 when unknown.
+std::int64_t free_bytes(int fd) {
+    struct statfs s {};
+    if (::fstatfs(fd, &s) != 0)
+        return -1;
+    return static_cast<std::int64_t>(s.f_bfree) * static_cast<std::int64_t>(s.f_bsize);
+}
+
+bool on_overlay(int fd) {
+    struct statfs s {};
+    return ::fstatfs(fd, &s) == 0 && s.f_type == OVERLAYFS_SUPER_MAGIC;
+}
+
+// On an overlay a file whose data lies in a lower layer gives nothing back when its name goes (the
+// upper layer records that it is gone instead), and nothing the overlay shows of a file tells which
+// layer holds its data. So a clean there counts at most what the file system holding the upper layer
+// gained, whose free space is what the overlay reports. `clean` runs the walk with no progress.
+template <typename Clean> std::int64_t clean_counted_by_disk(int fd, const Progress& progress, Clean clean) {
+    const int watch = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); // the walk closes `fd`
+    const std::int64_t before = watch < 0 ? -1 : free_bytes(watch);
+    std::int64_t bytes = clean();
+    const std::int64_t after = watch < 0 ? -1 : free_bytes(watch);
+    close_fd(watch);
+    bytes = before < 0 || after < 0 ? 0 : std::clamp<std::int64_t>(after - before, 0, bytes);
+    progress(bytes);
+    return bytes;
+}
+
 // Walks the location when it is still the folder `pin` holds (any folder when `pin` is null).
 std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, const std::vector<Skipped>& skipped,
                            const Progress& progress, NameBook* names, bool* moved) {
@@ -572,7 +646,7 @@ std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, cons
         *moved = false;
     Identity id;
     const int fd = open_identified(path, id);
-    if (fd >= 0 && pin && !(pin->id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)})) {
+    if (fd >= 0 && pin && !still_pinned(*pin, id, fd)) {
         // Renamed away or replaced since it was judged: nothing of what stands there now is touched.
         ::close(fd);
         if (moved)
@@ -583,6 +657,13 @@ std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, cons
         if (moved && pin)
             *moved = !path.empty();
         return 0;
+    }
+    if (mode == Mode::clean && on_overlay(fd)) {
+        return clean_counted_by_disk(fd, progress, [&] {
+            Node root{nullptr, {}, id.dev, id.ino};
+            Walk walk(mode, id, skipped, {}, names);
+            return walk.run(root, fd);
+        });
     }
     Node root{nullptr, {}, id.dev, id.ino};
     Walk walk(mode, id, skipped, progress, names);
@@ -612,12 +693,13 @@ std::vector<Skipped> skipped_of(const Pin& pin) {
     return skipped;
 }
 
-std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr) {
+std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr,
+                             NameBook* names = nullptr) {
     if (moved)
         *moved = false;
     Identity id;
     const int fd = open_identified(dir, id);
-    if (fd >= 0 && pin && !(pin->id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)})) {
+    if (fd >= 0 && pin && !still_pinned(*pin, id, fd)) {
         ::close(fd); // another folder stands where the judged one was: its files are not ours
         if (moved)
             *moved = true;
@@ -628,29 +710,41 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nu
             *moved = !dir.empty();
         return 0;
     }
-    std::int64_t bytes = 0;
-    auto buffer = std::make_unique<char[]>(LISTING_BUFFER);
-    for (ssize_t got; (got = ::getdents64(fd, buffer.get(), LISTING_BUFFER)) > 0;) {
-        for (ssize_t offset = 0; offset < got;) {
-            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
-            offset += d->d_reclen;
-            if (!is_thumbnail_cache_name(d->d_name))
-                continue;
-            Identity file;
-            if (!identify_at(fd, d->d_name, file))
-                continue;
-            if (S_ISREG(file.mode) && on_mount_of(id, file)) {
-                if (pin && !old_enough(pin->files_before, file))
+    auto list_and_count = [&] {
+        std::int64_t bytes = 0;
+        auto buffer = std::make_unique<char[]>(LISTING_BUFFER);
+        for (ssize_t got; (got = ::getdents64(fd, buffer.get(), LISTING_BUFFER)) > 0;) {
+            for (ssize_t offset = 0; offset < got;) {
+                const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
+                offset += d->d_reclen;
+                if (!is_thumbnail_cache_name(d->d_name))
                     continue;
-                // Cache files have one name; one with more keeps its data when this one goes.
-                const std::int64_t size = file.links <= 1 ? counted_size(file.size, file.allocated) : 0;
-                if (mode == Mode::measure || ::unlinkat(fd, d->d_name, 0) == 0)
-                    bytes = add_saturated(bytes, size);
-            } else if (S_ISLNK(file.mode) && mode == Mode::clean) {
-                ::unlinkat(fd, d->d_name, 0); // the link goes, its target stays: 0 freed
+                Identity file;
+                if (!identify_at(fd, d->d_name, file))
+                    continue;
+                if (S_ISREG(file.mode) && on_mount_of(id, file)) {
+                    if (pin && !old_enough(pin->files_before, file))
+                        continue;
+                    // Cache files have one name; one with more counts where the scan meets its last name,
+                    // in this walk or another of the same scan, as the clean frees it where its last name goes.
+                    if (mode == Mode::clean) {
+                        bytes = add_saturated(bytes, std::max<std::int64_t>(0, unlink_counted(fd, d->d_name, id)));
+                    } else if (file.links <= 1 ||
+                               (names && names->last_name_met({static_cast<std::uint64_t>(file.dev), 0,
+                                                               static_cast<std::uint64_t>(file.ino)},
+                                                              file.links))) {
+                        bytes = add_saturated(bytes, counted_size(file.size, file.allocated));
+                    }
+                } else if (S_ISLNK(file.mode) && mode == Mode::clean) {
+                    ::unlinkat(fd, d->d_name, 0); // the link goes, its target stays: 0 freed
+                }
             }
         }
-    }
+        return bytes;
+    };
+    const std::int64_t bytes = mode == Mode::clean && on_overlay(fd)
+                                   ? clean_counted_by_disk(fd, Progress{}, list_and_count)
+                                   : list_and_count();
     ::close(fd);
     return bytes;
 }
@@ -681,8 +775,8 @@ std::int64_t clean_thumbnails(const fs::path& dir) {
     return walk_thumbnails(dir, Mode::clean);
 }
 
-std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, bool* moved) {
-    return walk_thumbnails(dir, Mode::measure, &pin, moved);
+std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, NameBook* names, bool* moved) {
+    return walk_thumbnails(dir, Mode::measure, &pin, moved, names);
 }
 
 std::int64_t clean_thumbnails(const fs::path& dir, const Pin& pin, bool* moved) {

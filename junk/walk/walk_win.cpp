@@ -493,7 +493,8 @@ std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, std:
     return walker.run(root, facts.index);
 }
 
-std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr) {
+std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr,
+                             NameBook* names = nullptr) {
     if (moved)
         *moved = false;
     nt::Facts facts;
@@ -511,7 +512,7 @@ std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nu
         return 0;
     }
     const Progress none;
-    Walker walker(mode, facts.volume, {}, none);
+    Walker walker(mode, facts.volume, {}, none, mode == Mode::measure ? names : nullptr);
     walker.files_before(pin ? pin->files_before : 0);
     return walker.thumbnails(folder);
 }
@@ -544,8 +545,8 @@ std::int64_t clean_thumbnails(const fs::path& dir) {
     return walk_thumbnails(dir, Mode::clean);
 }
 
-std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, bool* moved) {
-    return walk_thumbnails(dir, Mode::measure, &pin, moved);
+std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, NameBook* names, bool* moved) {
+    return walk_thumbnails(dir, Mode::measure, &pin, moved, names);
 }
 
 std::int64_t clean_thumbnails(const fs::path& dir, const Pin& pin, bool* moved) {

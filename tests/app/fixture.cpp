@@ -98,7 +98,12 @@ void put_path(const char* name, const fs::path& path)
 void set_up_environment()
 {
     // tear_down() removes the folder itself, after the last window is gone.
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/dustrova-app-XXXXXX"));
+#ifdef Q_OS_WIN
+    const QString base = QDir::tempPath();
+#else
+    const QString base = QStringLiteral("/tmp"); // one of the few folders the location rules open
+#endif
+    QTemporaryDir dir(base + QStringLiteral("/dustrova-app-XXXXXX"));
     if (!dir.isValid())
         std::abort();
     dir.setAutoRemove(false);
@@ -109,6 +114,7 @@ void set_up_environment()
     put_path("USERPROFILE", g_root / "home");
     put_path("TEMP", user_temp());
     qunsetenv("TMP");
+    qunsetenv("TMPDIR"); // read before TEMP on Linux
     put_path("WINDIR", g_root / "windows");
     put_path("LOCALAPPDATA", g_root / "local");
     put_path("APPDATA", g_root / "roaming");

@@ -236,10 +236,31 @@ TEST(Counting, OverlayOnTwoFileSystems) {
             return junk::Skip{};
         },
         20 * KIB, 20 * KIB, 20 * KIB, true, [](const Disks& d) { return holds(d.loc() / "mnt/stays", 4 * KIB); }};
-    const std::string got = run_case(overlay);
-    if (got.starts_with("cannot:"))
-        GTEST_SKIP() << "cannot mount an overlay here: " << got;
-    EXPECT_EQ(got, expected_line(overlay));
+    // Files of the lower layer free nothing when their names go (the upper layer records a whiteout),
+    // and the overlay shows nothing that tells them from the upper layer's: the scan counts them all,
+    // the clean only what the upper layer's file system gained.
+    const CountCase lower{
+        "overlay with files in its lower layer",
+        [](const Disks& d) {
+            for (const char* dir : {"upper", "work"})
+                fs::create_directories(d.b / dir);
+            write_file(d.a / "lower/big", 1 * MIB);
+            write_file(d.a / "lower/sub/small", 8 * KIB);
+            const std::string options = "lowerdir=" + (d.a / "lower").string() + ",upperdir=" +
+                                        (d.b / "upper").string() + ",workdir=" + (d.b / "work").string();
+            mount_or_throw("overlay", d.loc(), "overlay", 0, options.c_str());
+            write_file(d.loc() / "new", 4 * KIB);
+            return junk::Skip{};
+        },
+        1 * MIB + 12 * KIB, 4 * KIB, 4 * KIB, true,
+        [](const Disks& d) { return holds(d.a / "lower/big", 1 * MIB) && holds(d.a / "lower/sub/small", 8 * KIB); }};
+    for (const CountCase& c : {overlay, lower}) {
+        SCOPED_TRACE(c.what);
+        const std::string got = run_case(c);
+        if (got.starts_with("cannot:"))
+            GTEST_SKIP() << "cannot mount an overlay here: " << got;
+        EXPECT_EQ(got, expected_line(c));
+    }
 }
 
 // The rows as the program runs them: locations from the environment, each folder owned by one
@@ -278,13 +299,13 @@ TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempTree tree(fs::temp_directory_path());
+        TempTree tree(open_temp_folder());
         const fs::path disk = tree.dir("disk");
         const fs::path home = tree.dir("home");
         const auto got = in_child_text([&]() -> std::string {
             if (!enter_private_mounts() || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16m") != 0)
                 return "cannot";
-            for (const char* name : {"TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
+            for (const char* name : {"TMPDIR", "TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
                 ::unsetenv(name);
             ::setenv("HOME", home.c_str(), 1);
             for (const auto& [name, value] : c.env)

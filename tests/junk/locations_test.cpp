@@ -48,6 +48,14 @@ TEST(ResolveLocations, EnvironmentTable) {
          joined({"W", "SoftwareDistribution", "Download"}),
          joined({"L", "Microsoft", "Windows", "Explorer"}),
          joined({"A", "Microsoft", "Windows", "Recent"})},
+        {"TMPDIR first on Linux (its own name for the temporary folder), unread on Windows",
+         {{"TMPDIR", "D"}, {"TEMP", "T"}, {"TMP", "X"}},
+         junk::NATIVE_STYLE == junk::PathStyle::posix ? "D" : "T",
+         joined({w.c_str(), "Temp"}),
+         joined({w.c_str(), "Prefetch"}),
+         joined({w.c_str(), "SoftwareDistribution", "Download"}),
+         "",
+         ""},
         {"TEMP unset, TMP used",
          {{"TMP", "X"}},
          "X",
@@ -175,23 +183,37 @@ TEST(ProtectedFolders, EnvironmentToRowStates) {
         {"inside /lib", PathStyle::posix, with(me, {{"TEMP", "/lib/x86_64-linux-gnu"}}), "rmmmmm"},
         {"inside /usr", PathStyle::posix, with(me, {{"TEMP", "/usr/share/doc"}}), "rmmmmm"},
         {"inside /var/lib", PathStyle::posix, with(me, {{"TEMP", "/var/lib/apt"}}), "rmmmmm"},
-        {"a cache under /var is no system tree", PathStyle::posix, with(me, {{"TEMP", "/var/cache/junk"}}),
-         "fmmmmm"},
+        {"a cache under /var: only /var/tmp is open there", PathStyle::posix, with(me, {{"TEMP", "/var/cache/junk"}}),
+         "rmmmmm"},
+        {"/var/log", PathStyle::posix, with(me, {{"TEMP", "/var/log"}}), "rmmmmm"},
+        {"inside /var/spool", PathStyle::posix, with(me, {{"TEMP", "/var/spool/cron"}}), "rmmmmm"},
+        {"inside /var/mail", PathStyle::posix, with(me, {{"TEMP", "/var/mail/x"}}), "rmmmmm"},
+        {"inside /mnt", PathStyle::posix, with(me, {{"TEMP", "/mnt/disk"}}), "rmmmmm"},
+        {"inside /media", PathStyle::posix, with(me, {{"TEMP", "/media/usb/tmp"}}), "rmmmmm"},
+        {"inside /opt", PathStyle::posix, with(me, {{"TEMP", "/opt/app/tmp"}}), "rmmmmm"},
+        {"inside /srv", PathStyle::posix, with(me, {{"TEMP", "/srv/data"}}), "rmmmmm"},
+        {"another user's home", PathStyle::posix, with(me, {{"TEMP", "/home/other/tmp"}}), "rmmmmm"},
+        {"a folder at the root", PathStyle::posix, with(me, {{"TEMP", "/scratch"}}), "rmmmmm"},
+        {"TMPDIR alone", PathStyle::posix, with(me, {{"TMPDIR", "/tmp/d"}}), "fmmmmm"},
+        {"TMPDIR before TEMP", PathStyle::posix, with(me, {{"TMPDIR", "/var/log"}, {"TEMP", "/tmp/t"}}), "rmmmmm"},
         {"/home", PathStyle::posix, with(me, {{"TEMP", "/home"}}), "rmmmmm"},
         {"/root", PathStyle::posix, with(me, {{"TEMP", "/root"}}), "rmmmmm"},
         {"home itself", PathStyle::posix, with(me, {{"TEMP", "/home/me"}}), "rmmmmm"},
-        {"inside home", PathStyle::posix, with(me, {{"TEMP", "/home/me/.cache/tmp"}}), "fmmmmm"},
+        {"inside HOME, which the password database does not name", PathStyle::posix,
+         with(me, {{"TEMP", "/home/me/.cache/tmp"}}), "rmmmmm"},
         {"HOME unset: the password database's home", PathStyle::posix, {{"TEMP", "/srv/people/pw"}}, "rmmmmm"},
         {"HOME empty", PathStyle::posix, {{"HOME", ""}, {"TEMP", "/srv/people"}}, "rmmmmm"},
         {"HOME not absolute", PathStyle::posix, {{"HOME", "~"}, {"TEMP", "/srv/people/pw/"}}, "rmmmmm"},
         {"HOME \"~\" and TEMP=/root", PathStyle::posix, {{"HOME", "~"}, {"TEMP", "/root"}}, "rmmmmm"},
         {"inside the password home", PathStyle::posix, {{"TEMP", "/srv/people/pw/tmp"}}, "fmmmmm"},
         {"the Windows folder the rows are given, off Windows too", PathStyle::posix,
-         with(me, {{"WINDIR", "/srv/win"}, {"TEMP", "/srv/win"}}), "rfffmm"},
+         with(me, {{"WINDIR", "/tmp/win"}, {"TEMP", "/tmp/win"}}), "rfffmm"},
         {"inside its System32", PathStyle::posix,
-         with(me, {{"WINDIR", "/srv/win"}, {"TEMP", "/srv/win/System32/x"}}), "rfffmm"},
-        {"its Temp is Windows Temp's", PathStyle::posix, with(me, {{"WINDIR", "/srv/win"}, {"TEMP", "/srv/win/Temp"}}),
+         with(me, {{"WINDIR", "/tmp/win"}, {"TEMP", "/tmp/win/System32/x"}}), "rfffmm"},
+        {"its Temp is Windows Temp's", PathStyle::posix, with(me, {{"WINDIR", "/tmp/win"}, {"TEMP", "/tmp/win/Temp"}}),
          "fsffmm"},
+        {"a Windows folder outside the open folders opens nothing", PathStyle::posix,
+         with(me, {{"WINDIR", "/srv/win"}, {"TEMP", "/srv/win/Temp"}}), "rrrrmm"},
         {"\"..\" is never resolved as text", PathStyle::posix, with(me, {{"TEMP", "/x/missing/../victim"}}),
          "rmmmmm"},
         {"\"..\" leading", PathStyle::posix, with(me, {{"TEMP", "../tmp"}}), "rmmmmm"},
@@ -296,6 +318,30 @@ TEST(ProtectedFolders, EnvironmentToRowStates) {
     }
 }
 
+// The acting user's home is an opening only as the password database names it, and a home of "/"
+// (some system accounts have one) opens nothing.
+TEST(ProtectedFolders, PasswordHomeIsTheOnlyHomeOpened) {
+    struct Case {
+        const char* password_home;
+        const char* location;
+        junk::PlaceState state;
+    };
+    const Case cases[] = {
+        {"/home/me", "/home/me/tmp", junk::PlaceState::found},
+        {"/home/me", "/home/other/tmp", junk::PlaceState::refused},
+        {"/", "/var/log", junk::PlaceState::refused},
+        {"/", "/scratch", junk::PlaceState::refused},
+        {"/", "/tmp/x", junk::PlaceState::found},
+        {"", "/home/me/tmp", junk::PlaceState::refused},
+    };
+    for (const Case& c : cases) {
+        junk::SystemFolders system;
+        system.password_home = c.password_home;
+        const auto table = junk::protected_table(junk::PathStyle::posix, env_of({}), system);
+        EXPECT_EQ(junk::judge(c.location, table), c.state) << c.password_home << " " << c.location;
+    }
+}
+
 // Without the system's answer, WINDIR is used, and "C:\Windows" when that is unset too.
 TEST(ProtectedFolders, WindowsFolderFallbacks) {
     struct Case {
@@ -324,7 +370,7 @@ TEST(ProtectedFolders, WindowsFolderFallbacks) {
 #ifndef _WIN32
 // Roots, home and every folder above it are refused however they are spelled; links are resolved once.
 TEST(ProtectedFolders, RootsHomeAndItsAncestors) {
-    TempTree tree(fs::temp_directory_path());
+    TempTree tree(open_temp_folder());
     const fs::path home = tree.dir("home/user");
     const fs::path temp = tree.dir("home/user/tmp");
     tree.link("home/user/tmp-link", temp);
@@ -364,7 +410,7 @@ TEST(ProtectedFolders, RootsHomeAndItsAncestors) {
 }
 
 TEST(ProtectedFolders, ResolvedFromTheEnvironment) {
-    TempTree tree(fs::temp_directory_path());
+    TempTree tree(open_temp_folder());
     const fs::path home = tree.dir("home");
     const fs::path temp = tree.dir("temp");
     struct Case {
@@ -393,7 +439,7 @@ TEST(ProtectedFolders, ResolvedFromTheEnvironment) {
 // The program's own resolution: links resolved once, then judged again; a folder that is not
 // there is missing; two spellings of one folder are one folder.
 TEST(ProtectedFolders, ResolvedOnTheFileSystem) {
-    TempTree tree(fs::temp_directory_path());
+    TempTree tree(open_temp_folder());
     const fs::path home = tree.dir("home");
     const fs::path temp = tree.dir("temp");
     tree.dir("appdata/Microsoft/Windows/Recent");

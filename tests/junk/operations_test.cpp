@@ -202,14 +202,14 @@ TEST(RecycleBin, NeutralOffWindows) {
 // The table's operations reach the locations the process environment names. In a child, so the
 // locations are resolved from this environment however the tests are run.
 TEST(Items, OperationsUseTheLocationsOfTheEnvironment) {
-    TempTree tree(fs::temp_directory_path());
+    TempTree tree(open_temp_folder());
     tree.file("temp/a.bin", 1234);
     tree.file("temp/sub/b.bin", 766);
     tree.dir("home");
     const auto result = in_child([&]() -> std::int64_t {
         ::setenv("TEMP", (tree / "temp").c_str(), 1);
         ::setenv("HOME", (tree / "home").c_str(), 1);
-        for (const char* name : {"TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
+        for (const char* name : {"TMPDIR", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
             ::unsetenv(name);
         std::int64_t measured[7];
         for (std::size_t i = 0; i < 7; ++i)

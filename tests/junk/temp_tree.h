@@ -24,11 +24,17 @@ inline void write_full(const std::filesystem::path& path, std::uintmax_t size, c
     }
 }
 
+// The shared temporary folder, for trees the location rules must accept: /tmp is one of the few
+// folders they open, whatever TMPDIR names.
+inline std::filesystem::path open_temp_folder() {
+    return "/tmp";
+}
+
 class TempTree final {
 public:
     TempTree() : TempTree(base()) {}
-    // Under `parent`: the system's temp folder for trees the location rules must accept, since
-    // /dev (and so /dev/shm) is a system tree no location may lie in.
+    // Under `parent`: `open_temp_folder()` for trees the location rules must accept, since /dev (and
+    // so /dev/shm) is a system tree no location may lie in.
     explicit TempTree(const std::filesystem::path& parent) {
         std::string pattern = (parent / "dustrova-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
