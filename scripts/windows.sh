@@ -71,7 +71,7 @@ step "staging the portable folder"
 STAGE="$BUILD/stage/Dustrova-$VERSION-win64"
 rm -rf "$BUILD/stage"
 cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
-x86_64-w64-mingw32-strip --strip-unneeded "$STAGE/Dustrova.exe"
+x86_64-w64-mingw32-strip --strip-unneeded "$STAGE/Dustrova.exe" "$STAGE/Dustrova.com"
 
 # Every DLL the program and its plugins import is either in the folder or part of Windows.
 missing=()

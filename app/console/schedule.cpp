@@ -63,8 +63,11 @@ void complain(const std::string& line) {
 
 std::string task_xml(const std::string& program, const Options& options, const std::string& first_day) {
     std::string arguments = "--clean --rows ";
-    for (std::size_t i = 0; i < options.keys.size(); ++i)
-        arguments += (i ? "," : "") + std::string(id_of_key(options.keys[i]));
+    for (std::size_t i = 0; i < options.keys.size(); ++i) {
+        if (i > 0)
+            arguments += ',';
+        arguments += id_of_key(options.keys[i]);
+    }
     if (options.older_than != 0)
         arguments += " --older-than " + options.older_than_text;
     if (options.all_profiles)
