@@ -173,10 +173,12 @@ check "with a clear message" grep -q 'Hanya salinan yang terpasang di Program Fi
 check "and registers nothing" test ! -e "$TASKS/Dustrova"
 run "$OUT" "$ERR" "C:\\Program Files\\Dustrova\\Dustrova.com" --schedule daily --rows user-temp --older-than 7d
 code=$?
-check "the installed copy schedules (exit 0)" test "$code" = 0
-# Wine keeps of the definition its settings, not its triggers, principal or command (see the README).
-check "the task is registered" test -f "$TASKS/Dustrova"
-check "a missed start runs as soon as it can" grep -q '<StartWhenAvailable>true</StartWhenAvailable>' "$TASKS/Dustrova"
+# Wine keeps no owner or access list: every file reads as the user's, so even the installed copy's folder
+# is one the user's programs could change, and the program refuses it as it would a loosened folder on
+# Windows. Task Scheduler's own road (register, then delete) is console_tests' ConsoleSchedule case.
+check "the installed copy under Wine, whose files all read as the user's, refuses too (exit 1)" test "$code" = 1
+check "saying who could change it" grep -q 'dapat diubah oleh' "$ERR"
+check "and registers nothing" test ! -e "$TASKS/Dustrova"
 run "$OUT" "$ERR" "C:\\Program Files\\Dustrova\\Dustrova.com" --schedule off
 code=$?
 check "--schedule off exits 0" test "$code" = 0

@@ -38,8 +38,11 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }
 
 int run(const std::vector<std::string>& args) {
-    // A scheduled clean runs with rights: DLLs load from the program's folder and System32 alone.
-    platform::restrict_library_search();
+    // A scheduled clean runs with rights: DLLs load from the program's folder and System32 alone, and
+    // when that cannot be had nothing is measured or removed.
+    if (!platform::restrict_library_search() && platform::is_windows() &&
+        (platform::is_admin() || platform::process_elevated()))
+        return 1;
     platform::connect_console();
     const Parsed parsed = parse_arguments(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
     if (!parsed.error.empty())

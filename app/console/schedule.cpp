@@ -137,7 +137,14 @@ int schedule(const Options& options) {
                  platform::executable_path() + ") tidak.");
         return EXIT_ROW_FAILED;
     }
-    const std::string xml = task_xml(platform::executable_path(), options, tomorrow());
+    // ... and in a folder only administrators and the system can change (as the elevation at start
+    // judges it): a task must never run what the user's own programs could put there.
+    const std::string program = platform::executable_path();
+    if (const auto writable = platform::writable_by_others_in(program.substr(0, program.find_last_of("\\/")))) {
+        complain("Salinan ini tidak dijadwalkan: " + writable->path + " dapat diubah oleh " + writable->account + ".");
+        return EXIT_ROW_FAILED;
+    }
+    const std::string xml = task_xml(program, options, tomorrow());
     if (!platform::register_task(TASK_NAME, xml)) {
         complain("Tugas \"Dustrova\" tidak dapat didaftarkan di Task Scheduler (perlu hak administrator).");
         return EXIT_ROW_FAILED;

@@ -11,6 +11,8 @@
 #include "arguments.h"
 #include "operations.h"
 #include "place/place.h"
+#include "platform/administration.h"
+#include "platform/platform.h"
 #include "report.h"
 #include "schedule.h"
 
@@ -150,6 +152,24 @@ TEST(ConsoleSchedule, TheTaskRunsTheProgramWithRightsAndCatchesUpMissedStarts) {
                              "<RunLevel>HighestAvailable</RunLevel>", "<StartWhenAvailable>true</StartWhenAvailable>",
                              "<UserId>S-1-5-18</UserId>", "<ScheduleByWeek>", "2027-01-02T03:00:00"})
         EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+}
+
+// The task goes into Task Scheduler and leaves it as it found it. The program itself refuses to schedule
+// a copy whose folder the user's own programs could change, and under Wine every file is the user's, so
+// the scheduler's road is shown here with the program's own definition.
+TEST(ConsoleSchedule, RegisteredThenDeletedLeavesTaskSchedulerAsItWas) {
+    if (!platform::is_windows())
+        GTEST_SKIP() << "Task Scheduler is Windows' own";
+    const std::string name = "Dustrova test " + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    const console::Parsed parsed = console::parse_arguments({"--schedule", "daily", "--rows", "user-temp"});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_FALSE(platform::task_exists(name));
+    ASSERT_TRUE(platform::register_task(name, console::task_xml("C:\\Program Files\\Dustrova\\Dustrova.com",
+                                                                parsed.options, "2027-01-02")));
+    EXPECT_TRUE(platform::task_exists(name));
+    EXPECT_TRUE(platform::delete_task(name));
+    EXPECT_FALSE(platform::task_exists(name));
+    EXPECT_TRUE(platform::delete_task(name)); // not there: nothing to do
 }
 
 } // namespace
