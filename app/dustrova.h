@@ -17,6 +17,7 @@
 #include "chrome/geometry.h"
 #include "chrome/title_bar.h"
 #include "categories.h"
+#include "clean_shares.h"
 #include "glyph_api.h"
 #include "platform.h"
 #include "posting.h"
@@ -135,11 +136,14 @@ private:
     void _set_startup(bool enable);
     void _toggle_startup();
 
-    // Runs (runs.cpp). A clean's worker gets its own copy of each category with the size last scanned.
+    // Runs (runs.cpp). A clean's worker gets its own copy of each category with the size last scanned
+    // and the stretch of the bar the row moves through.
     struct CleanItem {
         junk::Category category;
         std::int64_t scanned = 0;
+        BarSpan span;
     };
+    static void _plan_clean(std::vector<CleanItem>& items, bool after_scan);
     static void _scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause);
     static void _clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem> items,
                               std::chrono::milliseconds pause);
@@ -158,6 +162,7 @@ private:
 
     std::shared_ptr<UiRoad> _ui = std::make_shared<UiRoad>(this);
     bool _busy = false;
+    bool _scan_done = false; // a scan has finished: a clean's bar weighs the rows by what it measured
     Sizes _sizes;
     ByKey<QCheckBox> _check_vars;
     GlyphApi _glyphs;

@@ -144,18 +144,20 @@ std::int64_t slow_clean(const junk::Progress& progress)
     return 1000000;
 }
 
-// The bar as the UI thread last saw it, for a clean that keeps pace with what the window shows.
+// The bar as the UI thread last saw it, for a clean that keeps pace with what the window shows, and where
+// the first row's stretch of the bar ends.
 std::atomic<double> g_bar_seen{0.0};
+std::atomic<double> g_first_end{1.0};
 
 // Reports like `slow_clean`, but after each report waits (up to 10 s) until the UI thread has seen the bar
-// reach it, as the first of three rows scanned at 1,000,000 bytes: on a busy machine the window may lag
+// reach it, as the first row, scanned at 1,000,000 bytes: on a busy machine the window may lag
 // the clean by much more than a report's 50 ms, and every report must still be seen on its way.
 std::int64_t paced_clean(const junk::Progress& progress)
 {
     for (int k = 1; k <= 10; ++k) {
         std::this_thread::sleep_for(50ms);
         progress(k * 100000);
-        const double target = k / 30.0 - 1e-9;
+        const double target = k / 10.0 * g_first_end.load() - 1e-9;
         const auto until = std::chrono::steady_clock::now() + 10s;
         while (g_bar_seen.load() < target && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(2ms);
@@ -191,11 +193,13 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
     open();
     probe().set_run_pause(60ms);
     g_bar_seen = 0.0;
-    // Three rows: one that frees what it was scanned at, one that frees twice that (capped at its end),
-    // and one never scanned (the bar waits for its end).
-    probe().clean_with({{fake("user_temp", paced_clean), 1000000},
-                        {fake("win_temp", slow_clean), 500000},
-                        {fake("prefetch", slow_clean), 0}});
+    // Three rows after a scan: one that frees what it was scanned at, one that frees twice that (capped at its
+    // end), and one scanned at 0 (its small share waits for its end).
+    const std::vector<BarSpan> spans = probe().clean_with({{fake("user_temp", paced_clean), 1000000},
+                                                           {fake("win_temp", slow_clean), 500000},
+                                                           {fake("prefetch", slow_clean), 0}});
+    ASSERT_EQ(spans.size(), 3u);
+    g_first_end = spans[0].end;
     struct Seen {
         QString status;
         bool row_done; // the row's size was set to 0: its clean has returned
@@ -218,20 +222,79 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
     for (const Seen& s : seen) {
         EXPECT_GE(s.value, last) << "the bar went back";
         last = s.value;
-        const double third = 1.0 / 3;
         if (s.row_done)
             continue;
         if (s.status.startsWith("Membersihkan 1/3")) {
-            EXPECT_LE(s.value, third + 1e-9);
-            within_first += s.value > 0.05 && s.value < third - 0.05;
+            EXPECT_LE(s.value, spans[0].end + 1e-9);
+            within_first += s.value > 0.05 && s.value < spans[0].end - 0.05;
         } else if (s.status.startsWith("Membersihkan 2/3")) {
-            EXPECT_LE(s.value, 2 * third + 1e-9) << "a row freeing more than it was scanned at stops at its end";
+            EXPECT_LE(s.value, spans[1].end + 1e-9) << "a row freeing more than it was scanned at stops at its end";
         } else if (s.status.startsWith("Membersihkan 3/3")) {
-            EXPECT_LE(s.value, 2 * third + 1e-9) << "a row never scanned does not move the bar until its end";
+            EXPECT_LE(s.value, spans[1].end + 1e-9) << "a row scanned at 0 does not move the bar until its end";
         }
     }
     EXPECT_GE(within_first, 3) << "the bar moved within the first row";
     EXPECT_EQ(window->status_label->text(), "✓ 2.9 MB berhasil dibebaskan");
+}
+
+TEST_F(Truth, ACleanAfterAScanGivesEachRowThePartOfTheBarItsBytesWeigh)
+{
+    // One row holds nearly everything; the others a little or nothing.
+    fixture::write_file(fixture::user_temp() / "big.tmp", 60'000'000);
+    fixture::write_file(fixture::windows_temp() / "small.tmp", 40'000);
+    fixture::write_file(fixture::recent() / "a.lnk", 4'000);
+    open();
+    // Long enough that the window sees each row's status on its own, even on a busy machine.
+    probe().set_run_pause(400ms);
+    run_to_end(window->scan_btn);
+    const int rows = 6; // every row but the unchecked Recycle Bin
+    ASSERT_TRUE(window->status_label->text().isEmpty());
+
+    // BERSIHKAN: while the second row's status shows (its clean is quick, the pause after it is not), the bar
+    // is headed past the big first row's share to the end of the second's small one.
+    press(window->clean_btn);
+    double at_second = -1;
+    double last = 0;
+    bool went_back = false;
+    ASSERT_TRUE(wait_until([&] {
+        const double value = window->progress->value();
+        went_back |= value < last - 1e-9;
+        last = value;
+        if (at_second < 0 && window->status_label->text().startsWith(QStringLiteral("Membersihkan 2/%1").arg(rows)))
+            at_second = probe().progress_target();
+        return !probe().busy();
+    }, 120000));
+    ASSERT_GE(at_second, 0) << "the second row's status was seen";
+    EXPECT_GT(at_second, 0.9) << "User Temp held nearly all the bytes";
+    EXPECT_LT(at_second, 0.97) << "the rows after it keep a share";
+    EXPECT_FALSE(went_back);
+    ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
+
+    // A second BERSIHKAN: every row now measures 0 as the first one left them, so the steps weigh alike again.
+    fixture::write_file(fixture::user_temp() / "new.tmp", 40'000);
+    press(window->clean_btn);
+    at_second = -1;
+    ASSERT_TRUE(wait_until([&] {
+        if (at_second < 0 && window->status_label->text().startsWith(QStringLiteral("Membersihkan 2/%1").arg(rows)))
+            at_second = probe().progress_target();
+        return !probe().busy();
+    }, 120000));
+    EXPECT_NEAR(at_second, 2.0 / rows, 1e-9);
+}
+
+TEST_F(Truth, ACleanWithoutAScanWeighsTheStepsAlike)
+{
+    fixture::write_file(fixture::user_temp() / "big.tmp", 60'000'000);
+    open();
+    probe().set_run_pause(400ms);
+    press(window->clean_btn);
+    double at_second = -1;
+    ASSERT_TRUE(wait_until([&] {
+        if (at_second < 0 && window->status_label->text().startsWith(QStringLiteral("Membersihkan 2/6")))
+            at_second = probe().progress_target();
+        return !probe().busy();
+    }, 120000));
+    EXPECT_NEAR(at_second, 2.0 / 6, 1e-9);
 }
 
 TEST_F(Truth, AChattyCleanReachesTheUiThreadOnlyAFewTimesASecond)
