@@ -87,17 +87,18 @@ void Dustrova::_place_in(const chrome::WorkArea& area)
 
 QRect Dustrova::_fit_to(const chrome::WorkArea& area)
 {
-    // What the window gives up comes first from the room left below the log, then from the log itself,
-    // down to a few lines; everything above the log keeps its size and place.
-    if (_spare < 0) {
+    // At full height the log takes the room the rest of the panel leaves, down to the content's bottom
+    // margin. On a lower area the log alone gives up height, down to a few lines; everything above it
+    // keeps its size and place.
+    if (_log_full < 0) {
         // Measured once, on the layout as built: later its sizes are cached until the event loop runs.
-        _spare = layout() != nullptr ? std::max(HEIGHT - layout()->minimumSize().height(), 0) : 0;
+        const int spare = layout() != nullptr ? std::max(HEIGHT - layout()->minimumSize().height(), 0) : 0;
+        _log_full = LOG_HEIGHT + spare;
     }
-    const int spare = _spare;
-    const int log_give = log != nullptr ? std::max(LOG_HEIGHT - log->height_for_lines(LOG_MIN_LINES), 0) : 0;
-    const QRect place = chrome::fitted_geometry(area, WIDTH, HEIGHT, spare + log_give);
+    const int log_give = log != nullptr ? std::max(_log_full - log->height_for_lines(LOG_MIN_LINES), 0) : 0;
+    const QRect place = chrome::fitted_geometry(area, WIDTH, HEIGHT, log_give);
     if (log != nullptr)
-        log->setFixedHeight(LOG_HEIGHT - std::max(HEIGHT - place.height() - spare, 0));
+        log->setFixedHeight(_log_full - std::max(HEIGHT - place.height(), 0));
     setFixedSize(place.size());
     if (layout() != nullptr)
         layout()->activate();

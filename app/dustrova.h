@@ -45,7 +45,7 @@ class Dustrova final : public QWidget {
 public:
     static constexpr int WIDTH = 560;
     static constexpr int HEIGHT = 778;
-    static constexpr int LOG_HEIGHT = 210;
+    static constexpr int LOG_HEIGHT = 210; // at least; in the full window it also takes the room left below
     // On a work area lower than the window the log gives up height, down to this many lines.
     static constexpr int LOG_MIN_LINES = 3;
 
@@ -190,5 +190,5 @@ private:
     std::chrono::milliseconds _run_pause{180};
     std::map<const QObject*, std::uint64_t> _writes; // per label or bar: how many writes were asked
     double _progress_target = 0.0;                   // the bar's last target in this run
-    int _spare = -1; // room the full-size layout leaves below the log; measured on first placing
+    int _log_full = -1; // the log's height in the full window: LOG_HEIGHT and the room left below it
 };
