@@ -107,6 +107,12 @@ QRect Dustrova::_fit_to(const chrome::WorkArea& area)
 
 void Dustrova::_set_appwindow()
 {
+    // A window that starts in the tray gets its fixes when it is first shown: hiding and showing it now
+    // would bring it up.
+    if (!isVisible()) {
+        _fixes_on_show = true;
+        return;
+    }
     const platform::NativeWindow frame = chrome::outer_frame_of(this);
     if (frame == 0 || !platform::set_appwindow(frame)) {
         _hwnd = 0;
@@ -136,6 +142,10 @@ void Dustrova::_round_corners()
 void Dustrova::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (_fixes_on_show) {
+        _fixes_on_show = false;
+        QTimer::singleShot(12, this, &Dustrova::_set_appwindow);
+    }
     if (!_screen_hooked && windowHandle() != nullptr) {
         _screen_hooked = true;
         connect(windowHandle(), &QWindow::screenChanged, this, &Dustrova::_screen_changed);
@@ -188,18 +198,28 @@ bool Dustrova::_setup_tray()
     return true;
 }
 
-void Dustrova::_tray_show()
+void Dustrova::_tray_show() { QMetaObject::invokeMethod(this, &Dustrova::bring_forward, Qt::QueuedConnection); }
+
+void Dustrova::bring_forward()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            showNormal();
-            raise();
-            activateWindow();
-            if (platform::is_windows())
-                QTimer::singleShot(20, this, &Dustrova::_round_corners);
-        },
-        Qt::QueuedConnection);
+    if (_hand_over) {
+        const auto hand_over = std::exchange(_hand_over, nullptr);
+        if (hand_over()) {
+            close();
+            return;
+        }
+    }
+    showNormal();
+    raise();
+    activateWindow();
+    if (platform::is_windows())
+        QTimer::singleShot(20, this, &Dustrova::_round_corners);
+}
+
+void Dustrova::start_in_tray()
+{
+    if (!_setup_tray())
+        showMinimized();
 }
 
 void Dustrova::_tray_exit()

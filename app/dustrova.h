@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -61,6 +62,12 @@ public:
     // A line about how the program started (for example why it runs without rights), shown in the
     // activity log until the first run clears it.
     void note_start(const QString& text);
+    // The start from the Run value: only the tray icon shows (the window minimized where there is no tray).
+    void start_in_tray();
+    // Shows the window and brings it to the front, from the tray or when a later start asks for it. The first
+    // time, `hand_over` (when given) may pass the window to another copy: true, and this one closes.
+    void bring_forward();
+    void set_open_hand_over(std::function<bool()> hand_over) { _hand_over = std::move(hand_over); }
 
     // A file shipped with the program, from the executable's folder.
     static QString resource_path(const QString& rel);
@@ -179,8 +186,10 @@ private:
     chrome::DragFilter* _drag = nullptr;
     platform::NativeWindow _hwnd = 0; // the outer frame, once the Windows fix has run
     bool _fixes_done = !platform::is_windows(); // the start-up chain of the Windows fixes has ended
+    bool _fixes_on_show = false;                // the window was hidden when they were due: at its first show
     bool _screen_hooked = false;                // the native window's screen changes reach the window
     std::unique_ptr<TrayIcon> _tray_icon;
+    std::function<bool()> _hand_over;
     int _off_x = 0;
     int _off_y = 0;
     bool _system_move = false; // the window system moves the window for this drag

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform.h"
 
@@ -62,6 +63,12 @@ bool elevate(int argc, char** argv) {
         for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
             args.emplace_back(argv[i]);
     }
+    return elevate_with(std::move(args));
+}
+
+bool elevate_with(std::vector<std::string> args) {
+    if (!platform::is_windows())
+        return false;
     if (args.empty())
         args.emplace_back("Dustrova.exe");
     args.insert(args.begin() + 1, ELEVATED_COPY_ARGUMENT);
@@ -100,7 +107,7 @@ StartStep start_step(bool windows, bool admin, bool elevated_copy, bool folder_o
     return StartStep::elevate;
 }
 
-Start start_with_rights(int argc, char** argv) {
+Start start_with_rights(int argc, char** argv, bool ask, const std::vector<std::string>& copy_args) {
     if (!platform::is_windows())
         return {};
     const bool admin = platform::is_admin() || platform::process_elevated();
@@ -111,6 +118,8 @@ Start start_with_rights(int argc, char** argv) {
         platform::restrict_library_search();
         return {false, true, {}};
     }
+    if (!ask)
+        return {};
     const bool copy = is_elevated_copy(platform::command_line_arguments());
     std::optional<platform::OpenPlace> open;
     if (!copy) {
@@ -124,7 +133,7 @@ Start start_with_rights(int argc, char** argv) {
         return {false, false,
                 "Berjalan tanpa hak administrator: " + open->path + " dapat diubah oleh " + open->account + "."};
     case StartStep::elevate:
-        return {elevate(argc, argv), false, {}};
+        return {copy_args.empty() ? elevate(argc, argv) : elevate_with(copy_args), false, {}};
     case StartStep::run:
         break;
     }
