@@ -218,6 +218,9 @@ void Dustrova::bring_forward()
 
 void Dustrova::start_in_tray()
 {
+    // The native window exists all the same, hidden: what finds the program by its window (the installer
+    // asking a running copy to close) finds this one too.
+    winId();
     if (!_setup_tray())
         showMinimized();
 }
