@@ -14,9 +14,6 @@ namespace platform {
 
 namespace {
 
-// Set: a later start waits on nothing and cannot change anything else; the creator keeps all rights.
-constexpr DWORD SIGNAL_RIGHTS = EVENT_MODIFY_STATE | SYNCHRONIZE;
-
 std::wstring event_name(const std::string& name_utf8) {
     return L"Local\\" + detail::to_wide(name_utf8);
 }
@@ -43,15 +40,15 @@ std::wstring token_user_sid() {
     return sid;
 }
 
-// Who may set the event: the user, from an elevated copy's unelevated starts too (an elevated token's own
-// default list leaves them out), and the session's interactive users, for a copy elevated under another
-// administrator's account. Medium integrity, so an unelevated start may write it; nobody but the creator,
-// SYSTEM and Administrators gets any other right.
+// Who may set the event and wait on it: the user, whose unelevated starts an elevated copy's own default
+// list would leave out, and the session's interactive users, for a copy elevated under another
+// administrator's account. Medium integrity, so an unelevated start may write it. Nobody but SYSTEM and
+// Administrators gets any other right; the creator's own handle has all it needs.
 std::wstring event_sddl() {
     std::wstring sddl = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x100002;;;IU)";
     const std::wstring user = token_user_sid();
     if (!user.empty())
-        sddl += L"(A;;GA;;;" + user + L")";
+        sddl += L"(A;;0x100002;;;" + user + L")";
     return sddl + L"S:(ML;;NW;;;ME)";
 }
 

@@ -2,6 +2,7 @@
 // why it may find nothing, and the bar moves within a long clean.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -237,7 +238,44 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
     EXPECT_EQ(window->status_label->text(), "✓ 2.9 MB berhasil dibebaskan");
 }
 
-TEST_F(Truth, ACleanAfterAScanGivesEachRowThePartOfTheBarItsBytesWeigh)
+namespace {
+
+// Presses BERSIHKAN and waits for the clean's end; the lowest and highest targets of the bar seen while the
+// second row's status showed (the end of the first row's stretch while the second is cleaned, if the window
+// sees that, then the end of its own during the pause after it), and whether the bar ever went back.
+struct SecondRow {
+    double low = 2;
+    double high = -1;
+    bool went_back = false;
+};
+
+} // namespace
+
+class CleanWeights : public WindowTest {
+protected:
+    SecondRow clean_watching_the_second_row(int rows)
+    {
+        SecondRow seen;
+        double last = 0;
+        press(window->clean_btn);
+        const QString second = QStringLiteral("Membersihkan 2/%1").arg(rows);
+        EXPECT_TRUE(wait_until([&] {
+            const double value = window->progress->value();
+            seen.went_back |= value < last - 1e-9;
+            last = value;
+            if (window->status_label->text().startsWith(second)) {
+                seen.low = std::min(seen.low, probe().progress_target());
+                seen.high = std::max(seen.high, probe().progress_target());
+            }
+            return !probe().busy();
+        }, 120000));
+        EXPECT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
+        EXPECT_GE(seen.high, 0) << "the second row's status was seen";
+        return seen;
+    }
+};
+
+TEST_F(CleanWeights, AfterAScanEachRowTakesThePartOfTheBarItsBytesWeigh)
 {
     // One row holds nearly everything; the others a little or nothing.
     fixture::write_file(fixture::user_temp() / "big.tmp", 60'000'000);
@@ -248,53 +286,28 @@ TEST_F(Truth, ACleanAfterAScanGivesEachRowThePartOfTheBarItsBytesWeigh)
     probe().set_run_pause(400ms);
     run_to_end(window->scan_btn);
     const int rows = 6; // every row but the unchecked Recycle Bin
-    ASSERT_TRUE(window->status_label->text().isEmpty());
 
-    // BERSIHKAN: while the second row's status shows (its clean is quick, the pause after it is not), the bar
-    // is headed past the big first row's share to the end of the second's small one.
-    press(window->clean_btn);
-    double at_second = -1;
-    double last = 0;
-    bool went_back = false;
-    ASSERT_TRUE(wait_until([&] {
-        const double value = window->progress->value();
-        went_back |= value < last - 1e-9;
-        last = value;
-        if (at_second < 0 && window->status_label->text().startsWith(QStringLiteral("Membersihkan 2/%1").arg(rows)))
-            at_second = probe().progress_target();
-        return !probe().busy();
-    }, 120000));
-    ASSERT_GE(at_second, 0) << "the second row's status was seen";
-    EXPECT_GT(at_second, 0.9) << "User Temp held nearly all the bytes";
-    EXPECT_LT(at_second, 0.97) << "the rows after it keep a share";
-    EXPECT_FALSE(went_back);
-    ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
+    const SecondRow first = clean_watching_the_second_row(rows);
+    EXPECT_GT(first.low, 0.9) << "User Temp held nearly all the bytes: the bar was past 90 % when it was done";
+    EXPECT_LT(first.high, 0.97) << "the rows after it keep a share each";
+    EXPECT_FALSE(first.went_back);
 
     // A second BERSIHKAN: every row now measures 0 as the first one left them, so the steps weigh alike again.
     fixture::write_file(fixture::user_temp() / "new.tmp", 40'000);
-    press(window->clean_btn);
-    at_second = -1;
-    ASSERT_TRUE(wait_until([&] {
-        if (at_second < 0 && window->status_label->text().startsWith(QStringLiteral("Membersihkan 2/%1").arg(rows)))
-            at_second = probe().progress_target();
-        return !probe().busy();
-    }, 120000));
-    EXPECT_NEAR(at_second, 2.0 / rows, 1e-9);
+    const SecondRow again = clean_watching_the_second_row(rows);
+    EXPECT_GE(again.low, 1.0 / rows - 1e-9);
+    EXPECT_NEAR(again.high, 2.0 / rows, 1e-9);
 }
 
-TEST_F(Truth, ACleanWithoutAScanWeighsTheStepsAlike)
+TEST_F(CleanWeights, WithoutAScanTheStepsWeighAlike)
 {
     fixture::write_file(fixture::user_temp() / "big.tmp", 60'000'000);
     open();
     probe().set_run_pause(400ms);
-    press(window->clean_btn);
-    double at_second = -1;
-    ASSERT_TRUE(wait_until([&] {
-        if (at_second < 0 && window->status_label->text().startsWith(QStringLiteral("Membersihkan 2/6")))
-            at_second = probe().progress_target();
-        return !probe().busy();
-    }, 120000));
-    EXPECT_NEAR(at_second, 2.0 / 6, 1e-9);
+    const SecondRow seen = clean_watching_the_second_row(6);
+    EXPECT_GE(seen.low, 1.0 / 6 - 1e-9);
+    EXPECT_NEAR(seen.high, 2.0 / 6, 1e-9);
+    EXPECT_FALSE(seen.went_back);
 }
 
 TEST_F(Truth, AChattyCleanReachesTheUiThreadOnlyAFewTimesASecond)

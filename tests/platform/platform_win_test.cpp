@@ -433,6 +433,13 @@ TEST(SessionInstance, OthersMayOnlySignalTheClaim) {
     EXPECT_NE(sddl.find("D:P"), std::string::npos) << sddl;
     EXPECT_NE(sddl.find(";;0x100002;;;IU)"), std::string::npos) << sddl;
     EXPECT_EQ(sddl.find("WD)"), std::string::npos) << "nothing for Everyone: " << sddl;
+    // Accounts named by their SID (the user) may only signal it too.
+    std::size_t named = 0, signal_only = 0;
+    for (std::size_t at = sddl.find(";;;S-"); at != std::string::npos; at = sddl.find(";;;S-", at + 1)) {
+        ++named;
+        signal_only += sddl.compare(at - 10, 10, ";;0x100002") == 0;
+    }
+    EXPECT_EQ(named, signal_only) << sddl;
 }
 
 } // namespace
