@@ -420,6 +420,7 @@ if [[ -z "$APP_PID" ]]; then
         xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1 2>/dev/null
         if wait_until 30 main_window >/dev/null && W="$(main_window)" && wait_until 15 mapped "$W"; then
             pass "a click on its tray icon opens the window"
+            sleep 2 # as at a start, the taskbar, icon and corner fixes hide and show it once more
         else
             fail "a click on its tray icon opens the window"
         fi
