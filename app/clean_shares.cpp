@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-std::vector<BarSpan> clean_spans(const std::vector<std::int64_t>& scanned, bool after_scan)
-{
+std::vector<BarSpan> clean_spans(const std::vector<std::int64_t>& scanned, bool after_scan) {
     const std::size_t n = scanned.size();
     std::vector<BarSpan> spans(n);
     if (n == 0)

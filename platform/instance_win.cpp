@@ -7,8 +7,8 @@
 #include <mutex>
 #include <utility>
 
-#include <windows.h>
 #include <sddl.h>
+#include <windows.h>
 
 namespace platform {
 
@@ -114,8 +114,7 @@ SessionClaim claim_session_instance(const std::string& name_utf8, std::function<
     auto claim = std::make_unique<Claim>();
     claim->event = event;
     claim->on_show = std::move(on_show);
-    if (!RegisterWaitForSingleObject(&claim->wait, event, &show_requested, claim.get(), INFINITE,
-                                     WT_EXECUTEDEFAULT)) {
+    if (!RegisterWaitForSingleObject(&claim->wait, event, &show_requested, claim.get(), INFINITE, WT_EXECUTEDEFAULT)) {
         // Still the one copy; it only cannot hear later starts.
         claim->wait = nullptr;
     }

@@ -5,8 +5,7 @@
 
 #include "clean_shares.h"
 
-TEST(CleanSpans, RowsWeighByTheirScannedBytesOverASmallFloor)
-{
+TEST(CleanSpans, RowsWeighByTheirScannedBytesOverASmallFloor) {
     constexpr std::int64_t BIG = std::numeric_limits<std::int64_t>::max();
     struct Case {
         const char* name;
@@ -19,8 +18,10 @@ TEST(CleanSpans, RowsWeighByTheirScannedBytesOverASmallFloor)
         {"a scan that found nothing: equal steps", {0, 0, 0, 0}, true, {0.25, 0.5, 0.75, 1.0}},
         {"by bytes, each with its floor", {900, 0, 100}, true, {0.1 / 3 + 0.81, 0.2 / 3 + 0.81, 1.0}},
         {"one row", {12345}, true, {1.0}},
-        {"one row holds it all", {1'000'000'000, 0, 0, 0, 0, 0}, true, {0.1 / 6 + 0.9, 0.2 / 6 + 0.9, 0.3 / 6 + 0.9,
-                                                                         0.4 / 6 + 0.9, 0.5 / 6 + 0.9, 1.0}},
+        {"one row holds it all",
+         {1'000'000'000, 0, 0, 0, 0, 0},
+         true,
+         {0.1 / 6 + 0.9, 0.2 / 6 + 0.9, 0.3 / 6 + 0.9, 0.4 / 6 + 0.9, 0.5 / 6 + 0.9, 1.0}},
         {"sizes near the 64-bit limit", {BIG, BIG}, true, {0.5, 1.0}},
         {"a negative size counts as nothing", {-5, 10}, true, {0.05, 1.0}},
     };
