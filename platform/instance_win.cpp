@@ -7,8 +7,9 @@
 #include <mutex>
 #include <utility>
 
-#include <sddl.h>
 #include <windows.h>
+// sddl.h needs windows.h first.
+#include <sddl.h>
 
 namespace platform {
 
