@@ -2,8 +2,8 @@
 # The real Dustrova.exe, end to end under Wine, on a private X display with a tray host and in one
 # private Wine prefix: the cross-built Qt test programs, the window's place, size and region, a
 # screenshot, SCAN and BERSIHKAN over a fixture in every junk location, the start-with-Windows
-# value, one copy per session, the tray, the start from the Run value, and the installer. Prints PASS/FAIL per check and "N passed, M failed"; exits
-# non-zero on any failure. Every wait is bounded.
+# value, one copy per session, the tray, the start from the Run value, and the installer. Prints
+# PASS/FAIL per check and "N passed, M failed"; exits non-zero on any failure. Every wait is bounded.
 #
 # The window is driven with xdotool at fixed points of its layout. What it shows is read from its
 # activity log: select all, copy, and Wine hands the clipboard to X, where xclip reads it; the log's
@@ -415,7 +415,8 @@ if [[ -z "$APP_PID" ]]; then
     if wait_until 90 tray_icon >/dev/null; then
         sleep 2 # what would show the window at start has had its time
         W="$(main_window)"
-        check "started with --tray, the program shows only its tray icon" bash -c "[[ -z '$W' ]] || ! xwininfo -id '$W' | grep -q IsViewable"
+        check "started with --tray, the program shows only its tray icon" \
+            bash -c "[[ -z '$W' ]] || ! xwininfo -id '$W' | grep -q IsViewable"
         read -r ix iy iw ih < <(tray_icon)
         xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1 2>/dev/null
         if wait_until 30 main_window >/dev/null && W="$(main_window)" && wait_until 15 mapped "$W"; then
