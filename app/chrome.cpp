@@ -87,17 +87,18 @@ void Dustrova::_place_in(const chrome::WorkArea& area)
 
 QRect Dustrova::_fit_to(const chrome::WorkArea& area)
 {
-    // What the window gives up comes first from the room left below the log, then from the log itself,
-    // down to a few lines; everything above the log keeps its size and place.
-    if (_spare < 0) {
+    // At full height the log takes the room the rest of the panel leaves, down to the content's bottom
+    // margin. On a lower area the log alone gives up height, down to a few lines; everything above it
+    // keeps its size and place.
+    if (_log_full < 0) {
         // Measured once, on the layout as built: later its sizes are cached until the event loop runs.
-        _spare = layout() != nullptr ? std::max(HEIGHT - layout()->minimumSize().height(), 0) : 0;
+        const int spare = layout() != nullptr ? std::max(HEIGHT - layout()->minimumSize().height(), 0) : 0;
+        _log_full = LOG_HEIGHT + spare;
     }
-    const int spare = _spare;
-    const int log_give = log != nullptr ? std::max(LOG_HEIGHT - log->height_for_lines(LOG_MIN_LINES), 0) : 0;
-    const QRect place = chrome::fitted_geometry(area, WIDTH, HEIGHT, spare + log_give);
+    const int log_give = log != nullptr ? std::max(_log_full - log->height_for_lines(LOG_MIN_LINES), 0) : 0;
+    const QRect place = chrome::fitted_geometry(area, WIDTH, HEIGHT, log_give);
     if (log != nullptr)
-        log->setFixedHeight(LOG_HEIGHT - std::max(HEIGHT - place.height() - spare, 0));
+        log->setFixedHeight(_log_full - std::max(HEIGHT - place.height(), 0));
     setFixedSize(place.size());
     if (layout() != nullptr)
         layout()->activate();
@@ -106,6 +107,12 @@ QRect Dustrova::_fit_to(const chrome::WorkArea& area)
 
 void Dustrova::_set_appwindow()
 {
+    // A window that starts in the tray gets its fixes when it is first shown: hiding and showing it now
+    // would bring it up.
+    if (!isVisible()) {
+        _fixes_on_show = true;
+        return;
+    }
     const platform::NativeWindow frame = chrome::outer_frame_of(this);
     if (frame == 0 || !platform::set_appwindow(frame)) {
         _hwnd = 0;
@@ -135,6 +142,10 @@ void Dustrova::_round_corners()
 void Dustrova::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (_fixes_on_show) {
+        _fixes_on_show = false;
+        QTimer::singleShot(12, this, &Dustrova::_set_appwindow);
+    }
     if (!_screen_hooked && windowHandle() != nullptr) {
         _screen_hooked = true;
         connect(windowHandle(), &QWindow::screenChanged, this, &Dustrova::_screen_changed);
@@ -187,18 +198,31 @@ bool Dustrova::_setup_tray()
     return true;
 }
 
-void Dustrova::_tray_show()
+void Dustrova::_tray_show() { QMetaObject::invokeMethod(this, &Dustrova::bring_forward, Qt::QueuedConnection); }
+
+void Dustrova::bring_forward()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            showNormal();
-            raise();
-            activateWindow();
-            if (platform::is_windows())
-                QTimer::singleShot(20, this, &Dustrova::_round_corners);
-        },
-        Qt::QueuedConnection);
+    if (_hand_over) {
+        const auto hand_over = std::exchange(_hand_over, nullptr);
+        if (hand_over()) {
+            close();
+            return;
+        }
+    }
+    showNormal();
+    raise();
+    activateWindow();
+    if (platform::is_windows())
+        QTimer::singleShot(20, this, &Dustrova::_round_corners);
+}
+
+void Dustrova::start_in_tray()
+{
+    // The native window exists all the same, hidden: what finds the program by its window (the installer
+    // asking a running copy to close) finds this one too.
+    winId();
+    if (!_setup_tray())
+        showMinimized();
 }
 
 void Dustrova::_tray_exit()

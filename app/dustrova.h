@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "chrome/geometry.h"
 #include "chrome/title_bar.h"
 #include "categories.h"
+#include "clean_shares.h"
 #include "glyph_api.h"
 #include "platform.h"
 #include "posting.h"
@@ -44,7 +46,7 @@ class Dustrova final : public QWidget {
 public:
     static constexpr int WIDTH = 560;
     static constexpr int HEIGHT = 778;
-    static constexpr int LOG_HEIGHT = 210;
+    static constexpr int LOG_HEIGHT = 210; // at least; in the full window it also takes the room left below
     // On a work area lower than the window the log gives up height, down to this many lines.
     static constexpr int LOG_MIN_LINES = 3;
 
@@ -60,6 +62,12 @@ public:
     // A line about how the program started (for example why it runs without rights), shown in the
     // activity log until the first run clears it.
     void note_start(const QString& text);
+    // The start from the Run value: only the tray icon shows (the window minimized where there is no tray).
+    void start_in_tray();
+    // Shows the window and brings it to the front, from the tray or when a later start asks for it. The first
+    // time, `hand_over` (when given) may pass the window to another copy: true, and this one closes.
+    void bring_forward();
+    void set_open_hand_over(std::function<bool()> hand_over) { _hand_over = std::move(hand_over); }
 
     // A file shipped with the program, from the executable's folder.
     static QString resource_path(const QString& rel);
@@ -135,11 +143,14 @@ private:
     void _set_startup(bool enable);
     void _toggle_startup();
 
-    // Runs (runs.cpp). A clean's worker gets its own copy of each category with the size last scanned.
+    // Runs (runs.cpp). A clean's worker gets its own copy of each category with the size last scanned
+    // and the stretch of the bar the row moves through.
     struct CleanItem {
         junk::Category category;
         std::int64_t scanned = 0;
+        BarSpan span;
     };
+    static void _plan_clean(std::vector<CleanItem>& items, bool after_scan);
     static void _scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause);
     static void _clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem> items,
                               std::chrono::milliseconds pause);
@@ -158,6 +169,7 @@ private:
 
     std::shared_ptr<UiRoad> _ui = std::make_shared<UiRoad>(this);
     bool _busy = false;
+    bool _scan_done = false; // a scan has finished: a clean's bar weighs the rows by what it measured
     Sizes _sizes;
     ByKey<QCheckBox> _check_vars;
     GlyphApi _glyphs;
@@ -174,8 +186,10 @@ private:
     chrome::DragFilter* _drag = nullptr;
     platform::NativeWindow _hwnd = 0; // the outer frame, once the Windows fix has run
     bool _fixes_done = !platform::is_windows(); // the start-up chain of the Windows fixes has ended
+    bool _fixes_on_show = false;                // the window was hidden when they were due: at its first show
     bool _screen_hooked = false;                // the native window's screen changes reach the window
     std::unique_ptr<TrayIcon> _tray_icon;
+    std::function<bool()> _hand_over;
     int _off_x = 0;
     int _off_y = 0;
     bool _system_move = false; // the window system moves the window for this drag
@@ -185,5 +199,5 @@ private:
     std::chrono::milliseconds _run_pause{180};
     std::map<const QObject*, std::uint64_t> _writes; // per label or bar: how many writes were asked
     double _progress_target = 0.0;                   // the bar's last target in this run
-    int _spare = -1; // room the full-size layout leaves below the log; measured on first placing
+    int _log_full = -1; // the log's height in the full window: LOG_HEIGHT and the room left below it
 };

@@ -216,6 +216,7 @@ QWidget* Dustrova::_build_content()
     log->add_line(QStringLiteral("Tekan SCAN untuk memulai."), LOG_CYAN);
     _focus_ring->track(log, 2, 12);
     column->addWidget(log);
+    // Room below the log, until the window is first placed and the log takes it.
     column->addStretch(1);
     return content;
 }

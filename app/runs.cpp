@@ -14,6 +14,7 @@
 
 #include "byte_count.h"
 #include "categories.h"
+#include "clean_shares.h"
 #include "log_view.h"
 #include "palette.h"
 #include "size_text.h"
@@ -40,15 +41,15 @@ template <typename Operation, typename... Args> std::int64_t guarded(Operation o
     }
 }
 
-// Turns a clean's reports of bytes freed so far into targets of the bar between i/n and (i + 1)/n,
+// Turns a clean's reports of bytes freed so far into targets of the bar within the row's own span,
 // measured against the row's scanned size. Reports come from the walk's threads; posts are throttled
 // so the UI thread only ever sees a few a second.
 class CleanProgress {
 public:
     using Advance = void (Dustrova::*)(double target);
 
-    CleanProgress(std::shared_ptr<UiRoad> road, Advance advance, int i, int n, std::int64_t scanned)
-        : _road(std::move(road)), _advance(advance), _i(i), _n(n), _scanned(scanned), _posted(double(i) / n)
+    CleanProgress(std::shared_ptr<UiRoad> road, Advance advance, BarSpan span, std::int64_t scanned)
+        : _road(std::move(road)), _advance(advance), _span(span), _scanned(scanned), _posted(span.start)
     {
     }
 
@@ -67,7 +68,7 @@ private:
         auto& self = *static_cast<CleanProgress*>(context);
         const double freed = static_cast<double>(freed_so_far);
         const double part = std::clamp(freed / static_cast<double>(self._scanned), 0.0, 1.0);
-        const double target = std::min((self._i + part) / self._n, double(self._i + 1) / self._n);
+        const double target = std::min(self._span.start + part * (self._span.end - self._span.start), self._span.end);
         const auto now = std::chrono::steady_clock::now();
         std::lock_guard lock(self._mutex);
         if (target - self._posted < 0.001 || now - self._last < EVERY)
@@ -79,8 +80,7 @@ private:
 
     std::shared_ptr<UiRoad> _road;
     Advance _advance;
-    int _i;
-    int _n;
+    BarSpan _span;
     std::int64_t _scanned;
     std::mutex _mutex;
     std::chrono::steady_clock::time_point _last{};
@@ -114,9 +114,10 @@ void Dustrova::start_clean()
         const auto check = _check_vars.find(category.key);
         if (check != _check_vars.end() && check->second->isChecked()) {
             const auto size = _sizes.find(category.key);
-            items.push_back({category, size != _sizes.end() ? size->second : 0});
+            items.push_back({category, size != _sizes.end() ? size->second : 0, {}});
         }
     }
+    _plan_clean(items, _scan_done);
     if (items.empty()) {
         _set_status(QStringLiteral("Tidak ada kategori dipilih."), ui::ORANGE);
         return;
@@ -130,6 +131,17 @@ void Dustrova::start_clean()
     } catch (const std::exception&) {
         _finish();
     }
+}
+
+void Dustrova::_plan_clean(std::vector<CleanItem>& items, bool after_scan)
+{
+    std::vector<std::int64_t> scanned;
+    scanned.reserve(items.size());
+    for (const CleanItem& item : items)
+        scanned.push_back(item.scanned);
+    const std::vector<BarSpan> spans = clean_spans(scanned, after_scan);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].span = spans[i];
 }
 
 void Dustrova::_scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause)
@@ -160,6 +172,7 @@ void Dustrova::_finalize_scan(const Sizes& sizes)
 {
     for (const auto& [key, size] : sizes)
         _sizes.insert_or_assign(key, size);
+    _scan_done = true;
     const std::int64_t total = _checked_total();
     _update_total(total, true);
     _log_line(QStringLiteral("✓ Scan selesai. Total: %1").arg(size_text(total)), ui::LOG_DONE);
@@ -183,14 +196,14 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem
              static_cast<const char*>(ui::CYAN));
         post(&Dustrova::_log_line, QStringLiteral("Membersihkan: %1...").arg(label), ui::LOG_GRAY);
         // Without a scanned size there is nothing to measure the way by: the bar then waits for the end.
-        CleanProgress within(road, &Dustrova::_advance_progress, i, n, entry.scanned);
+        CleanProgress within(road, &Dustrova::_advance_progress, entry.span, entry.scanned);
         const std::int64_t freed = guarded(item.clean, within.progress());
         freed_total = junk::add_saturated(freed_total, freed);
         post(&Dustrova::_update_value, std::string(item.key), std::int64_t{0}, false);
         post(&Dustrova::_log_line, QStringLiteral("→ %1 dibersihkan").arg(size_text(freed)), ui::LOG_GREEN);
         if (junk::moved_since_start(item.key))
             post(&Dustrova::_log_line, moved_text(), ui::ORANGE);
-        post(&Dustrova::_animate_progress, double(i + 1) / n, 220, 14);
+        post(&Dustrova::_animate_progress, entry.span.end, 220, 14);
         std::this_thread::sleep_for(pause);
     }
     post(&Dustrova::_finalize_clean, freed_total);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform.h"
 
@@ -62,6 +63,12 @@ bool elevate(int argc, char** argv) {
         for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
             args.emplace_back(argv[i]);
     }
+    return elevate_with(std::move(args));
+}
+
+bool elevate_with(std::vector<std::string> args) {
+    if (!platform::is_windows())
+        return false;
     if (args.empty())
         args.emplace_back("Dustrova.exe");
     args.insert(args.begin() + 1, ELEVATED_COPY_ARGUMENT);
@@ -120,7 +127,8 @@ bool lock_down(const LockDownSteps& steps) {
     return steps.restrict_library_search() && all;
 }
 
-Start start_with_rights(int argc, char** argv, const LockDownSteps& steps) {
+Start start_with_rights(int argc, char** argv, bool ask, const std::vector<std::string>& copy_args,
+                        const LockDownSteps& steps) {
     if (!platform::is_windows())
         return {};
     const bool admin = platform::is_admin() || platform::process_elevated();
@@ -132,6 +140,8 @@ Start start_with_rights(int argc, char** argv, const LockDownSteps& steps) {
         start.stop = !lock_down(steps);
         return start;
     }
+    if (!ask)
+        return {};
     const bool copy = is_elevated_copy(platform::command_line_arguments());
     std::optional<platform::WritableByOthers> open;
     if (!copy) {
@@ -145,7 +155,7 @@ Start start_with_rights(int argc, char** argv, const LockDownSteps& steps) {
         return {false, false,
                 "Berjalan tanpa hak administrator: " + open->path + " dapat diubah oleh " + open->account + "."};
     case StartStep::elevate:
-        return {elevate(argc, argv), false, {}};
+        return {copy_args.empty() ? elevate(argc, argv) : elevate_with(copy_args), false, {}};
     case StartStep::run:
         break;
     }

@@ -36,6 +36,9 @@ bool is_elevated_copy(const std::vector<std::string>& args);
 /// was started. False off Windows.
 bool elevate(int argc, char** argv);
 
+/// The same with the arguments given (program name first) instead of the process's own.
+bool elevate_with(std::vector<std::string> args);
+
 /// Whether a variable of this name steers Qt (names starting with QT, QML, QSG_ or QV4_; letter case
 /// does not count, as on Windows): plugin folders, the platform, styles, debugging hooks.
 bool toolkit_variable(std::string_view name);
@@ -82,7 +85,10 @@ struct Start {
 /// The rights steps of the start, before the toolkit exists. With administrator rights on Windows the
 /// toolkit's variables leave the environment and DLLs load only from the program's folder and System32;
 /// without them the program asks for rights at most once, and never from a folder others can write.
-/// Off Windows nothing changes.
-Start start_with_rights(int argc, char** argv, const LockDownSteps& steps = {});
+/// Off Windows nothing changes. `ask` false: without rights the program runs on as it is, asking nothing
+/// and saying nothing (the start from the Run value). `copy_args` (program name first) are what an
+/// elevated copy is given; empty, the process's own arguments.
+Start start_with_rights(int argc, char** argv, bool ask = true, const std::vector<std::string>& copy_args = {},
+                        const LockDownSteps& steps = {});
 
 } // namespace desktop

@@ -210,10 +210,11 @@ Section "Dustrova"
 SectionEnd
 
 Section "Uninstall"
-  ; The Run value of the user uninstalling, and only when it starts this copy: another copy's value,
-  ; or another user's, is theirs.
+  ; The Run value of the user uninstalling, and only when it starts this copy (as the settings card
+  ; writes it, with --tray, or as it did before): another copy's value, or another user's, is theirs.
   ReadRegStr $0 HKCU "${RUN_KEY}" "${PRODUCT}"
-  StrCmp $0 '"$INSTDIR\Dustrova.exe"' 0 +2
+  StrCmp $0 '"$INSTDIR\Dustrova.exe"' +2 0
+  StrCmp $0 '"$INSTDIR\Dustrova.exe" --tray' 0 +2
     DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
 
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"

@@ -4,6 +4,7 @@
 // elsewhere *_other.cpp gives the neutral answer each step documents. Qt-free.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,6 +181,31 @@ bool write_run_value(const std::string& name_utf8, const std::string& data_utf8)
 /// Deletes the Run value `name`; an absent value (or Run key) counts as success. False off Windows
 /// and on any other failure.
 bool delete_run_value(const std::string& name_utf8);
+
+// ---- One copy per user session (a named event in the session namespace, Local\name) ------------
+
+/// How a claim on being the session's one copy ended.
+enum class SessionClaim {
+    first,   ///< this process holds the name until it releases it or ends
+    running, ///< another copy holds it and has been asked to show its window
+    failed,  ///< neither: the caller runs on as if first
+};
+
+/// When a copy holds `name`, asks it to show its window and lets it take the foreground; true then, and
+/// also when one holds it but this process may not ask. Only "show your window" can be asked: the event
+/// carries nothing else. False off Windows.
+bool signal_session_instance(const std::string& name_utf8);
+
+/// Claims `name` for this process. While it holds the claim, every later `signal_session_instance` of
+/// the name calls `on_show`, on a thread of the system's pool. The user's and the session's other programs
+/// may only signal the claim (SYNCHRONIZE and EVENT_MODIFY_STATE at medium integrity), which an unelevated
+/// start needs to reach an elevated copy. A second claim of the same process keeps the first. Always
+/// `first` off Windows, where `on_show` is never called.
+SessionClaim claim_session_instance(const std::string& name_utf8, std::function<void()> on_show);
+
+/// Gives the claim up; once it returns `on_show` is not running and will not be called. Does nothing
+/// without a claim.
+void release_session_instance();
 
 // ---- Window manager ----------------------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 # The real Dustrova.exe, end to end under Wine, on a private X display with a tray host and in one
 # private Wine prefix: the cross-built Qt test programs, the window's place, size and region, a
 # screenshot, SCAN and BERSIHKAN over a fixture in every junk location, the start-with-Windows
-# value, the tray, and the installer. Prints PASS/FAIL per check and "N passed, M failed"; exits
-# non-zero on any failure. Every wait is bounded.
+# value, one copy per session, the tray, the start from the Run value, and the installer. Prints
+# PASS/FAIL per check and "N passed, M failed"; exits non-zero on any failure. Every wait is bounded.
 #
 # The window is driven with xdotool at fixed points of its layout. What it shows is read from its
 # activity log: select all, copy, and Wine hands the clipboard to X, where xclip reads it; the log's
@@ -331,6 +331,36 @@ else fail "Run value after ticking" "${value:-absent}"; fi
 set_startup_box
 check "unticking the box deletes the Run value" test -z "$(run_value)"
 
+# ---- One copy per session ------------------------------------------------------------------------------------
+# A second start while the first window hides in the tray: it brings that window back and ends with status 0.
+main_windows() { # how many of the program's windows are on screen
+    local w n=0
+    for w in $(xdotool search --name '^Dustrova$' 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q "Width: $WIDTH\$" && mapped "$w" && n=$((n + 1))
+    done
+    echo "$n"
+}
+click "${MINIMIZE[@]}"
+if wait_until 15 unmapped "$W"; then
+    (cd "$APP_DIR" && exec "$WINE" "$APP_EXE") >"$WORK/second.log" 2>&1 &
+    second=$!
+    if wait_until 90 bash -c "! kill -0 $second 2>/dev/null"; then
+        wait "$second"
+        rc=$?
+        check "a second start ends with status 0 (status $rc)" test "$rc" = 0
+    else
+        kill "$second" 2>/dev/null
+        fail "a second start ends" "still running after 90 s"
+    fi
+    check "a second start brings the first window back from the tray" wait_until 15 mapped "$W"
+    sleep 1
+    count="$(main_windows)"
+    check "one window on screen after the second start ($count)" test "$count" = 1
+    check "the first copy still runs" kill -0 "$APP_PID"
+else
+    fail "one copy per session" "minimize did not hide the window"
+fi
+
 # ---- Tray ----------------------------------------------------------------------------------------------------
 tray_icon() { # the icon docked in trayer's panel, as "x y w h"
     local panel child
@@ -375,6 +405,33 @@ fi
 if [[ -n "$APP_PID" ]]; then
     click "${CLOSE[@]}"
     app_exit 30
+fi
+
+# ---- Started by the Run value ------------------------------------------------------------------------------
+# With the argument the settings card writes, only the tray icon shows; a click on it opens the window.
+if [[ -z "$APP_PID" ]]; then
+    (cd "$APP_DIR" && exec "$WINE" "$APP_EXE" --tray) >"$WORK/tray-start.log" 2>&1 &
+    APP_PID=$!
+    if wait_until 90 tray_icon >/dev/null; then
+        sleep 2 # what would show the window at start has had its time
+        W="$(main_window)"
+        check "started with --tray, the program shows only its tray icon" \
+            bash -c "[[ -z '$W' ]] || ! xwininfo -id '$W' | grep -q IsViewable"
+        read -r ix iy iw ih < <(tray_icon)
+        xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1 2>/dev/null
+        if wait_until 30 main_window >/dev/null && W="$(main_window)" && wait_until 15 mapped "$W"; then
+            pass "a click on its tray icon opens the window"
+            sleep 2 # as at a start, the taskbar, icon and corner fixes hide and show it once more
+        else
+            fail "a click on its tray icon opens the window"
+        fi
+    else
+        fail "started with --tray" "no tray icon within 90 s"
+    fi
+    [[ -n "${W:-}" ]] && click "${CLOSE[@]}"
+    app_exit 30
+    rc=$?
+    check "the copy started with --tray closes with status 0 (status $rc)" test "$rc" = 0
 fi
 
 # ---- Installer --------------------------------------------------------------------------------------------

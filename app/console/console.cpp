@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <algorithm>
+
 #include "arguments.h"
 #include "elevation.h"
 #include "exit_codes.h"
@@ -22,10 +24,13 @@ int usage_error(const std::string& message) {
 
 } // namespace
 
-bool wanted(const std::vector<std::string>& args) {
-    for (std::size_t i = 1; i < args.size(); ++i)
-        if (args[i].rfind("--", 0) == 0 && !(i == 1 && args[i] == desktop::ELEVATED_COPY_ARGUMENT))
+bool wanted(const std::vector<std::string>& args, const std::vector<std::string_view>& window_arguments) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) != 0 || (i == 1 && args[i] == desktop::ELEVATED_COPY_ARGUMENT))
+            continue;
+        if (std::find(window_arguments.begin(), window_arguments.end(), args[i]) == window_arguments.end())
             return true;
+    }
     return false;
 }
 

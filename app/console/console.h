@@ -4,13 +4,14 @@
 // window, tray or toolkit. Standard C++ only.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace console {
 
 /// Whether the command line asks for the console form: an argument after the program name that starts
-/// with "--" (the elevated copy's own first argument is the window's).
-bool wanted(const std::vector<std::string>& args);
+/// with "--" and is not the window's own (`window_arguments`, and the elevated copy's first argument).
+bool wanted(const std::vector<std::string>& args, const std::vector<std::string_view>& window_arguments);
 
 /// Runs the console form on `args` (program name first) and returns the process's exit code.
 int run(const std::vector<std::string>& args);

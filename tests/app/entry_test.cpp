@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "launch.h"
 #include "startup.h"
 
 namespace {
@@ -43,6 +44,30 @@ TEST(ToolkitArguments, AMissingNameIsReplaced)
         ASSERT_NE(toolkit.argv[0], nullptr);
         EXPECT_STREQ(toolkit.argv[0], "Dustrova");
         EXPECT_EQ(toolkit.argv[1], nullptr);
+    }
+}
+
+TEST(LaunchOptions, OnlyTheTrayArgumentCountsAndTheCopyThatTakesOverIsNotToldIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool tray;
+        std::vector<std::string> handed_over;
+    };
+    const Case cases[] = {
+        {"no arguments", {"Dustrova.exe"}, false, {"Dustrova.exe"}},
+        {"from the Run value", {"C:\\P\\Dustrova.exe", "--tray"}, true, {"C:\\P\\Dustrova.exe"}},
+        {"unknown ones are kept and ignored", {"D", "--scan", "--tray", "x y"}, true, {"D", "--scan", "x y"}},
+        {"the program's own name is never an argument", {"--tray"}, false, {"--tray"}},
+        {"only the exact text", {"D", "--TRAY", "-tray", "--tray=1", "tray"}, false,
+         {"D", "--TRAY", "-tray", "--tray=1", "tray"}},
+        {"nothing at all", {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(launch_options(c.args).tray, c.tray);
+        EXPECT_EQ(handed_over_arguments(c.args), c.handed_over);
     }
 }
 

@@ -97,13 +97,19 @@ TEST_F(Panel, SizesAndLogAreMonospaced)
     EXPECT_TRUE(QFontInfo(window->log->font()).fixedPitch());
 }
 
-TEST_F(Panel, LeavesRoomForATitleBar)
+TEST_F(Panel, FillsTheWindowBelowTheTitleBarWithNoBandUnderTheLog)
 {
     open();
-    // The title bar takes about 55 pixels plus its 1-pixel line; the panel must fit below it.
-    const int panel = probe().content()->minimumSizeHint().height();
-    EXPECT_LE(panel + 56, Dustrova::HEIGHT) << "panel needs " << panel << " px";
-    EXPECT_EQ(window->log->height(), 210);
+    // The panel fits below the title bar and its line, and the log reaches down to the content's 16-pixel
+    // bottom margin: the room the other parts leave goes to the log, never to an empty band.
+    const int title = probe().content()->mapTo(window.data(), QPoint(0, 0)).y();
+    EXPECT_LE(probe().content()->minimumSizeHint().height() + title, Dustrova::HEIGHT);
+    // A work area lower than the window (Wine's null display is 1024 × 768) takes height from the log alone.
+    const QRect log(window->log->mapTo(window.data(), QPoint(0, 0)), window->log->size());
+    EXPECT_EQ(log.bottom(), window->height() - 1 - 16) << "log " << log.top() << "–" << log.bottom();
+    if (window->height() == Dustrova::HEIGHT) {
+        EXPECT_GE(window->log->height(), Dustrova::LOG_HEIGHT);
+    }
     EXPECT_EQ(window->progress->height(), 6);
     EXPECT_EQ(window->scan_btn->height(), 46);
     EXPECT_EQ(window->scan_btn->width(), window->clean_btn->width());

@@ -42,16 +42,24 @@ struct DustrovaProbe {
         const auto it = w._writes.find(target);
         return it == w._writes.end() ? 0 : it->second;
     }
-    // A clean of the given categories, each with the size its row was last scanned at, as BERSIHKAN starts one.
-    void clean_with(const std::vector<std::pair<junk::Category, std::int64_t>>& categories)
+    // A clean of the given categories, each with the size its row was last scanned at, as BERSIHKAN starts one
+    // (after a scan unless told otherwise); the stretches of the bar its rows were given.
+    std::vector<BarSpan> clean_with(const std::vector<std::pair<junk::Category, std::int64_t>>& categories,
+                                    bool after_scan = true)
     {
         std::vector<Dustrova::CleanItem> items;
         for (const auto& [category, scanned] : categories)
-            items.push_back({category, scanned});
+            items.push_back({category, scanned, {}});
+        Dustrova::_plan_clean(items, after_scan);
+        std::vector<BarSpan> spans;
+        for (const auto& item : items)
+            spans.push_back(item.span);
         w._busy = true;
         w._set_progress(0.0);
         std::thread(&Dustrova::_clean_worker, w._ui, std::move(items), w._run_pause).detach();
+        return spans;
     }
+    double progress_target() const { return w._progress_target; }
 
     const auto& row_imgs() const { return w._row_imgs; }
     const auto& total_img() const { return w._total_img; }

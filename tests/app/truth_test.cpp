@@ -2,6 +2,7 @@
 // why it may find nothing, and the bar moves within a long clean.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -144,18 +145,20 @@ std::int64_t slow_clean(const junk::Progress& progress)
     return 1000000;
 }
 
-// The bar as the UI thread last saw it, for a clean that keeps pace with what the window shows.
+// The bar as the UI thread last saw it, for a clean that keeps pace with what the window shows, and where
+// the first row's stretch of the bar ends.
 std::atomic<double> g_bar_seen{0.0};
+std::atomic<double> g_first_end{1.0};
 
 // Reports like `slow_clean`, but after each report waits (up to 10 s) until the UI thread has seen the bar
-// reach it, as the first of three rows scanned at 1,000,000 bytes: on a busy machine the window may lag
+// reach it, as the first row, scanned at 1,000,000 bytes: on a busy machine the window may lag
 // the clean by much more than a report's 50 ms, and every report must still be seen on its way.
 std::int64_t paced_clean(const junk::Progress& progress)
 {
     for (int k = 1; k <= 10; ++k) {
         std::this_thread::sleep_for(50ms);
         progress(k * 100000);
-        const double target = k / 30.0 - 1e-9;
+        const double target = k / 10.0 * g_first_end.load() - 1e-9;
         const auto until = std::chrono::steady_clock::now() + 10s;
         while (g_bar_seen.load() < target && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(2ms);
@@ -191,11 +194,13 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
     open();
     probe().set_run_pause(60ms);
     g_bar_seen = 0.0;
-    // Three rows: one that frees what it was scanned at, one that frees twice that (capped at its end),
-    // and one never scanned (the bar waits for its end).
-    probe().clean_with({{fake("user_temp", paced_clean), 1000000},
-                        {fake("win_temp", slow_clean), 500000},
-                        {fake("prefetch", slow_clean), 0}});
+    // Three rows after a scan: one that frees what it was scanned at, one that frees twice that (capped at its
+    // end), and one scanned at 0 (its small share waits for its end).
+    const std::vector<BarSpan> spans = probe().clean_with({{fake("user_temp", paced_clean), 1000000},
+                                                           {fake("win_temp", slow_clean), 500000},
+                                                           {fake("prefetch", slow_clean), 0}});
+    ASSERT_EQ(spans.size(), 3u);
+    g_first_end = spans[0].end;
     struct Seen {
         QString status;
         bool row_done; // the row's size was set to 0: its clean has returned
@@ -218,20 +223,91 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
     for (const Seen& s : seen) {
         EXPECT_GE(s.value, last) << "the bar went back";
         last = s.value;
-        const double third = 1.0 / 3;
         if (s.row_done)
             continue;
         if (s.status.startsWith("Membersihkan 1/3")) {
-            EXPECT_LE(s.value, third + 1e-9);
-            within_first += s.value > 0.05 && s.value < third - 0.05;
+            EXPECT_LE(s.value, spans[0].end + 1e-9);
+            within_first += s.value > 0.05 && s.value < spans[0].end - 0.05;
         } else if (s.status.startsWith("Membersihkan 2/3")) {
-            EXPECT_LE(s.value, 2 * third + 1e-9) << "a row freeing more than it was scanned at stops at its end";
+            EXPECT_LE(s.value, spans[1].end + 1e-9) << "a row freeing more than it was scanned at stops at its end";
         } else if (s.status.startsWith("Membersihkan 3/3")) {
-            EXPECT_LE(s.value, 2 * third + 1e-9) << "a row never scanned does not move the bar until its end";
+            EXPECT_LE(s.value, spans[1].end + 1e-9) << "a row scanned at 0 does not move the bar until its end";
         }
     }
     EXPECT_GE(within_first, 3) << "the bar moved within the first row";
     EXPECT_EQ(window->status_label->text(), "✓ 2.9 MB berhasil dibebaskan");
+}
+
+namespace {
+
+// Presses BERSIHKAN and waits for the clean's end; the lowest and highest targets of the bar seen while the
+// second row's status showed (the end of the first row's stretch while the second is cleaned, if the window
+// sees that, then the end of its own during the pause after it), and whether the bar ever went back.
+struct SecondRow {
+    double low = 2;
+    double high = -1;
+    bool went_back = false;
+};
+
+} // namespace
+
+class CleanWeights : public WindowTest {
+protected:
+    SecondRow clean_watching_the_second_row(int rows)
+    {
+        SecondRow seen;
+        double last = 0;
+        press(window->clean_btn);
+        const QString second = QStringLiteral("Membersihkan 2/%1").arg(rows);
+        EXPECT_TRUE(wait_until([&] {
+            const double value = window->progress->value();
+            seen.went_back |= value < last - 1e-9;
+            last = value;
+            if (window->status_label->text().startsWith(second)) {
+                seen.low = std::min(seen.low, probe().progress_target());
+                seen.high = std::max(seen.high, probe().progress_target());
+            }
+            return !probe().busy();
+        }, 120000));
+        EXPECT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
+        EXPECT_GE(seen.high, 0) << "the second row's status was seen";
+        return seen;
+    }
+};
+
+TEST_F(CleanWeights, AfterAScanEachRowTakesThePartOfTheBarItsBytesWeigh)
+{
+    // One row holds nearly everything; the others a little or nothing.
+    fixture::write_file(fixture::user_temp() / "big.tmp", 60'000'000);
+    fixture::write_file(fixture::windows_temp() / "small.tmp", 40'000);
+    fixture::write_file(fixture::recent() / "a.lnk", 4'000);
+    open();
+    // Long enough that the window sees each row's status on its own, even on a busy machine.
+    probe().set_run_pause(400ms);
+    run_to_end(window->scan_btn);
+    const int rows = 6; // every row but the unchecked Recycle Bin
+
+    const SecondRow first = clean_watching_the_second_row(rows);
+    EXPECT_GT(first.low, 0.9) << "User Temp held nearly all the bytes: the bar was past 90 % when it was done";
+    EXPECT_LT(first.high, 0.97) << "the rows after it keep a share each";
+    EXPECT_FALSE(first.went_back);
+
+    // A second BERSIHKAN: every row now measures 0 as the first one left them, so the steps weigh alike again.
+    fixture::write_file(fixture::user_temp() / "new.tmp", 40'000);
+    const SecondRow again = clean_watching_the_second_row(rows);
+    EXPECT_GE(again.low, 1.0 / rows - 1e-9);
+    EXPECT_NEAR(again.high, 2.0 / rows, 1e-9);
+}
+
+TEST_F(CleanWeights, WithoutAScanTheStepsWeighAlike)
+{
+    fixture::write_file(fixture::user_temp() / "big.tmp", 60'000'000);
+    open();
+    probe().set_run_pause(400ms);
+    const SecondRow seen = clean_watching_the_second_row(6);
+    EXPECT_GE(seen.low, 1.0 / 6 - 1e-9);
+    EXPECT_NEAR(seen.high, 2.0 / 6, 1e-9);
+    EXPECT_FALSE(seen.went_back);
 }
 
 TEST_F(Truth, AChattyCleanReachesTheUiThreadOnlyAFewTimesASecond)

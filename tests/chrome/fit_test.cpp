@@ -34,21 +34,23 @@ protected:
 
 TEST_F(Fit, TheWholeWindowFitsTheWorkAreaWhileTheLogKeepsAFewLines)
 {
-    // The full window, then the shortest one: its log three lines high and no room left below it.
+    // The full window, its log reaching down to the bottom margin; then the shortest one, its log three
+    // lines high.
     probe.place_in({1920, 1040, 0, 0});
     QApplication::processEvents();
-    const int spare = Dustrova::HEIGHT - host.layout()->minimumSize().height();
+    const int full_log = host.log->height();
     const int scan_y = host.scan_btn->mapTo(&host, QPoint(0, 0)).y();
-    ASSERT_GE(spare, 0);
+    ASSERT_GE(full_log, Dustrova::LOG_HEIGHT);
+    EXPECT_EQ(host.layout()->minimumSize().height(), Dustrova::HEIGHT) << "no room is left below the log";
     probe.place_in({800, 100, 0, 0});
     QApplication::processEvents();
     const int shortest = host.height();
     EXPECT_EQ(host.log->height(), host.log->height_for_lines(3));
-    EXPECT_EQ(shortest, Dustrova::HEIGHT - spare - (Dustrova::LOG_HEIGHT - host.log->height_for_lines(3)));
+    EXPECT_EQ(shortest, Dustrova::HEIGHT - (full_log - host.log->height_for_lines(3)));
     ASSERT_LT(shortest, 680) << "a 1280 × 720 screen's work area must be enough";
     // The figures depend on the fonts found; the Windows run shows its own.
-    std::printf("[ figures  ] room below the log %d px, three log lines %d px, shortest window %d px\n", spare,
-                host.log->height_for_lines(3), shortest);
+    std::printf("[ figures  ] full log %d px (%d beyond its least), three log lines %d px, shortest window %d px\n",
+                full_log, full_log - Dustrova::LOG_HEIGHT, host.log->height_for_lines(3), shortest);
 
     struct Case {
         const char* name;
@@ -83,14 +85,14 @@ TEST_F(Fit, TheWholeWindowFitsTheWorkAreaWhileTheLogKeepsAFewLines)
             EXPECT_EQ(g.height(), shortest);
             EXPECT_EQ(g.top(), c.area.top) << "the title bar stays on the screen";
         }
-        // The room below the log goes first, then the log's own height; nothing else moves or shrinks.
+        // Only the log gives up height; nothing else moves or shrinks.
         const int shortfall = Dustrova::HEIGHT - g.height();
-        EXPECT_EQ(host.log->height(), Dustrova::LOG_HEIGHT - std::max(shortfall - spare, 0));
+        EXPECT_EQ(host.log->height(), full_log - shortfall);
         EXPECT_LE(host.layout()->minimumSize().height(), g.height()) << "nothing is squeezed";
         EXPECT_EQ(host.scan_btn->mapTo(&host, QPoint(0, 0)).y(), scan_y);
         EXPECT_EQ(host.scan_btn->height(), 46);
         const QRect log(host.log->mapTo(&host, QPoint(0, 0)), host.log->size());
-        EXPECT_LE(log.bottom(), g.height() - 1 - 16) << "the log ends inside the content's margin";
+        EXPECT_EQ(log.bottom(), g.height() - 1 - 16) << "the log ends at the content's margin";
     }
 }
 
@@ -115,7 +117,8 @@ TEST_F(Fit, CentringOnTheScreenThisTestRunsOnKeepsTheFullWindow)
     probe.place_in({800, 560, 0, 0});
     probe.center();
     EXPECT_EQ(host.size(), QSize(560, 778));
-    EXPECT_EQ(host.log->height(), 210);
+    EXPECT_GE(host.log->height(), 210);
+    EXPECT_EQ(host.log->mapTo(&host, QPoint(0, host.log->height() - 1)).y(), 778 - 1 - 16);
     EXPECT_EQ(host.geometry(), QRect(680, 151, 560, 778));
 }
 

@@ -146,7 +146,7 @@ TEST_F(Settings, TheCardHoldsItsTextsInOrder)
     EXPECT_EQ(card.height() - done.bottom() - 1, 20 + 1) << "20 below it, inside the card's border";
 }
 
-TEST_F(Settings, OnWindowsTheBoxWritesAndDeletesTheQuotedPath)
+TEST_F(Settings, OnWindowsTheBoxWritesTheQuotedPathWithTheTrayArgumentAndDeletesIt)
 {
     RunKeySpy spy(true, false);
     host.toggle_settings();
@@ -157,12 +157,22 @@ TEST_F(Settings, OnWindowsTheBoxWritesAndDeletesTheQuotedPath)
     EXPECT_TRUE(probe.startup_var());
     ASSERT_EQ(spy.writes.size(), 1u);
     EXPECT_EQ(spy.writes[0].first, "Dustrova");
-    EXPECT_EQ(spy.writes[0].second, "\"C:\\Program Files\\Dustrova\\Dustrova.exe\"");
+    EXPECT_EQ(spy.writes[0].second, "\"C:\\Program Files\\Dustrova\\Dustrova.exe\" --tray");
 
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_FALSE(probe.startup_var());
     EXPECT_EQ(spy.removes, std::vector<std::string>{"Dustrova"});
     EXPECT_EQ(spy.reads, 1);
+}
+
+TEST_F(Settings, AValueWrittenBeforeTheTrayArgumentReadsAsOn)
+{
+    // The spy's value is there, whatever its data: an older "C:\...\Dustrova.exe" without the argument.
+    RunKeySpy spy(true, true);
+    host.toggle_settings();
+    EXPECT_TRUE(host.settings_overlay->startup_box()->isChecked());
+    EXPECT_TRUE(probe.startup_var());
+    EXPECT_TRUE(spy.writes.empty()) << "reading it changes nothing";
 }
 
 TEST_F(Settings, TheBoxKeepsTheUsersChoiceWhenWritingFails)
@@ -225,7 +235,10 @@ TEST(Startup, OnWindowsTheRealRunKeyRoadRoundTrips)
     });
     chrome::set_startup(true);
     EXPECT_TRUE(chrome::startup_enabled());
-    EXPECT_EQ(platform::read_run_value("Dustrova"), chrome::quoted(platform::executable_path()));
+    EXPECT_EQ(platform::read_run_value("Dustrova"), chrome::quoted(platform::executable_path()) + " --tray");
+    // A value as written before the argument existed still reads as on.
+    platform::write_run_value("Dustrova", chrome::quoted(platform::executable_path()));
+    EXPECT_TRUE(chrome::startup_enabled());
     chrome::set_startup(false);
     EXPECT_FALSE(chrome::startup_enabled());
     EXPECT_FALSE(platform::run_value_exists("Dustrova"));

@@ -132,6 +132,68 @@ TEST_F(Tray, KeluarRemovesTheIconThenClosesTheWindow)
     EXPECT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
 }
 
+TEST_F(Tray, AStartInTheTrayShowsOnlyTheIconAndTheFirstOpenMayHandTheWindowOver)
+{
+    ASSERT_TRUE(write_icon(folder.path()));
+    ASSERT_TRUE(wait_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    struct Case {
+        const char* name;
+        bool handed_over; // what the hand-over answers: an elevated copy started, or the prompt was refused
+    };
+    for (const Case& c : {Case{"the prompt refused: this copy opens its own window", false},
+                          Case{"an elevated copy took over: this one ends", true}}) {
+        SCOPED_TRACE(c.name);
+        QPointer<Dustrova> host = new Dustrova; // closing destroys it
+        const auto cleanup = qScopeGuard([&] { delete host.data(); });
+        DustrovaProbe probe{*host};
+        int asked = 0;
+        host->set_open_hand_over([&] {
+            ++asked;
+            return c.handed_over;
+        });
+        host->start_in_tray();
+        ASSERT_NE(probe.tray_icon(), nullptr);
+        ASSERT_TRUE(wait_until([] { return session->docked_icons().size() == 1; })) << "the icon docks";
+        QTest::qWait(300); // what would show the window (the start-up fixes) has had its time
+        EXPECT_FALSE(host->isVisible()) << "the window stays hidden until opened";
+        EXPECT_EQ(asked, 0) << "nothing is asked at start";
+
+        session->click(session->docked_icons().front().center());
+        if (c.handed_over) {
+            ASSERT_TRUE(wait_until([&] { return host.isNull(); })) << "the copy that handed over ends";
+            EXPECT_EQ(asked, 1);
+            EXPECT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); })) << "its icon goes with it";
+            continue;
+        }
+        ASSERT_TRUE(wait_until([&] { return host->isVisible(); })) << "opened from the tray, the window shows";
+        EXPECT_EQ(asked, 1);
+        host->minimize();
+        probe.tray_icon()->menu()->actions().at(0)->trigger();
+        ASSERT_TRUE(wait_until([&] { return host->isVisible(); }));
+        host->bring_forward(); // what a later start of the program asks for
+        EXPECT_TRUE(host->isVisible());
+        EXPECT_EQ(asked, 1) << "the hand-over is tried once, at the first open";
+    }
+}
+
+TEST_F(Tray, AStartInTheTrayWithNoTrayHostMinimizesTheWindow)
+{
+    ASSERT_TRUE(write_icon(folder.path()));
+    session->stop_tray_host();
+    ASSERT_TRUE(wait_until([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }));
+    {
+        Dustrova host;
+        DustrovaProbe probe{host};
+        host.start_in_tray();
+        EXPECT_EQ(probe.tray_icon(), nullptr);
+        EXPECT_TRUE(host.isVisible());
+        EXPECT_TRUE(host.windowState() & Qt::WindowMinimized) << "on the taskbar, not in the user's way";
+        host.bring_forward();
+        EXPECT_FALSE(host.windowState() & Qt::WindowMinimized);
+    }
+    ASSERT_TRUE(session->start_tray_host());
+}
+
 TEST_F(Tray, WithTheIconFileMissingOrUnreadableEveryMinimizeFallsBackUntilItAppears)
 {
     Dustrova host;
@@ -264,6 +326,39 @@ TEST_F(Tray, KeluarFromTheMenuEndsTheProgramWithStatusZero)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); })) << "the icon is gone";
+}
+
+// The program as the Run value starts it: only the icon shows; a click on it opens the window.
+TEST_F(Tray, StartedWithTheTrayArgumentTheProgramWaitsInTheTray)
+{
+    ASSERT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session->display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const char* name : {"TEMP", "TMP", "LOCALAPPDATA", "APPDATA", "WINDIR"}) {
+        env.insert(QString::fromLatin1(name), folder.path());
+    }
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(DUSTROVA_EXE), {QStringLiteral("--tray")});
+    ASSERT_TRUE(program.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished(10000);
+    });
+    const QString pid = QString::number(program.processId());
+    const auto main_window = [&] {
+        for (const QString& id : visible_windows(pid)) {
+            if (window_geometry(id).size() == QSize(560, 778))
+                return id;
+        }
+        return QString();
+    };
+    ASSERT_TRUE(wait_until([] { return session->docked_icons().size() == 1; }, 10000)) << "no icon in the tray";
+    QTest::qWait(500); // the start-up fixes have had their time
+    EXPECT_TRUE(main_window().isEmpty()) << "the window showed at start";
+    session->click(session->docked_icons().front().center());
+    EXPECT_TRUE(wait_until([&] { return !main_window().isEmpty(); }, 10000)) << "a click on the icon opens it";
 }
 
 } // namespace

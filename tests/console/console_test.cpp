@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "arguments.h"
+#include "console.h"
 #include "operations.h"
 #include "place/place.h"
 #include "platform/administration.h"
@@ -73,6 +74,28 @@ TEST(ConsoleArguments, EveryWrongLineIsRefusedAndEveryRightOneParsed) {
             EXPECT_NE(parsed.error.find(c.error), std::string::npos) << line << "→ " << parsed.error;
         }
     }
+}
+
+// The window's own arguments (the Run value's, the elevated copy's first) never start the console form;
+// anything else that looks like an option does, and a wrong one then gets the usage.
+TEST(ConsoleArguments, TheWindowsOwnArgumentsStayTheWindows) {
+    struct Case {
+        std::vector<std::string> args;
+        bool console;
+    };
+    const Case cases[] = {
+        {{"Dustrova"}, false},
+        {{"Dustrova", "--tray"}, false},
+        {{"Dustrova", "--elevated-copy"}, false},
+        {{"Dustrova", "--elevated-copy", "--tray"}, false},
+        {{"Dustrova", "file.txt"}, false},
+        {{"Dustrova", "--scan"}, true},
+        {{"Dustrova", "--tray", "--clean"}, true},
+        {{"Dustrova", "--bogus"}, true},
+        {{"Dustrova", "--scan", "--elevated-copy"}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(console::wanted(c.args, {"--tray"}), c.console) << ::testing::PrintToString(c.args);
 }
 
 TEST(ConsoleArguments, AgesAreWholeHoursOrDays) {

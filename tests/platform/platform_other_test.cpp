@@ -61,4 +61,17 @@ TEST(NeutralElevation, AdminAndNoElevatedCopy) {
     EXPECT_FALSE(desktop::elevate(0, nullptr));
 }
 
+TEST(NeutralPlatform, EveryStartIsItsOwnCopy) {
+    int shown = 0;
+    EXPECT_FALSE(platform::signal_session_instance("Dustrova.platform_tests"));
+    EXPECT_EQ(platform::claim_session_instance("Dustrova.platform_tests", [&] { ++shown; }),
+              platform::SessionClaim::first);
+    EXPECT_EQ(platform::claim_session_instance("Dustrova.platform_tests", [&] { ++shown; }),
+              platform::SessionClaim::first);
+    EXPECT_FALSE(platform::signal_session_instance("Dustrova.platform_tests"));
+    platform::release_session_instance();
+    EXPECT_EQ(shown, 0);
+    EXPECT_FALSE(desktop::elevate_with({"Dustrova", "--tray"}));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The Win32 side on a real system (or Wine): registry, shell, and a window made by the test.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,8 @@
 
 #include <windows.h>
 // The shell headers need windows.h first.
+#include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -347,6 +350,96 @@ TEST_F(NativeWindowTest, MinimizeWindow) {
     EXPECT_TRUE(platform::minimize_window(handle(_window)));
     EXPECT_TRUE(IsIconic(_window));
     EXPECT_FALSE(platform::minimize_window(0));
+}
+
+} // namespace
+
+namespace {
+
+// A name of this test run's own, so parallel runs and a real Dustrova never meet it.
+std::string instance_name(const char* what) {
+    return "Dustrova.platform_tests." + std::string(what) + "." + std::to_string(GetCurrentProcessId());
+}
+
+template <class Done> bool wait_for(Done done) {
+    for (int i = 0; i < 2000 && !done(); ++i)
+        Sleep(5);
+    return done();
+}
+
+TEST(SessionInstance, TheFirstClaimHearsEachLaterStartUntilItLetsGo) {
+    const std::string name = instance_name("claim");
+    std::atomic<int> shown{0};
+    EXPECT_FALSE(platform::signal_session_instance(name)) << "nobody holds it yet";
+    ASSERT_EQ(platform::claim_session_instance(name, [&] { ++shown; }), platform::SessionClaim::first);
+    EXPECT_EQ(platform::claim_session_instance(name, [] {}), platform::SessionClaim::first) << "the first claim stays";
+    EXPECT_TRUE(platform::signal_session_instance(name));
+    ASSERT_TRUE(wait_for([&] { return shown == 1; })) << "the holder was asked to show itself";
+    EXPECT_TRUE(platform::signal_session_instance(name));
+    ASSERT_TRUE(wait_for([&] { return shown == 2; })) << "and again by the next start";
+    EXPECT_FALSE(platform::signal_session_instance(instance_name("other"))) << "another name is nobody's";
+
+    platform::release_session_instance();
+    EXPECT_FALSE(platform::signal_session_instance(name)) << "let go: the name is free";
+    Sleep(50);
+    EXPECT_EQ(shown, 2) << "nothing heard after the release";
+    platform::release_session_instance(); // a second release does nothing
+
+    // The name can be claimed again, as a copy whose prompt was refused does.
+    std::atomic<int> again{0};
+    ASSERT_EQ(platform::claim_session_instance(name, [&] { ++again; }), platform::SessionClaim::first);
+    EXPECT_TRUE(platform::signal_session_instance(name));
+    EXPECT_TRUE(wait_for([&] { return again == 1; }));
+    platform::release_session_instance();
+}
+
+TEST(SessionInstance, AClaimOnANameAlreadyHeldAsksTheHolderToShowItself) {
+    const std::string name = instance_name("held");
+    // The holder, as another copy of the program would have made it.
+    const std::wstring path = L"Local\\" + platform::detail::to_wide(name);
+    const HANDLE holder = CreateEventW(nullptr, FALSE, FALSE, path.c_str());
+    ASSERT_NE(holder, nullptr);
+    bool called = false;
+    EXPECT_EQ(platform::claim_session_instance(name, [&] { called = true; }), platform::SessionClaim::running);
+    EXPECT_EQ(WaitForSingleObject(holder, 5000), WAIT_OBJECT_0) << "the holder was signalled";
+    EXPECT_TRUE(platform::signal_session_instance(name));
+    EXPECT_EQ(WaitForSingleObject(holder, 5000), WAIT_OBJECT_0);
+    CloseHandle(holder);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(platform::claim_session_instance("", [] {}), platform::SessionClaim::failed);
+    EXPECT_FALSE(platform::signal_session_instance(""));
+}
+
+TEST(SessionInstance, OthersMayOnlySignalTheClaim) {
+    const std::string name = instance_name("rights");
+    ASSERT_EQ(platform::claim_session_instance(name, [] {}), platform::SessionClaim::first);
+    const std::wstring path = L"Local\\" + platform::detail::to_wide(name);
+    const HANDLE event = OpenEventW(READ_CONTROL, FALSE, path.c_str());
+    ASSERT_NE(event, nullptr);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    ASSERT_EQ(GetSecurityInfo(event, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &descriptor),
+              ERROR_SUCCESS);
+    LPWSTR text = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                                     DACL_SECURITY_INFORMATION, &text, nullptr));
+    const std::string sddl = platform::detail::to_utf8(text);
+    LocalFree(text);
+    LocalFree(descriptor);
+    CloseHandle(event);
+    platform::release_session_instance();
+    // Interactive users: set it and wait on it, nothing more; the list is protected from inheritance.
+    EXPECT_NE(sddl.find("D:P"), std::string::npos) << sddl;
+    EXPECT_NE(sddl.find(";;0x100002;;;IU)"), std::string::npos) << sddl;
+    EXPECT_EQ(sddl.find("WD)"), std::string::npos) << "nothing for Everyone: " << sddl;
+    // Accounts named by their SID (the user) may only signal it too.
+    std::size_t named = 0, signal_only = 0;
+    for (std::size_t at = sddl.find(";;;S-"); at != std::string::npos; at = sddl.find(";;;S-", at + 1)) {
+        ++named;
+        signal_only += sddl.compare(at - 10, 10, ";;0x100002") == 0;
+    }
+    EXPECT_EQ(named, signal_only) << sddl;
 }
 
 } // namespace

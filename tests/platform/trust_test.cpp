@@ -246,7 +246,7 @@ TEST(LockDown, AFailedOneStopsTheElevatedStart) {
     char* argv[] = {name, nullptr};
     desktop::LockDownSteps failing;
     failing.restrict_library_search = [] { return false; };
-    const desktop::Start stopped = desktop::start_with_rights(1, argv, failing);
+    const desktop::Start stopped = desktop::start_with_rights(1, argv, true, {}, failing);
     EXPECT_TRUE(stopped.stop);
     EXPECT_FALSE(stopped.handed_over);
     const desktop::Start whole = desktop::start_with_rights(1, argv);

@@ -29,6 +29,8 @@ RunKeyAccess& run_key_access()
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
+std::string run_value_data(const std::string& path) { return quoted(path) + " " + RUN_VALUE_ARGUMENT; }
+
 bool startup_enabled()
 {
     const RunKeyAccess& run_key = run_key_access();
@@ -47,7 +49,7 @@ void set_startup(bool enable)
     if (enable) {
         const std::string exe = run_key.executable();
         if (!exe.empty()) {
-            run_key.write(RUN_VALUE_NAME, quoted(exe));
+            run_key.write(RUN_VALUE_NAME, run_value_data(exe));
         }
     } else {
         run_key.remove(RUN_VALUE_NAME);
