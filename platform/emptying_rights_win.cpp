@@ -16,25 +16,9 @@ namespace platform {
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
-struct LocalFreer {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
-
-std::string sid_text(PSID sid) {
-    LPWSTR text = nullptr;
-    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text))
-        return {};
-    const std::unique_ptr<void, LocalFreer> owned(text);
-    return detail::to_utf8(text);
-}
+using detail::Handle;
+using detail::LocalFreer;
+using detail::sid_text;
 
 // A token's information of one class, in a buffer of the size it asks for.
 std::vector<unsigned char> token_information(HANDLE token, TOKEN_INFORMATION_CLASS kind) {

@@ -15,18 +15,14 @@
 #include <shobjidl.h>
 #include <userenv.h>
 
+#include "security_facts.h"
 #include "wide_text.h"
 
 namespace platform {
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-};
+using detail::HandleCloser;
 
 struct Definition {
     std::wstring name, relative;

@@ -14,25 +14,9 @@ namespace platform {
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
-struct LocalFreer {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
-
-std::string sid_text(PSID sid) {
-    LPWSTR text = nullptr;
-    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text))
-        return {};
-    const std::unique_ptr<void, LocalFreer> owned(text);
-    return detail::to_utf8(text);
-}
+using detail::Handle;
+using detail::LocalFreer;
+using detail::sid_text;
 
 // DOMAIN\name for the log; the SID text when the account has no name here.
 std::string account_name(const std::string& sid_utf8) {
@@ -242,6 +226,23 @@ std::optional<WritableByOthers> writable_by_others_in(const std::string& folder_
         }
     }
     return std::nullopt;
+}
+
+void detail::close_handle(void* handle) {
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+}
+
+void detail::local_free(void* memory) {
+    LocalFree(memory);
+}
+
+std::string detail::sid_text(void* sid) {
+    LPWSTR text = nullptr;
+    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text))
+        return {};
+    const std::unique_ptr<void, LocalFreer> owned(text);
+    return to_utf8(text);
 }
 
 } // namespace platform
