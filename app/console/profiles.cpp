@@ -44,20 +44,6 @@ std::string profile_name(const std::string& folder) {
     return cut == std::string::npos ? folder : folder.substr(cut + 1);
 }
 
-RowState state_of(junk::PlaceState state) {
-    switch (state) {
-    case junk::PlaceState::found:
-        return RowState::found;
-    case junk::PlaceState::missing:
-        return RowState::missing;
-    case junk::PlaceState::shared:
-        return RowState::shared;
-    case junk::PlaceState::refused:
-        break;
-    }
-    return RowState::refused;
-}
-
 } // namespace
 
 bool is_profile_row(std::string_view key) {
@@ -74,7 +60,7 @@ std::vector<RowResult> run_profile_rows(std::string_view key, bool clean, std::i
         const junk::SystemFolders system = folders_of(record.folder);
         const junk::PlaceJudge judge(junk::protected_table(junk::NATIVE_STYLE, no_environment, system));
         junk::FolderPlace place = judge.judge(row_folder(key, record.folder), junk::RowOwner::user);
-        row.state = state_of(place.state);
+        row.state = row_state_of(place.state);
         row.folders.push_back(place.state == junk::PlaceState::found ? place.resolved : place.asked);
         if (place.state == junk::PlaceState::found) {
             // Inside the profile the system records, whatever its path text says.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "categories.h"
 
 namespace console {
 
@@ -38,6 +39,8 @@ Report run_rows(const Options& options);
 /// lacked rights or failed.
 int exit_code_of(const Report& report);
 
+/// The row state of a place as the engine judged it; a state it does not know reads as refused.
+RowState row_state_of(junk::PlaceState state);
 /// The state's stable name in the JSON ("no-rights").
 std::string_view state_name(RowState state);
 /// The category's label as the window shows it.

@@ -2,11 +2,14 @@
 
 #include "report.h"
 
+#include "clock_text.h"
+
 #include <chrono>
 #include <ctime>
 
 #include "byte_count.h"
 #include "categories.h"
+#include "clock_text.h"
 #include "platform/platform.h"
 #include "profiles.h"
 
@@ -26,50 +29,12 @@ bool needs_rights(std::string_view key) {
     return key == "win_temp" || key == "prefetch" || key == "wu_cache";
 }
 
-RowState state_of(junk::PlaceState state) {
-    switch (state) {
-    case junk::PlaceState::found:
-        return RowState::found;
-    case junk::PlaceState::missing:
-        return RowState::missing;
-    case junk::PlaceState::refused:
-        return RowState::refused;
-    case junk::PlaceState::shared:
-        return RowState::shared;
-    }
-    return RowState::missing;
-}
-
-std::string utc_text(std::time_t t) {
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &t);
-#else
-    gmtime_r(&t, &tm);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return text;
-}
-
-std::string local_time_of_day(std::time_t t) {
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &tm);
-    return text;
-}
-
 // One row of the window's table, measured or emptied by its own operation.
 RowResult run_row(const junk::Category& item, bool clean) {
     RowResult row;
     row.key = item.key;
     const junk::Place place = junk::place_of(item.key);
-    row.state = state_of(place.state);
+    row.state = row_state_of(place.state);
     row.folders = place.folders;
     row.shared_with = std::string(place.shared_with);
     if (row.state != RowState::found)
@@ -94,6 +59,20 @@ RowResult run_row(const junk::Category& item, bool clean) {
 std::string_view category_label(std::string_view key) {
     const junk::Category* item = category_of(key);
     return item ? item->label : std::string_view();
+}
+
+RowState row_state_of(junk::PlaceState state) {
+    switch (state) {
+    case junk::PlaceState::found:
+        return RowState::found;
+    case junk::PlaceState::missing:
+        return RowState::missing;
+    case junk::PlaceState::shared:
+        return RowState::shared;
+    case junk::PlaceState::refused:
+        break;
+    }
+    return RowState::refused;
 }
 
 std::string_view state_name(RowState state) {
@@ -122,8 +101,8 @@ Report run_rows(const Options& options) {
     report.all_profiles = options.all_profiles;
     const auto wall = std::chrono::system_clock::now();
     const std::time_t now = std::chrono::system_clock::to_time_t(wall);
-    report.started = utc_text(now);
-    report.started_at = local_time_of_day(now);
+    report.started = clock_text(now, "%Y-%m-%dT%H:%M:%SZ", true);
+    report.started_at = clock_text(now, "%H:%M:%S", false);
     const auto began = std::chrono::steady_clock::now();
     // One moment for the whole run, so a scan and the clean after it judge each file's age alike.
     const std::int64_t files_before = options.older_than != 0 ? static_cast<std::int64_t>(now) - options.older_than : 0;

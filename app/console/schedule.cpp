@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "arguments.h"
+#include "clock_text.h"
 #include "exit_codes.h"
 #include "place/path_text.h"
 #include "place/place.h"
@@ -39,16 +40,7 @@ std::string xml_text(std::string_view text) {
 }
 
 std::string tomorrow() {
-    const std::time_t t = std::time(nullptr) + 86'400;
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-    return text;
+    return clock_text(std::time(nullptr) + 86'400, "%Y-%m-%d", false);
 }
 
 void say(const std::string& line) {
