@@ -420,7 +420,7 @@ Function .onInit
   StrCmp $previous "" 0 +3
     StrCpy $welcome "Program ini memasang Dustrova ${VERSION} di komputer Anda.$\r$\n$\r$\nTekan Lanjut untuk memilih foldernya."
     Goto +2
-    StrCpy $welcome "Dustrova sudah terpasang di $previous. Program ini memperbaruinya ke versi ${VERSION} di folder yang sama; berkas Anda sendiri di folder itu tetap ada. Bila Dustrova sedang berjalan, penginstal menanyakannya dulu sebelum menutupnya.$\r$\n$\r$\nTekan Instal untuk memperbarui."
+    StrCpy $welcome "Dustrova sudah terpasang di $previous. Program ini memperbaruinya ke versi ${VERSION} di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memperbarui."
   ; A silent install shows no folder page: a refused folder ends it here, before anything is written.
   IfSilent 0 checked
     Call check_folder
@@ -632,7 +632,7 @@ Section "Uninstall"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "RemovalPending" 1
   WriteRegStr HKLM "${RUNONCE_KEY}" "${PRODUCT}" '"$SYSDIR\reg.exe" delete "HKLM\${UNINSTALL_KEY}" /f'
   StrCpy $un_title "Dustrova dihapus saat komputer dimulai ulang"
-  StrCpy $un_text "Sebagian berkas Dustrova masih dipakai (Dustrova tidak mau ditutup, atau program lain membuka berkasnya), jadi berkas itu dihapus saat komputer dimulai ulang. Sampai saat itu Dustrova tetap tercantum di daftar aplikasi.$\r$\n$\r$\nMulai ulang komputer sekarang?"
+  StrCpy $un_text "Sebagian berkas Dustrova masih dipakai (Dustrova tidak mau ditutup, atau program lain membuka berkasnya), jadi berkas itu dihapus saat komputer dimulai ulang. Sampai saat itu Dustrova tetap tercantum di daftar aplikasi."
   StrCpy $R9 "sebagian berkas masih dipakai dan dihapus saat komputer dimulai ulang."
   Call un.say_on_stderr
   SetErrorLevel 3010

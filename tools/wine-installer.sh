@@ -34,7 +34,7 @@ while (($#)); do
     esac
 done
 
-"$ROOT/scripts/install-deps.sh" wine64 xvfb xdotool x11-utils imagemagick gcc-mingw-w64-x86-64-posix >/dev/null
+"$ROOT/scripts/install-deps.sh" wine64 xvfb xdotool x11-utils imagemagick trayer gcc-mingw-w64-x86-64-posix >/dev/null
 # WINE, WINESERVER, wait_until, start_xvfb, make_prefix.
 source "$ROOT/tools/wine-common.sh"
 SCREEN_W=1366 SCREEN_H=768
@@ -58,11 +58,12 @@ finish() {
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-installer.XXXXXX")"
 SHOTS="${SHOTS:-$(mktemp -d "${TMPDIR:-/tmp}/dustrova-installer-pages.XXXXXX")}"
 mkdir -p "$SHOTS"
-APP_PID="" HOLD_PID=""
+APP_PID="" HOLD_PID="" TRAYER_PID=""
 cleanup() {
     local pid
     for pid in $APP_PID $HOLD_PID; do kill "$pid" 2>/dev/null; done
     WINEPREFIX="$WORK/prefix" timeout 30 "$WINESERVER" -k >/dev/null 2>&1
+    [[ -n "$TRAYER_PID" ]] && kill "$TRAYER_PID" 2>/dev/null
     stop_xvfb
     if [[ "${KEEP:-0}" == 1 ]]; then note "work folder kept: $WORK"; else rm -rf "$WORK"; fi
 }
@@ -71,6 +72,10 @@ trap 'exit 143' TERM INT
 started=$SECONDS
 
 start_xvfb "${DISPLAY_NUMBER:-140}" "${SCREEN_W}x$SCREEN_H" -br || { fail "X server" "Xvfb did not start"; finish; }
+# A tray host, so that Dustrova can hide in the tray as on Windows.
+trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
+    --transparent false >"$WORK/trayer.log" 2>&1 &
+TRAYER_PID=$!
 make_prefix "$WORK/prefix" || { fail "Wine prefix" "wineboot did not finish"; finish; }
 note "display $DISPLAY, prefix ready after $((SECONDS - started)) s"
 DRIVE_C="$WINEPREFIX/drive_c"
@@ -99,8 +104,8 @@ page() {
 }
 # The page's texts, one a line: its title, then each control's.
 texts() {
-    awk '/^W / { t = $0; for (i = 0; i < 6; i++) sub(/^[^ ]+ /, "", t); print t; next }
-         { t = $0; for (i = 0; i < 8; i++) sub(/^[^ ]+ /, "", t); print t }' <<<"$PAGE"
+    awk '/^W / { t = $0; for (i = 0; i < 6; i++) sub(/^[^ ]+ /, "", t); sub(/ +$/, "", t); print t; next }
+         { t = $0; for (i = 0; i < 8; i++) sub(/^[^ ]+ /, "", t); sub(/ +$/, "", t); print t }' <<<"$PAGE"
 }
 # control CLASS TEXT: "x y w h enabled" of the page's control of that class whose text is TEXT.
 control() {
@@ -180,15 +185,16 @@ start_uninstaller() {
     [[ -n "$u" ]] || return 1
     ("$WINE" "$u" >>"$WORK/uninstall.log" 2>&1 &)
 }
-dustrova_window() { # the program's own 560-pixel window, mapped
+dustrova_window() { # the program's own 560-pixel window, mapped; prints its X window
     local w
     for w in $(xdotool search --name '^Dustrova$' 2>/dev/null); do
         xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 560$' &&
-            xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+            xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$w"; return 0; }
     done
     return 1
 }
-no_dustrova_window() { ! dustrova_window; }
+app_shown() { dustrova_window >/dev/null; }
+no_dustrova_window() { ! dustrova_window >/dev/null; }
 entry_there() { timeout 60 "$WINE" reg query "$UNINSTALL_KEY" >/dev/null 2>&1; }
 entry_gone() { ! entry_there; }
 installed_files() { (cd "$INSTALLED" 2>/dev/null && find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '); }
@@ -202,7 +208,7 @@ start_setup
 if see "install: welcome" 'Selamat datang' 120 && click '&Lanjut >' &&
     see "install: folder" 'Dustrova dipasang ke folder'; then
     check "install: folder: the default folder, accepted" reason_clear
-    check "install: folder: the branding reads \"Dustrova 1.0\"" has_text "Dustrova 1.0"
+    check "install: folder: the branding reads \"Dustrova 1.0\"" label_is "Dustrova 1.0"
     type_folder 'C:\Program Files\Shared'
     if wait_until 20 reason_has "Qt6Core.dll"; then
         pass "install: folder: another program's folder: Instal off, and the page says why ($(reason))"
@@ -220,12 +226,13 @@ if see "install: welcome" 'Selamat datang' 120 && click '&Lanjut >' &&
         check "install: Dustrova.exe is in Program Files\\Dustrova" test -f "$INSTALLED/Dustrova.exe"
         # "Jalankan Dustrova" is ticked: Selesai starts the program.
         click '&Selesai'
-        check "install: Selesai with \"Jalankan Dustrova\" ticked starts Dustrova" wait_until 120 dustrova_window
+        check "install: Selesai with \"Jalankan Dustrova\" ticked starts Dustrova" wait_until 120 app_shown
+        sleep 2 # the window's start-up fixes hide and show it again about 100 ms after it appears
     fi
 fi
 
 # ---- An upgrade over the running copy -------------------------------------------------------------------
-if dustrova_window; then
+if app_shown; then
     # What the version before wrote and this one no longer ships, and a file of the user's.
     echo old >"$INSTALLED/old-plugin.dll"
     printf 'old-plugin.dll\r\n' >>"$INSTALLED/installed-files.txt"
@@ -236,7 +243,7 @@ if dustrova_window; then
         check "upgrade: welcome: its button is Instal (no folder page)" enabled '&Instal'
         click '&Instal'
         if see "upgrade: question before closing Dustrova" 'Tutup Dustrova sekarang'; then
-            check "upgrade: Dustrova still runs while the question is open" dustrova_window
+            check "upgrade: Dustrova still runs while the question is open" app_shown
             answer_yes
             check "upgrade: after the answer, Dustrova is closed" wait_until 60 no_dustrova_window
         fi
@@ -253,10 +260,22 @@ else
     fail "upgrade over a running copy" "no running Dustrova after the install"
 fi
 
-# ---- Uninstalling while Dustrova runs -------------------------------------------------------------------
+# ---- Uninstalling while Dustrova runs, hidden in the tray ------------------------------------------------
 (cd "$INSTALLED" && exec "$WINE" "$INSTALLED/Dustrova.exe") >>"$WORK/app.log" 2>&1 &
 APP_PID=$!
-if wait_until 120 dustrova_window && start_uninstaller &&
+hidden=0
+if wait_until 120 app_shown; then
+    sleep 2 # the window's start-up fixes
+    # Its minimize button, 44 × 30 at the right of the title bar, hides it in the tray.
+    xdotool mousemove --window "$(dustrova_window)" 485 22 click 1 2>/dev/null
+    if wait_until 20 no_dustrova_window && kill -0 "$APP_PID" 2>/dev/null; then
+        pass "uninstall: Dustrova runs hidden in the tray"
+        hidden=1
+    else
+        fail "uninstall: Dustrova hidden in the tray" "its window stayed on the screen or it ended"
+    fi
+fi
+if ((hidden)) && start_uninstaller &&
     see "uninstall: confirm" 'Dustrova akan dihapus dari folder' 120; then
     check "uninstall: confirm: the folder's label is \"Folder:\"" label_is 'Folder:'
     check "uninstall: confirm: it shows the folder" has_text 'C:\Program Files\Dustrova'
