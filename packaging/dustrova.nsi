@@ -255,9 +255,12 @@ Function check_folder
   StrCmp $2 "" 0 +3
     StrCpy $R9 "Pilih folder di dalam $PROGRAMFILES64, bukan folder itu sendiri."
     Goto done
-  ; An uninstall that left files for the restart: the new files would go at that restart too.
+  ; An uninstall that left files for the restart: the new files would go at that restart too. Once the
+  ; restart has taken its uninstaller, only the entry is left until the next sign-in, and that is no obstacle.
   ReadRegDWORD $1 HKLM "${UNINSTALL_KEY}" "RemovalPending"
-  StrCmp $1 1 0 +3
+  ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  StrCmp $1 1 0 +4
+  IfFileExists "$2\Uninstall.exe" 0 +3
     StrCpy $R9 "Penghapusan Dustrova sebelumnya belum selesai: sisa berkasnya dihapus saat komputer dimulai ulang. Mulai ulang komputer, lalu jalankan penginstal ini lagi."
     Goto done
   StrCmp $previous "" fresh
@@ -580,6 +583,11 @@ Section "Dustrova"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${DUSTROVA_SIZE_KB}
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ; What a removal finished by a restart may have left for the next sign-in would take this entry away.
+  DeleteRegValue HKLM "${UNINSTALL_KEY}" "RemovalPending"
+  ReadRegStr $0 HKLM "${RUNONCE_KEY}" "${PRODUCT}"
+  StrCmp $0 '"$SYSDIR\reg.exe" delete "HKLM\${UNINSTALL_KEY}" /f' 0 +2
+    DeleteRegValue HKLM "${RUNONCE_KEY}" "${PRODUCT}"
 SectionEnd
 
 ; ---- The uninstaller ----------------------------------------------------------------------------------

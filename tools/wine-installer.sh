@@ -159,12 +159,15 @@ see() {
 }
 # A message box's own buttons are the system's (Yes and No on an English Windows, Ya and Tidak on an
 # Indonesian one); its question is the installer's.
-YES='&Yes'
-answer_yes() {
+answer() { # answer 1|2: the message box's first (yes) or second (no) button
     local b
-    b="$(awk '$1 == "C" && $8 == "Button" { t = $0; for (i = 0; i < 8; i++) sub(/^[^ ]+ /, "", t); sub(/ +$/, "", t); print t; exit }' <<<"$PAGE")"
-    click "${b:-$YES}"
+    b="$(awk -v n="$1" '$1 == "C" && $8 == "Button" && ++seen == n {
+        t = $0; for (i = 0; i < 8; i++) sub(/^[^ ]+ /, "", t); sub(/ +$/, "", t); print t; exit }' <<<"$PAGE")"
+    [[ -n "$b" ]] && click "$b"
 }
+answer_yes() { answer 1; }
+answer_no() { answer 2; }
+box_gone() { ! page "$1"; }
 has_text() { texts | grep -qF -- "$1"; }
 label_is() { texts | grep -qxF -- "$1"; }
 reason() { # the folder page's line under the folder box: the Static control just below the box
@@ -242,7 +245,16 @@ if app_shown; then
         # The folder is fixed: the welcome page is the last before the files are written.
         check "upgrade: welcome: its button is Instal (no folder page)" enabled '&Instal'
         click '&Instal'
+        # No: nothing happens, the welcome page stays. Then Instal again, and yes.
         if see "upgrade: question before closing Dustrova" 'Tutup Dustrova sekarang'; then
+            answer_no
+            check "upgrade: after \"no\", the question goes" wait_until 20 box_gone 'Tutup Dustrova sekarang'
+            page 'sudah terpasang di C:.Program Files.Dustrova'
+            check "upgrade: ... the welcome page with its Instal" enabled '&Instal'
+            app_shown || fail "upgrade: Dustrova runs on after \"no\""
+            click '&Instal'
+        fi
+        if see "upgrade: question again" 'Tutup Dustrova sekarang'; then
             check "upgrade: Dustrova still runs while the question is open" app_shown
             answer_yes
             check "upgrade: after the answer, Dustrova is closed" wait_until 60 no_dustrova_window
@@ -339,6 +351,9 @@ if wait_until 60 held_line && start_uninstaller && see "uninstall, file held: co
         timeout 300 "$WINE" wineboot -r >>"$WORK/wineboot.log" 2>&1
         check "after the restart: only the user's file is left ($(installed_files))" test "$(installed_files)" = "notes.txt "
         check "after the restart: the uninstall entry is gone" entry_gone
+        timeout 300 "$WINE" cmd /c 'C:\dustrova-setup.exe /S' >>"$WORK/setup.log" 2>"$WORK/setup.err"
+        rc=$?
+        check "after the restart: a silent install goes there again (status $rc)" test "$rc" = 0 -a -f "$INSTALLED/Dustrova.exe"
     fi
 else
     fail "uninstall while a file is held" "no holder, no uninstaller or no confirm page"
