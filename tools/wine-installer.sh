@@ -131,7 +131,9 @@ type_folder() {
     sleep 0.5
 }
 # The English a page would show if a text were left untranslated.
-ENGLISH='(^|[^[:alpha:]])(Next|Back|Cancel|Install|Installing|Installation|Uninstall|Uninstalling|Browse|Finish|Close|Setup|Nullsoft|Space required|Space available|Destination|Completed|Please|Click|Show details|Run|Reboot)([^[:alpha:]]|$)'
+ENGLISH='Next|Back|Cancel|Install|Installing|Installation|Uninstall|Uninstalling|Browse|Finish|Close|Setup'
+ENGLISH+='|Nullsoft|Space required|Space available|Destination|Completed|Please|Click|Show details|Run|Reboot'
+ENGLISH="(^|[^[:alpha:]])($ENGLISH)([^[:alpha:]]|\$)"
 shot=0
 # see NAME REGEX [SECONDS]: waits for the page, then checks that its window lies on the screen and that its
 # texts are Indonesian, and takes its picture.
@@ -139,7 +141,8 @@ see() {
     local name="$1" regex="$2" x y w h english
     if ! wait_until "${3:-90}" page "$regex"; then
         fail "$name" "no page showing /$regex/ within ${3:-90} s"
-        note "windows on the screen: $(timeout 30 "$WINE" 'C:\wine-windows.exe' list 2>/dev/null | tr -d '\r' | grep '^W' | tr '\n' ';')"
+        note "windows on the screen: $(timeout 30 "$WINE" 'C:\wine-windows.exe' list 2>/dev/null | tr -d '\r' |
+            grep '^W' | tr '\n' ';')"
         return 1
     fi
     sleep 0.5
