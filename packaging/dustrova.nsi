@@ -518,7 +518,8 @@ Function folder_show
   StrCpy $reason $0
   SendMessage $mui.DirectoryPage ${WM_GETFONT} 0 0 $1
   SendMessage $reason ${WM_SETFONT} $1 1
-  SetCtlColors $reason 0xB00000 transparent
+  ; Opaque, in the dialog's own colour: a transparent one would keep the last reason under the next.
+  SetCtlColors $reason 0xB00000 SYSCLR:15
   Call check_folder
   SendMessage $reason ${WM_SETTEXT} 0 "STR:$R9"
   Pop $R1
