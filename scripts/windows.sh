@@ -10,7 +10,8 @@
 #   JOBS                     parallel compile jobs (default 2)
 #   TARGET                   targets to build before packing (default all: the program and every test program)
 #   DIST                     where the zip and the installer go (default dist)
-#   SOURCE_DATE_EPOCH        the time stamp of every packed file (default: the commit's time, below)
+#   SOURCE_DATE_EPOCH        the time stamp of every packed file (default: the commit's time, below; a shallow
+#                            clone cannot tell it, and the script says so)
 # Two runs on one commit give the same bytes in any two folders (tools/reproducible.sh checks it).
 # Prints the kit's folder and the build folder on its last lines.
 set -euo pipefail
@@ -29,11 +30,25 @@ DIST="$(realpath -m "${DIST:-$ROOT/dist}")"
 VERSION=1.0
 # Every time written into a shipped file comes from the commit, never from the clock: the last commit that
 # changed something other than the README and its pictures, so the README can name the packages' sha256.
+# A shallow clone (git clone --depth N) cannot always tell that commit: its oldest commits look as if they
+# added every file. When the commit found is one of those, its time is not the one a whole clone finds, and
+# the packages' bytes differ from the README's: that is said, not hidden.
+shallow=""
+if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
+    last="$(git -C "$ROOT" log -1 --format=%H -- . ':!README.md' ':!docs' 2>/dev/null || true)"
+    boundary="$(git -C "$ROOT" rev-parse --git-path shallow 2>/dev/null || true)"
+    if [[ -n "$last" && -n "$boundary" ]] && grep -qx "$last" "$ROOT/$boundary" "$boundary" 2>/dev/null; then
+        shallow="windows: this shallow clone's history does not reach the last commit that changed the program, so
+windows: the packages carry another commit's time and their sha256 cannot match the README's. For the same
+windows: bytes, fetch the whole history (git fetch --unshallow) or set SOURCE_DATE_EPOCH to that commit's time."
+    fi
+fi
 SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$ROOT" log -1 --format=%ct -- . ':!README.md' ':!docs' 2>/dev/null || echo 0)}"
 export SOURCE_DATE_EPOCH
 
 started=$SECONDS
 step() { echo "windows: $1 ($((SECONDS - started)) s so far)"; }
+[[ -z "$shallow" ]] || echo "$shallow" >&2
 
 step "packages"
 scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools \
@@ -105,5 +120,6 @@ makensis -V2 -INPUTCHARSET UTF8 -DSTAGE="$STAGE" -DFILES="$BUILD/stage/files.nsh
 step "done"
 ls -l "$ZIP" "$SETUP"
 (cd "$DIST" && sha256sum "$(basename "$ZIP")" "$(basename "$SETUP")")
+[[ -z "$shallow" ]] || echo "$shallow" >&2
 echo "windows: Qt kit $KIT"
 echo "windows: build $BUILD"

@@ -35,9 +35,8 @@ while (($#)); do
 done
 
 "$ROOT/scripts/install-deps.sh" wine64 xclip unzip >/dev/null
-WINE="${WINE:-/usr/lib/wine/wine64}"
-WINESERVER="$(dirname "$WINE")/wineserver"
-[[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
+# WINE, WINESERVER, wait_until, start_xvfb, make_prefix.
+source "$ROOT/tools/wine-common.sh"
 
 # Positions inside the 560 × 778 window, from its layout: caption buttons 44 × 30 at the right of a
 # 44-pixel title bar, the two run buttons under the summary card, the log at the bottom; the
@@ -55,17 +54,9 @@ check() { # check NAME COMMAND...
     if "$@"; then pass "$name"; else fail "$name"; fi
 }
 note() { echo "wine-app: $*"; }
-# wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds, false when the time is up.
-wait_until() {
-    local end=$((SECONDS + $1)); shift
-    until "$@"; do
-        ((SECONDS >= end)) && return 1
-        sleep 0.3
-    done
-}
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-e2e.XXXXXX")"
-XVFB_PID="" TRAYER_PID="" APP_PID=""
+TRAYER_PID="" APP_PID=""
 cleanup() {
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null
     WINEPREFIX="$WORK/prefix" timeout 30 "$WINESERVER" -k >/dev/null 2>&1
@@ -78,28 +69,20 @@ trap 'exit 143' TERM INT
 started=$SECONDS
 
 # ---- Display, tray host and prefix ---------------------------------------------------------------
-number="${DISPLAY_NUMBER:-95}"
-while [[ -e "/tmp/.X$number-lock" ]]; do number=$((number + 1)); done
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-if ! wait_until 20 xdpyinfo >/dev/null 2>&1; then
+if ! start_xvfb "${DISPLAY_NUMBER:-95}" 1920x1080; then
     fail "X server $DISPLAY" "Xvfb did not start"; echo "$passed passed, $failed failed"; exit 1
 fi
+number="${DISPLAY#:}"
 trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
     --transparent false >"$WORK/trayer.log" 2>&1 &
 TRAYER_PID=$!
 
-export WINEPREFIX="$WORK/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko prompts
-# The fonts the prefix sees: DejaVu only (why: wine-fonts.conf).
-export FONTCONFIG_FILE="$ROOT/tools/wine-fonts.conf"
 # Wine maps the XDG trash under here to the recycle bin.
 export XDG_DATA_HOME="$WORK/xdg"
 mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
 # The display is up before the prefix is made, or Wine keeps a 1024 × 768 desktop. The prefix is made
 # and set up (font names, no crash dialog) as for every Wine run of the tests.
-if ! timeout 300 "$ROOT/tools/wine-run.sh" --prefix="$WINEPREFIX" cmd /c exit >"$WORK/wineboot.log" 2>&1; then
+if ! make_prefix "$WORK/prefix"; then
     fail "Wine prefix" "wineboot did not finish"; echo "$passed passed, $failed failed"; exit 1
 fi
 note "display $DISPLAY, prefix ready after $((SECONDS - started)) s"

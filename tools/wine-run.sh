@@ -45,15 +45,17 @@ fi
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
-if [[ ! -f "$prefix/dustrova-prefix-1" ]]; then
+if [[ ! -f "$prefix/dustrova-prefix-2" ]]; then
     made_here=0
     if [[ ! -f "$prefix/system.reg" ]]; then
         "$WINE" wineboot -i >/dev/null 2>&1
         made_here=1
     fi
     # Every Windows has Consolas and Segoe UI; Wine has neither, so its font mapper hands out the
-    # DejaVu faces under those names, as the program's own fallbacks do off Windows.
-    for pair in "Consolas=DejaVu Sans Mono" "Segoe UI=DejaVu Sans"; do
+    # DejaVu faces under those names, as the program's own fallbacks do off Windows. The installer's
+    # pages ask for Tahoma and MS Sans Serif: without a face for those names its window grows past
+    # the screen's bottom.
+    for pair in "Consolas=DejaVu Sans Mono" "Segoe UI=DejaVu Sans" "Tahoma=DejaVu Sans" "MS Sans Serif=DejaVu Sans"; do
         "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
     done
     # A prefix made without the narrowed font list (see wine-fonts.conf) has the colour emoji font
@@ -68,7 +70,7 @@ if [[ ! -f "$prefix/dustrova-prefix-1" ]]; then
         "$WINESERVER" -k >/dev/null 2>&1 || true
         "$WINESERVER" -w >/dev/null 2>&1 || true
     fi
-    touch "$prefix/dustrova-prefix-1"
+    touch "$prefix/dustrova-prefix-2"
 fi
 flock -u 9
 exec 9>&-

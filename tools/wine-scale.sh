@@ -40,9 +40,8 @@ read -r -a SCALES <<<"${SCALES:-96 120 144 192}"
 read -r -a SCREENS <<<"${SCREENS:-1920x1080 2560x1440 3840x2160}"
 
 "$ROOT/scripts/install-deps.sh" wine64 xvfb xserver-xephyr xdotool x11-utils imagemagick unzip >/dev/null
-WINE="${WINE:-/usr/lib/wine/wine64}"
-WINESERVER="$(dirname "$WINE")/wineserver"
-[[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
+# WINE, WINESERVER, wait_until, free_display, start_xvfb, stop_xvfb, make_prefix.
+source "$ROOT/tools/wine-common.sh"
 
 WIDTH=560 HEIGHT=778
 
@@ -50,16 +49,9 @@ passed=0 failed=0
 pass() { echo "PASS $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
 note() { echo "wine-scale: $*"; }
-wait_until() { # wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds
-    local end=$((SECONDS + $1)); shift
-    until "$@"; do
-        ((SECONDS >= end)) && return 1
-        sleep 0.3
-    done
-}
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-scale.XXXXXX")"
-XVFB_PID="" XEPHYR_PID="" APP_PID=""
+XEPHYR_PID="" APP_PID=""
 stop_app() {
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null
     APP_PID=""
@@ -67,12 +59,12 @@ stop_app() {
     WINEPREFIX="$WORK/prefix" timeout 30 "$WINESERVER" -w >/dev/null 2>&1
 }
 stop_display() {
-    local pid
-    for pid in $XEPHYR_PID $XVFB_PID; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    XVFB_PID="" XEPHYR_PID=""
+    if [[ -n "$XEPHYR_PID" ]]; then
+        kill "$XEPHYR_PID" 2>/dev/null
+        wait "$XEPHYR_PID" 2>/dev/null
+    fi
+    XEPHYR_PID=""
+    stop_xvfb
 }
 cleanup() {
     stop_app
@@ -87,19 +79,10 @@ started=$SECONDS
 # window's cut corners. One screen: Xvfb. Two or more: Xephyr with Xinerama inside an Xvfb, since Xvfb's own
 # Xinerama puts every screen at (0, 0) and Xephyr puts them side by side, left to right.
 number="${DISPLAY_NUMBER:-160}"
-free_display() {
-    while [[ -e "/tmp/.X$number-lock" ]]; do number=$((number + 1)); done
-    echo "$number"
-}
 start_display() {
     stop_display
-    local host
-    host=":$(free_display)"
     if (($# == 1)); then
-        Xvfb "$host" -screen 0 "${1}x24" -br -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        export DISPLAY="$host"
-        wait_until 20 xdpyinfo >/dev/null 2>&1
+        start_xvfb "$number" "$1" -br
         return
     fi
     local args=(+xinerama) width=0 height=0 s
@@ -107,11 +90,9 @@ start_display() {
         args+=(-screen "$s")
         width=$((width + ${s%x*})) height=$((height > ${s#*x} ? height : ${s#*x}))
     done
-    Xvfb "$host" -screen 0 "${width}x${height}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    DISPLAY="$host" wait_until 20 xdpyinfo >/dev/null 2>&1 || return 1
-    number=$((number + 1))
-    local nested=":$(free_display)"
+    start_xvfb "$number" "${width}x$height" || return 1
+    local host="$DISPLAY"
+    local nested=":$(free_display $((${host#:} + 1)))"
     # Without RandR, which would show Wine one output, Wine takes its monitors from Xinerama.
     DISPLAY="$host" Xephyr "$nested" "${args[@]}" -extension RANDR -br -nolisten tcp >"$WORK/xephyr.log" 2>&1 &
     XEPHYR_PID=$!
@@ -120,14 +101,11 @@ start_display() {
 }
 
 # ---- Prefix and program -----------------------------------------------------------------------------
-export WINEPREFIX="$WORK/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko prompts
-export FONTCONFIG_FILE="$ROOT/tools/wine-fonts.conf"
 if ! start_display 1920x1080; then
     fail "X server" "Xvfb did not start"; echo "$passed passed, $failed failed"; exit 1
 fi
 # Made with the display up, so windows go to X (and the prefix gets the fonts every test prefix has).
-if ! timeout 300 "$ROOT/tools/wine-run.sh" --prefix="$WINEPREFIX" cmd /c exit >"$WORK/wineboot.log" 2>&1; then
+if ! make_prefix "$WORK/prefix"; then
     fail "Wine prefix" "wineboot did not finish"; echo "$passed passed, $failed failed"; exit 1
 fi
 note "prefix ready after $((SECONDS - started)) s"

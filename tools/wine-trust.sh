@@ -3,11 +3,13 @@
 # - Qt variables planted in HKCU\Environment (where any program of the user can write) with a Qt platform
 #   plugin in C:\planted: the program shows its window all the same (the planted plugin is not used);
 # - the installer refuses a folder holding another program, a folder outside Program Files and a folder
-#   that leaves Program Files through "..", exits non-zero and writes nothing;
+#   that leaves Program Files through "..", exits with status 2, says why on standard error and writes nothing;
 # - installing twice gives one copy and one uninstall entry, keeps the Run value, and closes a running
 #   Dustrova first;
 # - uninstalling leaves the user's own files in the folder (and so the folder), and takes everything the
-#   installer wrote.
+#   installer wrote; a new install goes into that folder again;
+# - /D= with forward slashes installs into that folder.
+# The installer's pages: tools/wine-installer.sh.
 # Wine makes every user an administrator, so the program always runs here as the elevated copy does.
 # Prints PASS/FAIL per check and "N passed, M failed"; exits non-zero on any failure. Every wait is bounded.
 #
@@ -34,9 +36,8 @@ while (($#)); do
 done
 
 "$ROOT/scripts/install-deps.sh" wine64 unzip >/dev/null
-WINE="${WINE:-/usr/lib/wine/wine64}"
-WINESERVER="$(dirname "$WINE")/wineserver"
-[[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
+# WINE, WINESERVER, wait_until, start_xvfb, make_prefix.
+source "$ROOT/tools/wine-common.sh"
 
 passed=0 failed=0
 pass() { echo "PASS $1"; passed=$((passed + 1)); }
@@ -47,16 +48,9 @@ check() { # check NAME COMMAND...
 }
 note() { echo "wine-trust: $*"; }
 finish() { note "done in $((SECONDS - started)) s"; echo "$passed passed, $failed failed"; ((failed == 0)); exit; }
-wait_until() { # wait_until SECONDS COMMAND...
-    local end=$((SECONDS + $1)); shift
-    until "$@"; do
-        ((SECONDS >= end)) && return 1
-        sleep 0.3
-    done
-}
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-trust.XXXXXX")"
-XVFB_PID="" APP_PID=""
+APP_PID=""
 cleanup() {
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null
     WINEPREFIX="$WORK/prefix" timeout 30 "$WINESERVER" -k >/dev/null 2>&1
@@ -67,19 +61,8 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 started=$SECONDS
 
-number="${DISPLAY_NUMBER:-120}"
-while [[ -e "/tmp/.X$number-lock" ]]; do number=$((number + 1)); done
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-wait_until 20 xdpyinfo >/dev/null 2>&1 || { fail "X server $DISPLAY" "Xvfb did not start"; finish; }
-
-export WINEPREFIX="$WORK/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export FONTCONFIG_FILE="$ROOT/tools/wine-fonts.conf"
-if ! timeout 300 "$ROOT/tools/wine-run.sh" --prefix="$WINEPREFIX" cmd /c exit >"$WORK/wineboot.log" 2>&1; then
-    fail "Wine prefix" "wineboot did not finish"; finish
-fi
+start_xvfb "${DISPLAY_NUMBER:-120}" 1280x1024 || { fail "X server $DISPLAY" "Xvfb did not start"; finish; }
+make_prefix "$WORK/prefix" || { fail "Wine prefix" "wineboot did not finish"; finish; }
 DRIVE_C="$WINEPREFIX/drive_c"
 PF="$DRIVE_C/Program Files"
 note "display $DISPLAY, prefix ready after $((SECONDS - started)) s"
@@ -157,8 +140,9 @@ INSTALLED="$PF/Dustrova"
 # setup ARG...: the installer's exit status. Through cmd, so that "/D=C:\Program Files\x" reaches it
 # unquoted: the installer reads /D= to the end of its command line and takes no quotes there.
 cp "$SETUP" "$DRIVE_C/dustrova-setup.exe"
+# Its standard error, where a silent install says why it refuses a folder, goes to $WORK/setup.err.
 setup() {
-    timeout 300 "$WINE" cmd /c "C:\dustrova-setup.exe $*" >>"$WORK/setup.log" 2>&1
+    timeout 300 "$WINE" cmd /c "C:\dustrova-setup.exe $*" >>"$WORK/setup.log" 2>"$WORK/setup.err"
 }
 # Everything an install could touch: the Program Files trees, the drive's top, the Start menu.
 snapshot() {
@@ -167,15 +151,17 @@ snapshot() {
     timeout 60 "$WINE" reg query "$UNINSTALL_KEY" 2>/dev/null | tr -d '\r'
 }
 uninstall_entry() { timeout 60 "$WINE" reg query "$UNINSTALL_KEY" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/.*$1 *REG_[A-Z]* *//p"; }
-# refused NAME WINDOWS_FOLDER: a silent install into it exits non-zero and writes nothing (files, uninstall entry).
+# refused NAME WINDOWS_FOLDER [REASON]: a silent install into it exits with status 2, says why on standard
+# error (REASON, a part of the Indonesian sentence, when given) and writes nothing (files, uninstall entry).
 refused() {
-    local before after rc
+    local before after rc said
     before="$(snapshot)"
     setup /S "/D=$2"
     rc=$?
     after="$(snapshot)"
-    if ((rc != 0)) && [[ "$before" == "$after" ]]; then
-        pass "$1: refused with status $rc, nothing written"
+    said="$(tr -d '\r' <"$WORK/setup.err")"
+    if ((rc == 2)) && [[ "$before" == "$after" && "$said" == Dustrova:* && "$said" == *"${3:-}"* ]]; then
+        pass "$1: refused with status $rc, nothing written, and says why (${said#Dustrova: })"
     else
         fail "$1" "status $rc; changes: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | head -5 | tr '\n' ' ')"
     fi
@@ -187,11 +173,12 @@ for shared in "$PF/Shared" "$DRIVE_C/Shared"; do
     echo other >"$shared/Qt6Core.dll"; echo other >"$shared/other.dll"; echo other >"$shared/platforms/qother.dll"
 done
 other_whole() { [[ "$(cat "$1/Qt6Core.dll" "$1/other.dll" "$1/platforms/qother.dll" 2>/dev/null)" == $'other\nother\nother' ]]; }
-refused "install into a folder holding another program (Program Files\\Shared)" 'C:\Program Files\Shared'
+refused "install into a folder holding another program (Program Files\\Shared)" 'C:\Program Files\Shared' Qt6Core.dll
 check "the other program is whole" other_whole "$PF/Shared"
 refused "install outside Program Files (C:\\Shared, holding another program)" 'C:\Shared'
 check "the program outside Program Files is whole" other_whole "$DRIVE_C/Shared"
-refused "install outside Program Files (a new C:\\Dustrova)" 'C:\Dustrova'
+refused "install outside Program Files (a new C:\\Dustrova)" 'C:\Dustrova' "di bawah C:\Program Files"
+refused "install outside Program Files written with forward slashes (C:/Dustrova)" 'C:/Dustrova' "di bawah"
 refused "install into Program Files itself" 'C:\Program Files'
 refused "install leaving Program Files through .." 'C:\Program Files\..\Dustrova'
 refused "install into the other program's folder, written with a trailing \\" 'C:\Program Files\Shared\'
@@ -202,8 +189,11 @@ setup /S
 rc=$?
 if ((rc == 0)) && wait_until 60 test -f "$INSTALLED/Dustrova.exe"; then
     pass "a silent install into Program Files\\Dustrova succeeds"
-    (cd "$INSTALLED" && find . -type f ! -name Uninstall.exe -printf '%P\n' | LC_ALL=C sort) >"$WORK/installed.txt"
-    check "it writes exactly the shipped files and its uninstaller" cmp -s "$WORK/shipped.txt" "$WORK/installed.txt"
+    (cd "$INSTALLED" && find . -type f ! -name Uninstall.exe ! -name installed-files.txt -printf '%P\n' |
+        LC_ALL=C sort) >"$WORK/installed.txt"
+    check "it writes exactly the shipped files, its uninstaller and the installed list" cmp -s "$WORK/shipped.txt" "$WORK/installed.txt"
+    tr -d '\r' <"$INSTALLED/installed-files.txt" | tr '\\' / | LC_ALL=C sort >"$WORK/listed.txt"
+    check "the installed list in the folder names exactly the shipped files" cmp -s "$WORK/shipped.txt" "$WORK/listed.txt"
     size="$(uninstall_entry EstimatedSize)"
     shipped_kb=$(( ($(cd "$APP_DIR" && find . -type f -printf '%s\n' | awk '{s += $1} END {print s}') + 1023) / 1024 ))
     check "the uninstall entry has EstimatedSize ($((size)) KiB, shipped $shipped_kb KiB)" test "$((size))" = "$shipped_kb"
@@ -228,7 +218,7 @@ if ((rc == 0)) && wait_until 60 test -f "$INSTALLED/Dustrova.exe"; then
     check "after two installs: one uninstall entry ($entries)" test "$entries" = 1
     check "after two installs: the Run value kept" bash -c \
         "timeout 60 '$WINE' reg query '$RUN_KEY' /v Dustrova 2>/dev/null | tr -d '\r' | grep -qF 'Dustrova.exe'"
-    refused "with Dustrova installed, a second folder below Program Files" 'C:\Program Files\Dustrova2'
+    refused "with Dustrova installed, a second folder below Program Files" 'C:\Program Files\Dustrova2' "sudah terpasang di"
 
     # The user's own files in the program's folder.
     echo mine >"$INSTALLED/notes.txt"
@@ -243,6 +233,26 @@ if ((rc == 0)) && wait_until 60 test -f "$INSTALLED/Dustrova.exe"; then
         test "$left" = "notes.txt platforms/mine.dll "
     check "uninstall removes the uninstall entry and the Start-menu shortcut" \
         bash -c "! timeout 60 '$WINE' reg query '$UNINSTALL_KEY' >/dev/null 2>&1 && test ! -e '$START_MENU'"
+
+    # The user's files kept at the uninstall take nothing away from that folder: an install goes there again.
+    setup /S
+    rc=$?
+    check "a new install into the folder the user's files kept succeeds (status $rc)" test "$rc" = 0
+    check "... and leaves the user's files as they were" bash -c \
+        "test \"\$(cat '$INSTALLED/notes.txt' '$INSTALLED/platforms/mine.dll')\" = \$'mine\\nmine'"
+    uninstaller="$(uninstall_entry UninstallString | tr -d '"')"
+    timeout 300 "$WINE" "$uninstaller" /S >>"$WORK/uninstall.log" 2>&1
+    wait_until 120 gone
+
+    # A /D= folder written with forward slashes is that folder, not the default one.
+    setup /S '/D=C:/Program Files/Fwd'
+    rc=$?
+    check "an install with /D=C:/Program Files/Fwd goes into Program Files\\Fwd (status $rc)" bash -c \
+        "test $rc = 0 -a -f '$PF/Fwd/Dustrova.exe' -a ! -e '$INSTALLED/Dustrova.exe'"
+    check "... and its uninstall entry names C:\\Program Files\\Fwd" test "$(uninstall_entry InstallLocation)" = 'C:\Program Files\Fwd'
+    uninstaller="$(uninstall_entry UninstallString | tr -d '"')"
+    [[ -n "$uninstaller" ]] && timeout 300 "$WINE" "$uninstaller" /S >>"$WORK/uninstall.log" 2>&1
+    check "... and it uninstalls from there" wait_until 120 test ! -e "$PF/Fwd"
     check "the other programs are whole after all this" bash -c "$(declare -f other_whole); other_whole '$PF/Shared' && other_whole '$DRIVE_C/Shared'"
 else
     fail "a silent install into Program Files\\Dustrova" "status $rc"

@@ -1,0 +1,77 @@
+// A small Windows program for the Wine tests of the installer: it reads what the pages show, the way
+// a screen reader would, and holds a file open the way another program would.
+//   wine-windows.exe list        every visible top-level window, then each of its visible controls:
+//                                "W hwnd x y w h title" and "C hwnd x y w h enabled class text", in UTF-8
+//   wine-windows.exe hold FILE   opens FILE without sharing its deletion and keeps it open until ended
+#include <windows.h>
+
+#include <shellapi.h>
+#include <stdio.h>
+#include <wchar.h>
+
+static void put(const wchar_t* text)
+{
+    char bytes[8192];
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, NULL, NULL);
+    for (int i = 0; i + 1 < n; ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') bytes[i] = ' ';
+    }
+    if (n > 0) fputs(bytes, stdout);
+}
+
+static void describe(HWND window, char kind)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    wchar_t text[4096] = L"";
+    wchar_t type[256] = L"";
+    // WM_GETTEXT with a time bound: a control of another process answers through its thread.
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 4096, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, &got);
+    GetClassNameW(window, type, 256);
+    if (kind == 'W') {
+        printf("W %p %ld %ld %ld %ld ", (void*)window, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    } else {
+        printf("C %p %ld %ld %ld %ld %d ", (void*)window, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               IsWindowEnabled(window) ? 1 : 0);
+        put(type);
+        putchar(' ');
+    }
+    put(text);
+    putchar('\n');
+}
+
+static BOOL CALLBACK child(HWND window, LPARAM unused)
+{
+    (void)unused;
+    if (IsWindowVisible(window)) describe(window, 'C');
+    return TRUE;
+}
+
+static BOOL CALLBACK top(HWND window, LPARAM unused)
+{
+    (void)unused;
+    if (!IsWindowVisible(window)) return TRUE;
+    describe(window, 'W');
+    EnumChildWindows(window, child, 0);
+    return TRUE;
+}
+
+int main(void)
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc >= 2 && wcscmp(argv[1], L"list") == 0) {
+        EnumWindows(top, 0);
+        return 0;
+    }
+    if (argc >= 3 && wcscmp(argv[1], L"hold") == 0) {
+        HANDLE file = CreateFileW(argv[2], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        if (file == INVALID_HANDLE_VALUE) return 1;
+        puts("held");
+        fflush(stdout);
+        Sleep(INFINITE);
+    }
+    fputs("usage: wine-windows.exe list | hold FILE\n", stderr);
+    return 2;
+}
