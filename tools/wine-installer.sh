@@ -94,6 +94,7 @@ fi
 # page REGEX: PAGE is the first visible top-level window (its "W" line, then its controls' "C" lines)
 # whose texts match REGEX; false when none does.
 PAGE=""
+LAST_PAGE="" # the regex of the page `see` last waited for
 page() {
     PAGE="$(timeout 30 "$WINE" 'C:\wine-windows.exe' list 2>/dev/null | tr -d '\r' | awk -v re="$1" '
         function done_block() { if (block != "" && block ~ re) { print block; found = 1; exit } }
@@ -115,8 +116,16 @@ control() {
 }
 enabled() { [[ "$(control Button "$1" | awk '{print $5}')" == 1 ]]; }
 click() { # click BUTTON_TEXT: a click at the middle of the page's enabled button of that text
-    local x y w h on
-    read -r x y w h on < <(control Button "$1")
+    local x y w h on tries
+    for tries in 1 2 3 4 5; do
+        x="" y="" w="" h="" on=""
+        read -r x y w h on < <(control Button "$1")
+        [[ -n "$h" ]] && break
+        # No such button on the page as read: a read can come back short while Wine is busy, so the
+        # page last waited for is read again before the button counts as missing.
+        sleep 1
+        [[ -n "$LAST_PAGE" ]] && page "$LAST_PAGE"
+    done
     [[ "${on:-0}" == 1 ]] || return 1
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1 2>/dev/null
     sleep 0.5
@@ -145,9 +154,19 @@ see() {
             grep '^W' | tr '\n' ';')"
         return 1
     fi
-    sleep 0.5
-    page "$regex"
-    read -r x y w h < <(awk '/^W / { print $3, $4, $5, $6; exit }' <<<"$PAGE")
+    LAST_PAGE="$regex"
+    # Read again once the page has settled; a read that comes back short (Wine busy) is read once more.
+    local tries
+    for tries in 1 2 3 4 5; do
+        sleep 0.5
+        x="" y="" w="" h=""
+        page "$regex" && read -r x y w h < <(awk '/^W / { print $3, $4, $5, $6; exit }' <<<"$PAGE")
+        [[ -n "$h" ]] && break
+    done
+    if [[ -z "$h" ]]; then
+        fail "$name: the window fits the screen" "the page could not be read again"
+        return 1
+    fi
     if ((x >= 0 && y >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H)); then
         pass "$name: the window fits the ${SCREEN_W} × $SCREEN_H screen ($w × $h at $x, $y)"
     else
