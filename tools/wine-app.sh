@@ -46,14 +46,6 @@ SCAN=(144 436) CLEAN=(414 436) LOG=(279 690)
 STARTUP_BOX=(120 324) CLOSE_SETTINGS=(278 487)
 WIDTH=560 HEIGHT=778
 
-passed=0 failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
-check() { # check NAME COMMAND...
-    local name="$1"; shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
-note() { echo "wine-app: $*"; }
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-e2e.XXXXXX")"
 TRAYER_PID="" APP_PID=""

@@ -1,5 +1,5 @@
 # The X server and Wine prefix of the Wine test scripts (tools/wine-app.sh, wine-trust.sh, wine-scale.sh,
-# wine-installer.sh), sourced by each:
+# wine-installer.sh, wine-console.sh), sourced by each:
 #   wait_until SECONDS COMMAND...   true as soon as COMMAND succeeds, false when the time is up
 #   free_display NUMBER             the first X display number from NUMBER on that no server holds
 #   start_xvfb NUMBER SIZE [ARG...] a private Xvfb (SIZE like 1366x768) on the first free display from
@@ -7,12 +7,24 @@
 #   make_prefix DIR                 exports the Wine variables for a private prefix in DIR and makes it
 #                                   through tools/wine-run.sh (font names, no crash dialog); false on failure
 #   stop_xvfb                       ends the Xvfb start_xvfb started
+#   pass NAME, fail NAME [WHY], check NAME COMMAND..., note TEXT
+#                                   the scripts' report lines, counted in `passed` and `failed`
 # Sets WINE and WINESERVER. Make the display first: Wine keeps the display size it first saw.
 WINE_COMMON_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 WINE="${WINE:-/usr/lib/wine/wine64}"
 WINESERVER="$(dirname "$WINE")/wineserver"
 [[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
 XVFB_PID=""
+
+passed=0 failed=0
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
+check() { # check NAME COMMAND...
+    local name="$1"; shift
+    if "$@"; then pass "$name"; else fail "$name"; fi
+}
+WINE_COMMON_SCRIPT="$(basename "$0" .sh)"
+note() { echo "$WINE_COMMON_SCRIPT: $*"; }
 
 wait_until() {
     local end=$((SECONDS + $1)); shift

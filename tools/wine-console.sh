@@ -16,9 +16,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(realpath -m "${1:-$ROOT/build-win}")"
 STAGE="$BUILD/stage/Dustrova-1.0-win64"
 SETUP="$(realpath -m "${2:-$ROOT/dist/Dustrova-1.0-setup.exe}")"
-WINE="${WINE:-/usr/lib/wine/wine64}"
-WINESERVER="$(dirname "$WINE")/wineserver"
-[[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
+# WINE, WINESERVER, wait_until and the report lines.
+source "$ROOT/tools/wine-common.sh"
 [[ -f "$STAGE/Dustrova.exe" && -f "$STAGE/Dustrova.com" ]] || {
     echo "wine-console: no staged Dustrova.exe and Dustrova.com in $STAGE (run scripts/windows.sh)" >&2
     exit 2
@@ -26,22 +25,6 @@ WINESERVER="$(dirname "$WINE")/wineserver"
 ninja -C "$BUILD" -j "${JOBS:-2}" console_tests console_faces_tests >/dev/null || exit 2
 
 started=$SECONDS
-passed=0 failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
-check() { # check NAME COMMAND...
-    local name="$1"; shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
-note() { echo "wine-console: $*"; }
-# wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds, false when the time is up.
-wait_until() {
-    local end=$((SECONDS + $1)); shift
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        sleep 0.5
-    done
-}
 
 PREFIX="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-wine-console.XXXXXX")"
 cleanup() {

@@ -39,14 +39,6 @@ done
 source "$ROOT/tools/wine-common.sh"
 SCREEN_W=1366 SCREEN_H=768
 
-passed=0 failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
-check() { # check NAME COMMAND...
-    local name="$1"; shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
-note() { echo "wine-installer: $*"; }
 finish() {
     note "pages' pictures in $SHOTS"
     note "done in $((SECONDS - started)) s"

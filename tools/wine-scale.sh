@@ -45,10 +45,6 @@ source "$ROOT/tools/wine-common.sh"
 
 WIDTH=560 HEIGHT=778
 
-passed=0 failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
-note() { echo "wine-scale: $*"; }
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-scale.XXXXXX")"
 XEPHYR_PID="" APP_PID=""

@@ -39,14 +39,6 @@ done
 # WINE, WINESERVER, wait_until, start_xvfb, make_prefix.
 source "$ROOT/tools/wine-common.sh"
 
-passed=0 failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
-check() { # check NAME COMMAND...
-    local name="$1"; shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
-note() { echo "wine-trust: $*"; }
 finish() { note "done in $((SECONDS - started)) s"; echo "$passed passed, $failed failed"; ((failed == 0)); exit; }
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-trust.XXXXXX")"
