@@ -65,6 +65,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
 
+    // The real program on the session's display, its junk locations in the test's own folder.
+    void start_program(QProcess& program, const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), session->display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const char* name : {"TEMP", "TMP", "LOCALAPPDATA", "APPDATA", "WINDIR"}) {
+            env.insert(QString::fromLatin1(name), folder.path());
+        }
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(DUSTROVA_EXE), args);
+    }
+
     QTemporaryDir folder;
 };
 
@@ -277,14 +290,7 @@ TEST_F(Tray, KeluarFromTheMenuEndsTheProgramWithStatusZero)
         << "the build did not put the icon beside the program";
     ASSERT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), session->display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    for (const char* name : {"TEMP", "TMP", "LOCALAPPDATA", "APPDATA", "WINDIR"}) {
-        env.insert(QString::fromLatin1(name), folder.path());
-    }
-    program.setProcessEnvironment(env);
-    program.start(exe, {});
+    start_program(program, {});
     ASSERT_TRUE(program.waitForStarted());
     const QString pid = QString::number(program.processId());
 
@@ -333,14 +339,7 @@ TEST_F(Tray, StartedWithTheTrayArgumentTheProgramWaitsInTheTray)
 {
     ASSERT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), session->display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    for (const char* name : {"TEMP", "TMP", "LOCALAPPDATA", "APPDATA", "WINDIR"}) {
-        env.insert(QString::fromLatin1(name), folder.path());
-    }
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(DUSTROVA_EXE), {QStringLiteral("--tray")});
+    start_program(program, {QStringLiteral("--tray")});
     ASSERT_TRUE(program.waitForStarted());
     const auto stop = qScopeGuard([&] {
         program.kill();

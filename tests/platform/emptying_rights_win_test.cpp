@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform.h"
+#include "sddl_descriptor.h"
 #include "security_facts.h"
 #include "wide_text.h"
 
@@ -20,18 +21,8 @@ namespace {
 
 constexpr const char* USER = "S-1-5-21-1004336348-1177238915-682003330-1001";
 constexpr const char* OTHER = "S-1-5-21-1004336348-1177238915-682003330-1013";
-constexpr const char* TRUSTED_INSTALLER = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
-
-struct Descriptor {
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    explicit Descriptor(const std::string& sddl) {
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(platform::detail::to_wide(sddl).c_str(), SDDL_REVISION_1,
-                                                             &sd, nullptr);
-    }
-    ~Descriptor() { LocalFree(sd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
+using testing_sddl::Descriptor;
+using testing_sddl::TRUSTED_INSTALLER;
 
 // A standard user's limited token: Administrators only denies.
 platform::TokenAccounts limited_user() {

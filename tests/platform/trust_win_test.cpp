@@ -16,22 +16,13 @@
 
 #include "elevation.h"
 #include "platform.h"
+#include "sddl_descriptor.h"
 #include "wide_text.h"
 
 namespace {
 
-constexpr const char* TRUSTED_INSTALLER = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
-
-struct Descriptor {
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    explicit Descriptor(const std::string& sddl) {
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(platform::detail::to_wide(sddl).c_str(), SDDL_REVISION_1,
-                                                             &sd, nullptr);
-    }
-    ~Descriptor() { LocalFree(sd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
+using testing_sddl::Descriptor;
+using testing_sddl::TRUSTED_INSTALLER;
 
 TEST(DescriptorUntrustedWriter, DescriptorsAsWindowsWritesThem) {
     const std::string ti = TRUSTED_INSTALLER;
