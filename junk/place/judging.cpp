@@ -176,20 +176,28 @@ unsigned IdentityTable::mark(const PlaceId& id) const {
     return m;
 }
 
-PlaceState IdentityTable::judge(const OpenPlace& place, std::vector<PlaceId>& above) const {
+PlaceState IdentityTable::judge(const OpenPlace& place, std::vector<PlaceId>& above, OpenPlace& below_root) const {
     above.clear();
+    below_root = OpenPlace();
     if (!place.is_open())
         return PlaceState::missing;
     if (place.remote())
         return PlaceState::refused; // the elevated program never empties a share
     std::vector<unsigned> marks{mark(place.id())};
     bool reached_root = place.is_root();
+    OpenPlace below; // the folder met just before `up`; none while `up` is the place's own parent
     OpenPlace up = place.parent();
     for (std::size_t level = 0; up.is_open() && level < MAX_LEVELS; ++level) {
         above.push_back(up.id());
         marks.push_back(mark(up.id()));
         reached_root = up.is_root();
-        up = up.parent();
+        if (reached_root) {
+            below_root = std::move(below);
+            break;
+        }
+        OpenPlace next = up.parent();
+        below = std::move(up);
+        up = std::move(next);
     }
     return judge_marks(marks, reached_root);
 }
@@ -229,9 +237,10 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner) const {
         return place;
     }
     place.state = junk::judge(opened.final_path(), _first_filter);
+    OpenPlace below_root;
     if (place.state == PlaceState::found)
-        place.state = _identities.judge(opened, place.above);
-    if (place.state == PlaceState::found && !system_vouches(opened, owner))
+        place.state = _identities.judge(opened, place.above, below_root);
+    if (place.state == PlaceState::found && !system_vouches(opened, owner, below_root))
         place.state = PlaceState::refused;
     if (place.state == PlaceState::found) {
         place.resolved = opened.final_path();

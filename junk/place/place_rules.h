@@ -37,8 +37,9 @@ public:
     explicit IdentityTable(const ProtectedTable& table);
 
     /// Judges an opened location by walking up from it by handle; `above` gets the identities of
-    /// the folders above it, nearest first.
-    PlaceState judge(const OpenPlace& place, std::vector<PlaceId>& above) const;
+    /// the folders above it, nearest first, and `below_root` the folder right below the root the way
+    /// reached (closed when that is the place itself, or when the way broke off).
+    PlaceState judge(const OpenPlace& place, std::vector<PlaceId>& above, OpenPlace& below_root) const;
 
 private:
     unsigned mark(const PlaceId& id) const;
@@ -51,8 +52,9 @@ private:
 enum class RowOwner { user, system };
 
 /// Beyond the table, what vouches for an opened folder on this system (vouch_posix.cpp,
-/// vouch_win.cpp); true when something the user's own programs cannot forge does.
-bool system_vouches(const OpenPlace& place, RowOwner owner);
+/// vouch_win.cpp); true when something the user's own programs cannot forge does. `below_root` is the
+/// folder right below the root on its way up, as the table's judgement met it (closed: the place itself).
+bool system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root);
 
 /// The one road by which every row's folder is judged: the table's text as a first filter, then
 /// the folder opened and what it is judged: its final path by the text again, its identity and its

@@ -5,7 +5,7 @@
 
 namespace junk {
 
-bool system_vouches(const OpenPlace&, RowOwner) {
+bool system_vouches(const OpenPlace&, RowOwner, const OpenPlace&) {
     return true;
 }
 

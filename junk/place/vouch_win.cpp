@@ -15,9 +15,6 @@ namespace junk {
 
 namespace {
 
-// Far more than any real tree; a longer way up is refused.
-constexpr int MAX_LEVELS = 4096;
-
 bool system_attribute(const OpenPlace& place) {
     FILE_BASIC_INFO info{};
     // Unreadable counts as marked: the folder is then refused.
@@ -27,27 +24,14 @@ bool system_attribute(const OpenPlace& place) {
     return (info.FileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
 }
 
-// Whether the folder right below the volume's root on the place's way up (the place itself when it lies
-// there) is one of Windows' own; true also when the way up breaks off.
-bool below_a_system_top(const OpenPlace& place) {
-    OpenPlace below;
-    OpenPlace up = place.parent();
-    for (int level = 0; up.is_open() && level < MAX_LEVELS; ++level) {
-        if (up.is_root())
-            return system_attribute(below.is_open() ? below : place);
-        OpenPlace next = up.parent();
-        below = std::move(up);
-        up = std::move(next);
-    }
-    return true;
-}
-
 } // namespace
 
-bool system_vouches(const OpenPlace& place, RowOwner owner) {
+bool system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root) {
     if (owner == RowOwner::system)
         return true;
-    if (below_a_system_top(place))
+    // The table's judgement has walked the way up to the volume's root: Windows' own folder there, if
+    // any, is the one it met right below the root (the place itself when it lies there).
+    if (system_attribute(below_root.is_open() ? below_root : place))
         return false;
     // Without rights the user's rights are this program's own: nothing more to judge. With them, a
     // limited token that cannot be read vouches for nothing.
