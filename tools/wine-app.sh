@@ -236,15 +236,19 @@ read -r x y w h < <(geometry "$W")
 if [[ "$w $h" == "$WIDTH $HEIGHT" ]]; then pass "size $w × $h (no system frame around it)"; else fail "size" "$w × $h"; fi
 if [[ "$x $y" == "$want_x $want_y" ]]; then pass "centred in the work area at ($x, $y)"
 else fail "centred in the work area" "at ($x, $y), expected ($want_x, $want_y) in ${area_w}×${area_h}+$area_x+$area_y"; fi
-# The rounded region: the window's very corners show what is behind it, its inside does not.
-behind="$(pixel $((x - 3)) $((y - 3)))"
-corners_ok=1
-for corner in "$((x + 1)) $((y + 1))" "$((x + w - 2)) $((y + 1))" "$((x + 1)) $((y + h - 2))" "$((x + w - 2)) $((y + h - 2))"; do
-    # shellcheck disable=SC2086
-    [[ "$(pixel $corner)" == "$behind" ]] || corners_ok=0
-done
-[[ "$(pixel $((x + 30)) $((y + 30)))" != "$behind" ]] || corners_ok=0
-check "rounded corners (window region)" test "$corners_ok" = 1
+# The rounded region: the window's very corners show what is behind it, its inside does not. The region
+# comes with the start-up chain's timers, so it is waited for.
+corners_rounded() {
+    local behind corner
+    behind="$(pixel $((x - 3)) $((y - 3)))"
+    for corner in "$((x + 1)) $((y + 1))" "$((x + w - 2)) $((y + 1))" "$((x + 1)) $((y + h - 2))" \
+        "$((x + w - 2)) $((y + h - 2))"; do
+        # shellcheck disable=SC2086
+        [[ "$(pixel $corner)" == "$behind" ]] || return 1
+    done
+    [[ "$(pixel $((x + 30)) $((y + 30)))" != "$behind" ]]
+}
+check "rounded corners (window region)" wait_until 30 corners_rounded
 
 # The broom's warm colours at the title bar's left end, where a mirrored bar has its cool grey close button.
 warmth="$(import -window root -crop "30x30+$((x + 12))+$((y + 8))" +repage -format '%[fx:mean.r-mean.b]' info: 2>/dev/null)"
