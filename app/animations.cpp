@@ -17,22 +17,26 @@
 
 namespace {
 
-int interval_of(int dur, int steps) { return std::max(dur / steps, 12); }
+int interval_of(int dur, int steps) {
+    return std::max(dur / steps, 12);
+}
 
-QString size_text(double bytes) { return QString::fromStdString(junk::human_size(bytes)); }
+QString size_text(double bytes) {
+    return QString::fromStdString(junk::human_size(bytes));
+}
 
 } // namespace
 
-std::uint64_t Dustrova::_supersede(const QObject* target) { return ++_writes[target]; }
+std::uint64_t Dustrova::_supersede(const QObject* target) {
+    return ++_writes[target];
+}
 
-bool Dustrova::_superseded(const QObject* target, std::uint64_t write) const
-{
+bool Dustrova::_superseded(const QObject* target, std::uint64_t write) const {
     const auto it = _writes.find(target);
     return it != _writes.end() && it->second != write;
 }
 
-void Dustrova::_animate_number(QLabel* label, double start, double end, const char* colour, int dur, int steps)
-{
+void Dustrova::_animate_number(QLabel* label, double start, double end, const char* colour, int dur, int steps) {
     if (label == nullptr)
         return;
     const std::uint64_t write = _supersede(label);
@@ -62,8 +66,7 @@ void Dustrova::_animate_number(QLabel* label, double start, double end, const ch
     (*step)(1);
 }
 
-void Dustrova::_animate_progress(double target, int dur, int steps)
-{
+void Dustrova::_animate_progress(double target, int dur, int steps) {
     if (progress == nullptr)
         return;
     const std::uint64_t write = _supersede(progress);

@@ -23,14 +23,14 @@
 #include "log_view.h"
 #include "tray.h"
 
-void Dustrova::_build_title_bar()
-{
+void Dustrova::_build_title_bar() {
     _title = chrome::build_title_bar(this, img_broom);
     _root->addWidget(_title.bar);
     _root->addWidget(_title.line);
     settings_btn = _win_btn(_title.right_group, chrome::CaptionGlyph::gear, [this] { toggle_settings(); });
     min_btn = _win_btn(_title.right_group, chrome::CaptionGlyph::dash, [this] { minimize(); });
-    close_btn = _win_btn(_title.right_group, chrome::CaptionGlyph::cross, [this] { close(); }, true);
+    close_btn = _win_btn(
+        _title.right_group, chrome::CaptionGlyph::cross, [this] { close(); }, true);
     for (QWidget* button : {settings_btn, min_btn, close_btn})
         _focus_ring->track(button, -1, 6);
     for (QWidget* handle : _title.drag_handles())
@@ -38,24 +38,21 @@ void Dustrova::_build_title_bar()
 }
 
 chrome::CaptionButton* Dustrova::_win_btn(QWidget* parent, chrome::CaptionGlyph glyph, std::function<void()> command,
-                                          bool danger)
-{
+                                          bool danger) {
     auto* button = chrome::make_caption_button(parent, glyph, danger);
     parent->layout()->addWidget(button);
     connect(button, &QAbstractButton::clicked, this, [command = std::move(command)] { command(); });
     return button;
 }
 
-void Dustrova::_bind_drag(QWidget* widget)
-{
+void Dustrova::_bind_drag(QWidget* widget) {
     if (_drag == nullptr)
         _drag = new chrome::DragFilter([this](QMouseEvent* e) { _start_move(e); },
                                        [this](QMouseEvent* e) { _do_move(e); }, this);
     widget->installEventFilter(_drag);
 }
 
-void Dustrova::_start_move(QMouseEvent* event)
-{
+void Dustrova::_start_move(QMouseEvent* event) {
     const QPoint pointer = event->globalPosition().toPoint();
     _off_x = pointer.x() - x();
     _off_y = pointer.y() - y();
@@ -63,30 +60,33 @@ void Dustrova::_start_move(QMouseEvent* event)
     _system_move = windowHandle() != nullptr && windowHandle()->startSystemMove();
 }
 
-void Dustrova::_do_move(QMouseEvent* event)
-{
+void Dustrova::_do_move(QMouseEvent* event) {
     if (_system_move)
         return;
     const QPoint pointer = event->globalPosition().toPoint();
     move(pointer.x() - _off_x, pointer.y() - _off_y);
 }
 
-QString Dustrova::resource_path(const QString& rel) { return chrome::resource_path(rel); }
+QString Dustrova::resource_path(const QString& rel) {
+    return chrome::resource_path(rel);
+}
 
-chrome::WorkArea Dustrova::_work_area() const { return chrome::work_area(this); }
+chrome::WorkArea Dustrova::_work_area() const {
+    return chrome::work_area(this);
+}
 
-void Dustrova::_center() { _place_in(_work_area()); }
+void Dustrova::_center() {
+    _place_in(_work_area());
+}
 
-void Dustrova::_place_in(const chrome::WorkArea& area)
-{
+void Dustrova::_place_in(const chrome::WorkArea& area) {
     const QRect place = _fit_to(area);
     setGeometry(place);
     if (log != nullptr)
         log->scroll_to_end();
 }
 
-QRect Dustrova::_fit_to(const chrome::WorkArea& area)
-{
+QRect Dustrova::_fit_to(const chrome::WorkArea& area) {
     // At full height the log takes the room the rest of the panel leaves, down to the content's bottom
     // margin. On a lower area the log alone gives up height, down to a few lines; everything above it
     // keeps its size and place.
@@ -105,8 +105,7 @@ QRect Dustrova::_fit_to(const chrome::WorkArea& area)
     return place;
 }
 
-void Dustrova::_set_appwindow()
-{
+void Dustrova::_set_appwindow() {
     // A window that starts in the tray gets its fixes when it is first shown: hiding and showing it now
     // would bring it up.
     if (!isVisible()) {
@@ -131,16 +130,16 @@ void Dustrova::_set_appwindow()
     });
 }
 
-void Dustrova::_set_icon() { chrome::apply_window_icon(this, _hwnd); }
+void Dustrova::_set_icon() {
+    chrome::apply_window_icon(this, _hwnd);
+}
 
-void Dustrova::_round_corners()
-{
+void Dustrova::_round_corners() {
     if (platform::is_windows())
         platform::round_corners(_hwnd != 0 ? _hwnd : chrome::outer_frame_of(this));
 }
 
-void Dustrova::showEvent(QShowEvent* event)
-{
+void Dustrova::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (_fixes_on_show) {
         _fixes_on_show = false;
@@ -152,8 +151,7 @@ void Dustrova::showEvent(QShowEvent* event)
     }
 }
 
-bool Dustrova::nativeEvent(const QByteArray& event_type, void* message, qintptr* result)
-{
+bool Dustrova::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
     // The region is in the frame's device pixels: whatever changes them (a new size, a monitor of
     // another scale, a new scale on this one) needs the region made again. Queued, so the frame has
     // its new size by then.
@@ -162,8 +160,7 @@ bool Dustrova::nativeEvent(const QByteArray& event_type, void* message, qintptr*
     return QWidget::nativeEvent(event_type, message, result);
 }
 
-void Dustrova::_screen_changed()
-{
+void Dustrova::_screen_changed() {
     // Keep the place the user gave the window; only its height follows the new screen's area, as at start.
     _redraw_pictures();
     _fit_to(_work_area());
@@ -173,8 +170,7 @@ void Dustrova::_screen_changed()
         QTimer::singleShot(0, this, &Dustrova::_round_corners);
 }
 
-void Dustrova::minimize()
-{
+void Dustrova::minimize() {
     if (_setup_tray()) {
         hide();
         return;
@@ -185,8 +181,7 @@ void Dustrova::minimize()
     showMinimized();
 }
 
-bool Dustrova::_setup_tray()
-{
+bool Dustrova::_setup_tray() {
     if (_tray_icon)
         return true;
     auto tray = TrayIcon::create(resource_path(QString::fromLatin1(chrome::ICON_FILE)));
@@ -198,10 +193,11 @@ bool Dustrova::_setup_tray()
     return true;
 }
 
-void Dustrova::_tray_show() { QMetaObject::invokeMethod(this, &Dustrova::bring_forward, Qt::QueuedConnection); }
+void Dustrova::_tray_show() {
+    QMetaObject::invokeMethod(this, &Dustrova::bring_forward, Qt::QueuedConnection);
+}
 
-void Dustrova::bring_forward()
-{
+void Dustrova::bring_forward() {
     if (_hand_over) {
         const auto hand_over = std::exchange(_hand_over, nullptr);
         if (hand_over()) {
@@ -216,8 +212,7 @@ void Dustrova::bring_forward()
         QTimer::singleShot(20, this, &Dustrova::_round_corners);
 }
 
-void Dustrova::start_in_tray()
-{
+void Dustrova::start_in_tray() {
     // The native window exists all the same, hidden: what finds the program by its window (the installer
     // asking a running copy to close) finds this one too.
     winId();
@@ -225,15 +220,14 @@ void Dustrova::start_in_tray()
         showMinimized();
 }
 
-void Dustrova::_tray_exit()
-{
+void Dustrova::_tray_exit() {
     if (_tray_icon)
         _tray_icon->stop();
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
-void Dustrova::toggle_settings()
-{
+void Dustrova::toggle_settings() {
     if (settings_overlay == nullptr)
         _build_settings();
     // Keyboard focus goes into the card with it, and back to the gear when it closes.
@@ -253,8 +247,7 @@ void Dustrova::toggle_settings()
         settings_overlay->startup_box()->setFocus(Qt::TabFocusReason);
 }
 
-void Dustrova::keyPressEvent(QKeyEvent* event)
-{
+void Dustrova::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && _settings_open) {
         toggle_settings();
         return;
@@ -262,8 +255,7 @@ void Dustrova::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-bool Dustrova::focusNextPrevChild(bool next)
-{
+bool Dustrova::focusNextPrevChild(bool next) {
     // While the card is open Tab goes round its own controls: the window below it is covered.
     if (!_settings_open || settings_overlay == nullptr)
         return QWidget::focusNextPrevChild(next);
@@ -275,8 +267,7 @@ bool Dustrova::focusNextPrevChild(bool next)
     return true;
 }
 
-void Dustrova::_build_settings()
-{
+void Dustrova::_build_settings() {
     _startup_var = _startup_enabled();
     settings_overlay = new chrome::SettingsOverlay(_startup_var, this);
     connect(settings_overlay, &chrome::SettingsOverlay::close_requested, this, &Dustrova::toggle_settings);
@@ -290,8 +281,14 @@ void Dustrova::_build_settings()
     _settings_open = false;
 }
 
-bool Dustrova::_startup_enabled() { return chrome::startup_enabled(); }
+bool Dustrova::_startup_enabled() {
+    return chrome::startup_enabled();
+}
 
-void Dustrova::_set_startup(bool enable) { chrome::set_startup(enable); }
+void Dustrova::_set_startup(bool enable) {
+    chrome::set_startup(enable);
+}
 
-void Dustrova::_toggle_startup() { _set_startup(_startup_var); }
+void Dustrova::_toggle_startup() {
+    _set_startup(_startup_var);
+}

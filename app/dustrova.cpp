@@ -10,8 +10,7 @@
 #include "palette.h"
 #include "tray.h"
 
-Dustrova::Dustrova(GlyphApi glyphs) : _glyphs(std::move(glyphs))
-{
+Dustrova::Dustrova(GlyphApi glyphs) : _glyphs(std::move(glyphs)) {
     // Closing destroys the window, as the program's one window should; main ends with it.
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -33,19 +32,21 @@ Dustrova::Dustrova(GlyphApi glyphs) : _glyphs(std::move(glyphs))
         QTimer::singleShot(12, this, &Dustrova::_set_appwindow);
 }
 
-Dustrova::~Dustrova() { _ui->close(); }
+Dustrova::~Dustrova() {
+    _ui->close();
+}
 
-bool Dustrova::close()
-{
+bool Dustrova::close() {
     _ui->close();
     return QWidget::close();
 }
 
-void Dustrova::closeEvent(QCloseEvent* event)
-{
+void Dustrova::closeEvent(QCloseEvent* event) {
     // The window manager's close takes the same road as the close button.
     _ui->close();
     QWidget::closeEvent(event);
 }
 
-void Dustrova::_drain_posts() { _ui->drain(); }
+void Dustrova::_drain_posts() {
+    _ui->drain();
+}

@@ -15,9 +15,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "categories.h"
 #include "chrome/geometry.h"
 #include "chrome/title_bar.h"
-#include "categories.h"
 #include "clean_shares.h"
 #include "glyph_api.h"
 #include "platform.h"
@@ -73,8 +73,7 @@ public:
     static QString resource_path(const QString& rel);
 
     // Row widgets by category key, and the panel's other parts.
-    template <class W>
-    using ByKey = std::map<std::string, W*, std::less<>>;
+    template <class W> using ByKey = std::map<std::string, W*, std::less<>>;
     ByKey<QLabel> value_labels, name_labels, dot_labels, icon_labels;
     QLabel* total_value = nullptr;
     QLabel* total_icon = nullptr; // none when the trash picture is absent
@@ -179,12 +178,12 @@ private:
     std::optional<QPixmap> _total_img;
     std::map<std::string, const char*, std::less<>> _row_tints; // the colour each row's glyph was tinted in
     const char* _total_tint = nullptr;
-    qreal _pictures_dpr = 0; // the pixel ratio the pictures above were drawn at
+    qreal _pictures_dpr = 0;      // the pixel ratio the pictures above were drawn at
     QVBoxLayout* _root = nullptr; // the title bar, its line, then the content
     ui::FocusRing* _focus_ring = nullptr;
     chrome::TitleBar _title;
     chrome::DragFilter* _drag = nullptr;
-    platform::NativeWindow _hwnd = 0; // the outer frame, once the Windows fix has run
+    platform::NativeWindow _hwnd = 0;           // the outer frame, once the Windows fix has run
     bool _fixes_done = !platform::is_windows(); // the start-up chain of the Windows fixes has ended
     bool _fixes_on_show = false;                // the window was hidden when they were due: at its first show
     bool _screen_hooked = false;                // the native window's screen changes reach the window

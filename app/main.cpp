@@ -10,8 +10,7 @@
 #include "session.h"
 #include "startup.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Console arguments: the console form runs instead of the window, and never asks for rights.
     if (const std::vector<std::string> args = console::arguments(argc, argv); console::wanted(args, {TRAY_ARGUMENT}))
         return console::run(args);

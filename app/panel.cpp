@@ -19,20 +19,20 @@
 #include "log_view.h"
 #include "palette.h"
 #include "panel_parts.h"
-#include "utf8_text.h"
 #include "place_text.h"
 #include "progress_bar.h"
 #include "size_text.h"
 #include "style.h"
+#include "utf8_text.h"
 
 namespace {
 
-QString size_text(double bytes) { return QString::fromStdString(junk::human_size(bytes)); }
-
+QString size_text(double bytes) {
+    return QString::fromStdString(junk::human_size(bytes));
+}
 
 // Puts `widget` in a transparent box with the given margins.
-QWidget* padded(QWidget* widget, int left, int top, int right, int bottom)
-{
+QWidget* padded(QWidget* widget, int left, int top, int right, int bottom) {
     auto* box = new QWidget;
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(left, top, right, bottom);
@@ -43,8 +43,7 @@ QWidget* padded(QWidget* widget, int left, int top, int right, int bottom)
 
 } // namespace
 
-void Dustrova::_build_ui()
-{
+void Dustrova::_build_ui() {
     // Pictures first: decoded once, drawn at the window's pixel ratio.
     const qreal dpr = devicePixelRatioF();
     _pictures_dpr = dpr;
@@ -65,8 +64,7 @@ void Dustrova::_build_ui()
     _set_tab_order();
 }
 
-void Dustrova::_set_tab_order()
-{
+void Dustrova::_set_tab_order() {
     // Reading order: the caption buttons at the top right, the rows, the two actions, then the log.
     std::vector<QWidget*> order{settings_btn, min_btn, close_btn};
     for (const auto& item : junk::ITEMS)
@@ -76,8 +74,7 @@ void Dustrova::_set_tab_order()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-QWidget* Dustrova::_build_content()
-{
+QWidget* Dustrova::_build_content() {
     using namespace ui;
     const qreal dpr = devicePixelRatioF();
     auto* content = new QWidget;
@@ -221,8 +218,7 @@ QWidget* Dustrova::_build_content()
     return content;
 }
 
-void Dustrova::_update_value(std::string_view key, std::int64_t size, bool animate)
-{
+void Dustrova::_update_value(std::string_view key, std::int64_t size, bool animate) {
     _sizes.insert_or_assign(std::string(key), size);
     const auto check = _check_vars.find(key);
     const bool checked = check == _check_vars.end() || check->second->isChecked();
@@ -262,8 +258,7 @@ void Dustrova::_update_value(std::string_view key, std::int64_t size, bool anima
     _describe_row(key);
 }
 
-void Dustrova::_describe_row(std::string_view key)
-{
+void Dustrova::_describe_row(std::string_view key) {
     // What a screen reader says on the row's box: the final size, never a frame of a count-up.
     const auto check = _check_vars.find(key);
     const auto name = name_labels.find(key);
@@ -273,19 +268,17 @@ void Dustrova::_describe_row(std::string_view key)
         return;
     const bool shown = value != value_labels.end() && value->second->text() != QStringLiteral("—");
     const QString state = check->second->isChecked() ? QStringLiteral("dicentang") : QStringLiteral("tidak dicentang");
-    const QString amount = shown && size != _sizes.end() ? size_text(static_cast<double>(size->second))
-                                                         : QStringLiteral("—");
+    const QString amount =
+        shown && size != _sizes.end() ? size_text(static_cast<double>(size->second)) : QStringLiteral("—");
     check->second->setAccessibleName(QStringLiteral("%1, %2, %3").arg(name->second->text(), state, amount));
 }
 
-void Dustrova::_refresh_row(std::string_view key)
-{
+void Dustrova::_refresh_row(std::string_view key) {
     const auto it = _sizes.find(key);
     _update_value(key, it == _sizes.end() ? 0 : it->second, false);
 }
 
-std::int64_t Dustrova::_checked_total() const
-{
+std::int64_t Dustrova::_checked_total() const {
     std::int64_t total = 0;
     for (const auto& [key, size] : _sizes) {
         const auto check = _check_vars.find(key);
@@ -295,14 +288,12 @@ std::int64_t Dustrova::_checked_total() const
     return total;
 }
 
-void Dustrova::_on_check(std::string_view key)
-{
+void Dustrova::_on_check(std::string_view key) {
     _refresh_row(key);
     _update_total(_checked_total(), false);
 }
 
-void Dustrova::_update_total(std::int64_t total, bool animate)
-{
+void Dustrova::_update_total(std::int64_t total, bool animate) {
     const char* colour = total > 0 ? ui::RED : ui::EMPTY;
     if (total_icon != nullptr && _trash_base) {
         _total_tint = colour;
@@ -322,39 +313,33 @@ void Dustrova::_update_total(std::int64_t total, bool animate)
     }
 }
 
-void Dustrova::_set_status(const QString& text, const char* colour)
-{
+void Dustrova::_set_status(const QString& text, const char* colour) {
     if (status_label == nullptr)
         return;
     status_label->setText(text);
     ui::set_text_colour(status_label, colour != nullptr ? colour : ui::TEXT_MUTED);
 }
 
-void Dustrova::_log_line(const QString& text, const char* colour)
-{
+void Dustrova::_log_line(const QString& text, const char* colour) {
     if (log != nullptr)
         log->add_line(text, colour);
 }
 
-void Dustrova::note_start(const QString& text)
-{
+void Dustrova::note_start(const QString& text) {
     _log_line(text, ui::ORANGE);
 }
 
-void Dustrova::_clear_log()
-{
+void Dustrova::_clear_log() {
     if (log != nullptr)
         log->clear_lines();
 }
 
-void Dustrova::_set_last_scan()
-{
+void Dustrova::_set_last_scan() {
     if (last_scan_label != nullptr)
         last_scan_label->setText(QStringLiteral("Scan terakhir ") + QTime::currentTime().toString(u"HH:mm:ss"));
 }
 
-void Dustrova::_set_progress(double value)
-{
+void Dustrova::_set_progress(double value) {
     if (progress == nullptr)
         return;
     _supersede(progress);
@@ -362,8 +347,7 @@ void Dustrova::_set_progress(double value)
     progress->set_value(value);
 }
 
-void Dustrova::_redraw_pictures()
-{
+void Dustrova::_redraw_pictures() {
     // On a monitor of another scale the pictures are drawn again for its pixels rather than stretched.
     const qreal dpr = devicePixelRatioF();
     if (dpr == _pictures_dpr)

@@ -4,8 +4,7 @@
 
 #include "utf8_text.h"
 
-QString place_tooltip(const junk::Place& place)
-{
+QString place_tooltip(const junk::Place& place) {
     QStringList lines;
     switch (place.state) {
     case junk::PlaceState::found:

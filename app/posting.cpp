@@ -4,8 +4,7 @@
 
 #include "dustrova.h"
 
-void UiRoad::post(Call call)
-{
+void UiRoad::post(Call call) {
     if (closing())
         return;
     std::lock_guard lock(_mutex);
@@ -23,16 +22,14 @@ void UiRoad::post(Call call)
     }
 }
 
-void UiRoad::close()
-{
+void UiRoad::close() {
     _closing.store(true, std::memory_order_release);
     std::lock_guard lock(_mutex);
     _window = nullptr;
     _queue.clear();
 }
 
-void UiRoad::drain()
-{
+void UiRoad::drain() {
     std::deque<Call> batch;
     Dustrova* window = nullptr;
     {

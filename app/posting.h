@@ -19,9 +19,7 @@ public:
     UiRoad& operator=(const UiRoad&) = delete;
 
     // Any thread: queues `func(window, args...)` on the UI thread, after every earlier post.
-    template <class F, class... A>
-    void operator()(F func, A... args)
-    {
+    template <class F, class... A> void operator()(F func, A... args) {
         post([func, ... args = std::move(args)](Dustrova& window) mutable { std::invoke(func, window, args...); });
     }
     void post(Call call);

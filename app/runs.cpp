@@ -22,18 +22,25 @@
 
 namespace {
 
-QString now_text() { return QTime::currentTime().toString(u"HH:mm:ss"); }
+QString now_text() {
+    return QTime::currentTime().toString(u"HH:mm:ss");
+}
 
-QString size_text(std::int64_t bytes) { return QString::fromStdString(junk::human_size(static_cast<double>(bytes))); }
+QString size_text(std::int64_t bytes) {
+    return QString::fromStdString(junk::human_size(static_cast<double>(bytes)));
+}
 
-QString label_of(const junk::Category& item) { return text_of(item.label); }
+QString label_of(const junk::Category& item) {
+    return text_of(item.label);
+}
 
 // A row whose folder is no longer the one judged at start (renamed away or replaced) was left alone.
-QString moved_text() { return QStringLiteral("→ Lokasi berubah sejak program dimulai, dilewati"); }
+QString moved_text() {
+    return QStringLiteral("→ Lokasi berubah sejak program dimulai, dilewati");
+}
 
 // A measure or empty operation that fails in any way counts 0.
-template <typename Operation, typename... Args> std::int64_t guarded(Operation operation, const Args&... args)
-{
+template <typename Operation, typename... Args> std::int64_t guarded(Operation operation, const Args&... args) {
     try {
         return operation != nullptr ? operation(args...) : 0;
     } catch (...) {
@@ -49,12 +56,9 @@ public:
     using Advance = void (Dustrova::*)(double target);
 
     CleanProgress(std::shared_ptr<UiRoad> road, Advance advance, BarSpan span, std::int64_t scanned)
-        : _road(std::move(road)), _advance(advance), _span(span), _scanned(scanned), _posted(span.start)
-    {
-    }
+        : _road(std::move(road)), _advance(advance), _span(span), _scanned(scanned), _posted(span.start) {}
 
-    junk::Progress progress()
-    {
+    junk::Progress progress() {
         if (_scanned <= 0)
             return {};
         return {&CleanProgress::report, this};
@@ -63,8 +67,7 @@ public:
 private:
     static constexpr auto EVERY = std::chrono::milliseconds(40);
 
-    static void report(void* context, std::int64_t freed_so_far)
-    {
+    static void report(void* context, std::int64_t freed_so_far) {
         auto& self = *static_cast<CleanProgress*>(context);
         const double freed = static_cast<double>(freed_so_far);
         const double part = std::clamp(freed / static_cast<double>(self._scanned), 0.0, 1.0);
@@ -89,8 +92,7 @@ private:
 
 } // namespace
 
-void Dustrova::start_scan()
-{
+void Dustrova::start_scan() {
     if (_busy)
         return;
     _busy = true;
@@ -105,8 +107,7 @@ void Dustrova::start_scan()
     }
 }
 
-void Dustrova::start_clean()
-{
+void Dustrova::start_clean() {
     if (_busy)
         return;
     std::vector<CleanItem> items;
@@ -133,8 +134,7 @@ void Dustrova::start_clean()
     }
 }
 
-void Dustrova::_plan_clean(std::vector<CleanItem>& items, bool after_scan)
-{
+void Dustrova::_plan_clean(std::vector<CleanItem>& items, bool after_scan) {
     std::vector<std::int64_t> scanned;
     scanned.reserve(items.size());
     for (const CleanItem& item : items)
@@ -144,8 +144,7 @@ void Dustrova::_plan_clean(std::vector<CleanItem>& items, bool after_scan)
         items[i].span = spans[i];
 }
 
-void Dustrova::_scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause)
-{
+void Dustrova::_scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause) {
     UiRoad& post = *road;
     const auto n = static_cast<int>(junk::ITEMS.size());
     post(&Dustrova::_log_line, QStringLiteral("Scan dimulai: ") + now_text(), ui::LOG_CYAN);
@@ -168,8 +167,7 @@ void Dustrova::_scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseco
     post(&Dustrova::_finalize_scan, std::move(sizes));
 }
 
-void Dustrova::_finalize_scan(const Sizes& sizes)
-{
+void Dustrova::_finalize_scan(const Sizes& sizes) {
     for (const auto& [key, size] : sizes)
         _sizes.insert_or_assign(key, size);
     _scan_done = true;
@@ -182,8 +180,7 @@ void Dustrova::_finalize_scan(const Sizes& sizes)
 }
 
 void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem> items,
-                             std::chrono::milliseconds pause)
-{
+                             std::chrono::milliseconds pause) {
     UiRoad& post = *road;
     const auto n = static_cast<int>(items.size());
     post(&Dustrova::_log_line, QStringLiteral("Pembersihan dimulai: ") + now_text(), ui::LOG_CYAN);
@@ -209,15 +206,13 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem
     post(&Dustrova::_finalize_clean, freed_total);
 }
 
-void Dustrova::_advance_progress(double target)
-{
+void Dustrova::_advance_progress(double target) {
     // A late report never takes the bar back, nor past what the run has asked of it since.
     if (target > _progress_target)
         _animate_progress(target);
 }
 
-void Dustrova::_finalize_clean(std::int64_t freed_total)
-{
+void Dustrova::_finalize_clean(std::int64_t freed_total) {
     _update_total(_checked_total(), false);
     const QString freed = size_text(freed_total);
     _log_line(QStringLiteral("✓ Pembersihan selesai. %1 dibebaskan.").arg(freed), ui::LOG_DONE);
@@ -225,8 +220,7 @@ void Dustrova::_finalize_clean(std::int64_t freed_total)
     _finish();
 }
 
-void Dustrova::_finish()
-{
+void Dustrova::_finish() {
     _busy = false;
     if (scan_btn != nullptr)
         scan_btn->setText(QStringLiteral("SCAN"));

@@ -9,24 +9,21 @@
 #include "locations.h"
 #include "platform.h"
 
-void prepare_application()
-{
+void prepare_application() {
     // Resolved here, on the UI thread, before any worker can read them.
     junk::locations();
     ui::set_dark_appearance();
     ui::install_font_fallbacks();
 }
 
-ToolkitArguments toolkit_arguments(int argc, char** argv)
-{
+ToolkitArguments toolkit_arguments(int argc, char** argv) {
     static char fallback[] = "Dustrova";
     ToolkitArguments arguments;
     arguments.argv[0] = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : fallback;
     return arguments;
 }
 
-QString program_folder()
-{
+QString program_folder() {
     const std::string exe = platform::executable_path();
     if (exe.empty())
         return {};
@@ -36,8 +33,7 @@ QString program_folder()
 namespace {
 
 // Runs in place of Qt's own filter, which applies the rules: this one never reads them.
-void built_in_levels(QLoggingCategory* category)
-{
+void built_in_levels(QLoggingCategory* category) {
     const char* name = category->categoryName();
     const bool qt = name != nullptr && (std::strcmp(name, "qt") == 0 || std::strncmp(name, "qt.", 3) == 0);
     category->setEnabled(QtDebugMsg, !qt);
@@ -48,7 +44,6 @@ void built_in_levels(QLoggingCategory* category)
 
 } // namespace
 
-void ignore_logging_rules()
-{
+void ignore_logging_rules() {
     QLoggingCategory::installFilter(built_in_levels);
 }

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::string states;
     for (const junk::FolderPlace& place : last.places)
         states.push_back("fmrs"[static_cast<int>(place.state)]);
-    std::printf("resolve: %d rounds, median %.1f ms, slowest %.1f ms, rows %s\n", rounds, ms[ms.size() / 2],
-                ms.back(), states.c_str());
+    std::printf("resolve: %d rounds, median %.1f ms, slowest %.1f ms, rows %s\n", rounds, ms[ms.size() / 2], ms.back(),
+                states.c_str());
     return 0;
 }

@@ -82,10 +82,9 @@ bool is_elevated_copy(const std::vector<std::string>& args) {
 
 bool toolkit_variable(std::string_view name) {
     const auto starts = [name](std::string_view prefix) {
-        return name.size() >= prefix.size()
-            && std::equal(prefix.begin(), prefix.end(), name.begin(), [](char p, char c) {
-                   return p == std::toupper(static_cast<unsigned char>(c));
-               });
+        return name.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), name.begin(),
+                          [](char p, char c) { return p == std::toupper(static_cast<unsigned char>(c)); });
     };
     return starts("QT") || starts("QML") || starts("QSG_") || starts("QV4_");
 }

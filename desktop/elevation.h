@@ -48,10 +48,10 @@ std::vector<std::string> toolkit_variables(const std::vector<std::string>& names
 
 /// What `main` does about rights before the window exists.
 enum class StartStep {
-    run,                  ///< go on as is (with rights, or off Windows)
-    elevate,              ///< ask for rights once
-    run_copy_without,     ///< an elevated copy that still has none: run on, and say so
-    run_folder_open,      ///< the program's folder is writable by others: never ask, and say why
+    run,              ///< go on as is (with rights, or off Windows)
+    elevate,          ///< ask for rights once
+    run_copy_without, ///< an elevated copy that still has none: run on, and say so
+    run_folder_open,  ///< the program's folder is writable by others: never ask, and say why
 };
 
 /// The step for a process in this state. Pure.

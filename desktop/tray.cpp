@@ -4,8 +4,7 @@
 #include <QIcon>
 #include <QMenu>
 
-std::unique_ptr<TrayIcon> TrayIcon::create(const QString& icon_path)
-{
+std::unique_ptr<TrayIcon> TrayIcon::create(const QString& icon_path) {
     if (!QSystemTrayIcon::isSystemTrayAvailable() || !QFileInfo(icon_path).isFile()) {
         return nullptr;
     }
@@ -18,8 +17,7 @@ std::unique_ptr<TrayIcon> TrayIcon::create(const QString& icon_path)
     return tray;
 }
 
-TrayIcon::TrayIcon(const QIcon& picture) : _menu(std::make_unique<QMenu>()), _icon(picture)
-{
+TrayIcon::TrayIcon(const QIcon& picture) : _menu(std::make_unique<QMenu>()), _icon(picture) {
     _icon.setObjectName(QStringLiteral("Dustrova"));
     _icon.setToolTip(QStringLiteral("Dustrova"));
     QAction* open = _menu->addAction(QStringLiteral("Buka Dustrova"));
@@ -35,6 +33,10 @@ TrayIcon::TrayIcon(const QIcon& picture) : _menu(std::make_unique<QMenu>()), _ic
     });
 }
 
-TrayIcon::~TrayIcon() { _icon.hide(); }
+TrayIcon::~TrayIcon() {
+    _icon.hide();
+}
 
-void TrayIcon::stop() { _icon.hide(); }
+void TrayIcon::stop() {
+    _icon.hide();
+}

@@ -33,8 +33,7 @@ NameBook& scan_names() {
 
 // A folder row measures and empties the folder judged at start, leaving alone the folders of the
 // rows inside it.
-template <Folder ROW>
-std::int64_t folder_size() {
+template <Folder ROW> std::int64_t folder_size() {
     const Locations& l = locations();
     if (ROW == Folder::user_temp)
         scan_names().clear();
@@ -46,8 +45,7 @@ std::int64_t folder_size() {
     return bytes;
 }
 
-template <Folder ROW>
-std::int64_t folder_clean(const Progress& progress) {
+template <Folder ROW> std::int64_t folder_clean(const Progress& progress) {
     const Locations& l = locations();
     bool moved = false;
     const std::int64_t bytes = clean_dir(l.path(ROW), pin_of(ROW), progress, &moved);

@@ -14,7 +14,7 @@ namespace junk {
 struct Category {
     std::string_view key;
     std::string_view label;
-    std::int64_t (*size)();  // bytes held now
+    std::int64_t (*size)();                          // bytes held now
     std::int64_t (*clean)(const Progress& progress); // bytes freed by emptying
     bool checked_at_start;
 };

@@ -40,8 +40,7 @@ std::string password_database_home() {
 #endif
 
 // The folder a location's text names, for the rows: the temporary folder and the table's joins.
-std::array<std::string, FOLDER_ROWS> folder_texts(PathStyle style, const EnvLookup& env,
-                                                  const SystemFolders& system) {
+std::array<std::string, FOLDER_ROWS> folder_texts(PathStyle style, const EnvLookup& env, const SystemFolders& system) {
     // Each system's own variable first: TMPDIR on Linux, then TEMP, then TMP.
     std::string temp = style == PathStyle::posix ? env("TMPDIR") : std::string();
     if (temp.empty())
@@ -103,8 +102,7 @@ Locations resolve_locations(const EnvLookup& env, const SystemFolders& system) {
     return l;
 }
 
-std::array<FolderPlace, FOLDER_ROWS> judge_folders(PathStyle style, const EnvLookup& env,
-                                                   const SystemFolders& system) {
+std::array<FolderPlace, FOLDER_ROWS> judge_folders(PathStyle style, const EnvLookup& env, const SystemFolders& system) {
     auto places = judge_texts(folder_texts(style, env, system), protected_table(style, env, system));
     relate_rows_by_text(places, style);
     return places;

@@ -18,12 +18,12 @@ using EnvLookup = std::function<std::string(const char* name)>;
 
 /// Folders the system names itself rather than the environment, as UTF-8; "" when unknown.
 struct SystemFolders {
-    std::string windows;                     // GetWindowsDirectoryW
-    std::string profile, users;              // the user's profile and the folder of all profiles
+    std::string windows;        // GetWindowsDirectoryW
+    std::string profile, users; // the user's profile and the folder of all profiles
     std::string desktop, documents, downloads;
     std::string program_data, program_files, program_files_x86;
     std::string local_appdata, roaming_appdata; // the user's application data, as the shell names it
-    std::string password_home;               // off Windows: the home folder of the password database
+    std::string password_home;                  // off Windows: the home folder of the password database
     // Every folder the system registers for the user (but the Recent items, a row's own): where the shell
     // names it now and its default place in the profile.
     std::vector<std::string> known_folders;
@@ -35,8 +35,8 @@ inline constexpr std::size_t FOLDER_ROWS = 6;
 
 /// How one folder row's location was judged at start.
 struct FolderPlace {
-    std::string asked;          // UTF-8, as worked out of the environment
-    std::string resolved;       // UTF-8, the final path of the folder opened; the folder measured when found
+    std::string asked;    // UTF-8, as worked out of the environment
+    std::string resolved; // UTF-8, the final path of the folder opened; the folder measured when found
     PlaceState state = PlaceState::missing;
     int shared_with = -1;       // the earlier folder row holding the same folder
     Skip skip;                  // other rows' folders inside this one: this row's walk leaves them alone
@@ -46,12 +46,12 @@ struct FolderPlace {
 
 /// The junk locations. An empty path means "nothing there": it measures 0 and empties 0.
 struct Locations {
-    std::filesystem::path user_temp;    // TMPDIR (Linux), else TEMP, else TMP
-    std::filesystem::path windows_temp; // WINDIR\Temp
-    std::filesystem::path prefetch;     // WINDIR\Prefetch
-    std::filesystem::path wu_cache;     // WINDIR\SoftwareDistribution\Download
-    std::filesystem::path explorer_dir; // LOCALAPPDATA\Microsoft\Windows\Explorer
-    std::filesystem::path recent_dir;   // APPDATA\Microsoft\Windows\Recent
+    std::filesystem::path user_temp;             // TMPDIR (Linux), else TEMP, else TMP
+    std::filesystem::path windows_temp;          // WINDIR\Temp
+    std::filesystem::path prefetch;              // WINDIR\Prefetch
+    std::filesystem::path wu_cache;              // WINDIR\SoftwareDistribution\Download
+    std::filesystem::path explorer_dir;          // LOCALAPPDATA\Microsoft\Windows\Explorer
+    std::filesystem::path recent_dir;            // APPDATA\Microsoft\Windows\Recent
     std::array<FolderPlace, FOLDER_ROWS> places; // filled by `resolve_safe_locations`
 
     const std::filesystem::path& path(Folder row) const;
@@ -90,8 +90,7 @@ PlaceState judge(std::string_view location, const ProtectedTable& table);
 
 /// Each folder row judged from path text alone, joined in `style`: the table above, then rows
 /// sharing a folder (the later one is `shared`) and rows inside another row (its `skip`).
-std::array<FolderPlace, FOLDER_ROWS> judge_folders(PathStyle style, const EnvLookup& env,
-                                                   const SystemFolders& system);
+std::array<FolderPlace, FOLDER_ROWS> judge_folders(PathStyle style, const EnvLookup& env, const SystemFolders& system);
 
 /// The program's resolution: `judge_folders` as a first filter; then each location's links resolved
 /// once, the folder opened without following a link, and what the open object is judged: its final

@@ -67,7 +67,9 @@ private:
         bool operator==(const Key& other) const { return id == other.id; }
     };
     struct Hash {
-        std::size_t operator()(const Key& k) const { return std::hash<std::uint64_t>()(k.id.file_low ^ (k.id.volume << 1)); }
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::uint64_t>()(k.id.file_low ^ (k.id.volume << 1));
+        }
     };
     std::mutex _mutex;
     std::unordered_map<Key, std::uint64_t, Hash> _met;

@@ -28,9 +28,9 @@ constexpr std::array<std::string_view, 2> PLACEHOLDERS = {"S-1-3-0", "S-1-3-1"};
 constexpr std::string_view OWNER_RIGHTS = "S-1-3-4";
 
 bool trusted(std::string_view sid) {
-    return sid == "S-1-5-32-544" // Administrators
-        || sid == "S-1-5-18"     // SYSTEM
-        || sid == "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"; // TrustedInstaller
+    return sid == "S-1-5-32-544"                                                       // Administrators
+           || sid == "S-1-5-18"                                                        // SYSTEM
+           || sid == "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"; // TrustedInstaller
 }
 
 } // namespace
@@ -55,8 +55,8 @@ std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
         // a denial to Everyone holds for every account.
         for (std::size_t j = 0; j < i; ++j) {
             const AccessEntry& before = facts.entries[j];
-            if (before.kind == AccessEntry::Kind::deny && !before.inherit_only
-                && (before.sid == sid || before.sid == EVERYONE))
+            if (before.kind == AccessEntry::Kind::deny && !before.inherit_only &&
+                (before.sid == sid || before.sid == EVERYONE))
                 rights &= ~before.mask;
         }
         if (rights != 0)

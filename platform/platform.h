@@ -25,8 +25,16 @@ std::optional<std::string> windows_directory();
 
 /// Folders the shell names for the user and the machine.
 enum class KnownFolder {
-    profile, users, desktop, documents, downloads, program_data, program_files, program_files_x86,
-    local_app_data, roaming_app_data,
+    profile,
+    users,
+    desktop,
+    documents,
+    downloads,
+    program_data,
+    program_files,
+    program_files_x86,
+    local_app_data,
+    roaming_app_data,
 };
 
 /// The folder as UTF-8 (SHGetKnownFolderPath); nothing off Windows or on failure.
@@ -154,9 +162,9 @@ bool handle_may_be_emptied_by(void* handle, const TokenAccounts& token);
 
 /// A folder the system registers (IKnownFolderManager), where it lies for this user.
 struct RegisteredFolder {
-    std::string name;    ///< its canonical name ("Personal", "My Pictures", "Recent")
-    std::string place;   ///< where the shell names it now (SHGetKnownFolderPath: redirections included)
-    std::string usual;   ///< its default place inside the profile as the system records it; "" for others
+    std::string name;  ///< its canonical name ("Personal", "My Pictures", "Recent")
+    std::string place; ///< where the shell names it now (SHGetKnownFolderPath: redirections included)
+    std::string usual; ///< its default place inside the profile as the system records it; "" for others
 };
 
 /// Every folder the system registers, each with the places it has; off Windows or on failure none.

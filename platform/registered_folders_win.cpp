@@ -36,8 +36,7 @@ struct GuidOrder {
 using Definitions = std::map<GUID, Definition, GuidOrder>;
 
 // A folder's default place: its parent's, joined with its relative path, down to the profile.
-std::wstring usual_place(const GUID& id, const Definitions& all, const std::wstring& profile,
-                         int depth = 0) {
+std::wstring usual_place(const GUID& id, const Definitions& all, const std::wstring& profile, int depth = 0) {
     if (IsEqualGUID(id, FOLDERID_Profile))
         return profile;
     const auto it = all.find(id);

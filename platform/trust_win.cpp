@@ -68,8 +68,8 @@ SecurityFacts detail::security_facts_of(const void* security_descriptor, bool& r
             if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
                 // Both kinds share one layout: header, mask, then the SID.
                 const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
-                entry.kind = header->AceType == ACCESS_ALLOWED_ACE_TYPE ? AccessEntry::Kind::allow
-                                                                         : AccessEntry::Kind::deny;
+                entry.kind =
+                    header->AceType == ACCESS_ALLOWED_ACE_TYPE ? AccessEntry::Kind::allow : AccessEntry::Kind::deny;
                 entry.mask = ace->Mask;
                 entry.sid = sid_text(const_cast<DWORD*>(&ace->SidStart));
             } else {
@@ -190,8 +190,8 @@ bool remove_environment_variable(const std::string& name_utf8) {
 bool restrict_library_search() {
     // The empty folder also takes the working folder out of the search of older loaders.
     const bool no_current = SetDllDirectoryW(L"") != FALSE;
-    return SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE
-        && no_current;
+    return SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE &&
+           no_current;
 }
 
 std::optional<std::string> descriptor_untrusted_writer(const void* security_descriptor) {

@@ -9,18 +9,18 @@
 #include <stdio.h>
 #include <wchar.h>
 
-static void put(const wchar_t* text)
-{
+static void put(const wchar_t* text) {
     char bytes[8192];
     int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, NULL, NULL);
     for (int i = 0; i + 1 < n; ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') bytes[i] = ' ';
+        if (bytes[i] == '\r' || bytes[i] == '\n')
+            bytes[i] = ' ';
     }
-    if (n > 0) fputs(bytes, stdout);
+    if (n > 0)
+        fputs(bytes, stdout);
 }
 
-static void describe(HWND window, char kind)
-{
+static void describe(HWND window, char kind) {
     RECT r;
     GetWindowRect(window, &r);
     wchar_t text[4096] = L"";
@@ -41,24 +41,23 @@ static void describe(HWND window, char kind)
     putchar('\n');
 }
 
-static BOOL CALLBACK child(HWND window, LPARAM unused)
-{
+static BOOL CALLBACK child(HWND window, LPARAM unused) {
     (void)unused;
-    if (IsWindowVisible(window)) describe(window, 'C');
+    if (IsWindowVisible(window))
+        describe(window, 'C');
     return TRUE;
 }
 
-static BOOL CALLBACK top(HWND window, LPARAM unused)
-{
+static BOOL CALLBACK top(HWND window, LPARAM unused) {
     (void)unused;
-    if (!IsWindowVisible(window)) return TRUE;
+    if (!IsWindowVisible(window))
+        return TRUE;
     describe(window, 'W');
     EnumChildWindows(window, child, 0);
     return TRUE;
 }
 
-int main(void)
-{
+int main(void) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argc >= 2 && wcscmp(argv[1], L"list") == 0) {
@@ -67,7 +66,8 @@ int main(void)
     }
     if (argc >= 3 && wcscmp(argv[1], L"hold") == 0) {
         HANDLE file = CreateFileW(argv[2], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-        if (file == INVALID_HANDLE_VALUE) return 1;
+        if (file == INVALID_HANDLE_VALUE)
+            return 1;
         puts("held");
         fflush(stdout);
         Sleep(INFINITE);

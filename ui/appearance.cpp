@@ -11,8 +11,7 @@
 
 namespace ui {
 
-void set_dark_appearance()
-{
+void set_dark_appearance() {
     if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
 
@@ -41,22 +40,20 @@ void set_dark_appearance()
     QApplication::setPalette(dark);
 }
 
-void install_font_fallbacks()
-{
+void install_font_fallbacks() {
     // On Windows the named families exist and these lists are never consulted.
-    QFont::insertSubstitutions(QString::fromLatin1(FONT_UI),
-                               {QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
-                                QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitutions(QString::fromLatin1(FONT_MONO),
-                               {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
-                                QStringLiteral("Liberation Mono")});
-    QFont::insertSubstitutions(QString::fromLatin1(FONT_EMOJI),
-                               {QStringLiteral("Noto Color Emoji"), QStringLiteral("Symbola"),
-                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        QString::fromLatin1(FONT_UI),
+        {QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(
+        QString::fromLatin1(FONT_MONO),
+        {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono")});
+    QFont::insertSubstitutions(
+        QString::fromLatin1(FONT_EMOJI),
+        {QStringLiteral("Noto Color Emoji"), QStringLiteral("Symbola"), QStringLiteral("DejaVu Sans")});
 }
 
-QFont font(const char* family, int pixel_size, bool bold)
-{
+QFont font(const char* family, int pixel_size, bool bold) {
     QFont f(QString::fromLatin1(family));
     f.setPixelSize(pixel_size);
     f.setBold(bold);
@@ -68,10 +65,11 @@ QFont font(const char* family, int pixel_size, bool bold)
     return f;
 }
 
-QColor colour(const char* hex) { return QColor(QString::fromLatin1(hex)); }
+QColor colour(const char* hex) {
+    return QColor(QString::fromLatin1(hex));
+}
 
-void set_text_colour(QWidget* widget, const char* hex)
-{
+void set_text_colour(QWidget* widget, const char* hex) {
     QPalette p = widget->palette();
     const QColor c = colour(hex);
     p.setColor(QPalette::WindowText, c);
@@ -80,6 +78,8 @@ void set_text_colour(QWidget* widget, const char* hex)
     widget->setPalette(p);
 }
 
-QString text_colour(const QWidget* widget) { return widget->palette().color(QPalette::WindowText).name(); }
+QString text_colour(const QWidget* widget) {
+    return widget->palette().color(QPalette::WindowText).name();
+}
 
 } // namespace ui

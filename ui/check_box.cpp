@@ -15,8 +15,7 @@ constexpr qreal RADIUS = 4;
 constexpr qreal BORDER = 2;
 } // namespace
 
-CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent)
-{
+CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     // Tab reaches it; a click does not take the focus, so the mouse never leaves a focus ring behind.
@@ -24,16 +23,23 @@ CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent)
     setFixedSize(sizeHint());
 }
 
-QSize CheckBox::sizeHint() const { return {WIDTH, WIDTH}; }
+QSize CheckBox::sizeHint() const {
+    return {WIDTH, WIDTH};
+}
 
-QSize CheckBox::minimumSizeHint() const { return sizeHint(); }
+QSize CheckBox::minimumSizeHint() const {
+    return sizeHint();
+}
 
-QRect CheckBox::box_area() const { return {0, (height() - BOX) / 2, BOX, BOX}; }
+QRect CheckBox::box_area() const {
+    return {0, (height() - BOX) / 2, BOX, BOX};
+}
 
-bool CheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool CheckBox::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
 
-void CheckBox::paintEvent(QPaintEvent*)
-{
+void CheckBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool hover = underMouse();

@@ -16,23 +16,20 @@ namespace {
 
 constexpr qreal PEN = 2;
 
-bool from_keyboard(Qt::FocusReason reason)
-{
+bool from_keyboard(Qt::FocusReason reason) {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
            reason == Qt::OtherFocusReason;
 }
 
 } // namespace
 
-FocusRing::FocusRing(QWidget* window) : QWidget(window)
-{
+FocusRing::FocusRing(QWidget* window) : QWidget(window) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();
 }
 
-void FocusRing::track(QWidget* widget, int outset, qreal radius, QRect area)
-{
+void FocusRing::track(QWidget* widget, int outset, qreal radius, QRect area) {
     if (widget == nullptr)
         return;
     _marks.insert_or_assign(widget, Mark{outset, radius, area});
@@ -40,8 +37,7 @@ void FocusRing::track(QWidget* widget, int outset, qreal radius, QRect area)
     connect(widget, &QObject::destroyed, this, [this](QObject* gone) { _marks.erase(gone); });
 }
 
-bool FocusRing::eventFilter(QObject* watched, QEvent* event)
-{
+bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::FocusIn:
@@ -82,8 +78,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FocusRing::_ring(QWidget* widget)
-{
+void FocusRing::_ring(QWidget* widget) {
     if (widget == nullptr || _marks.find(widget) == _marks.end()) {
         hide();
         return;
@@ -94,8 +89,7 @@ void FocusRing::_ring(QWidget* widget)
     show();
 }
 
-void FocusRing::_follow()
-{
+void FocusRing::_follow() {
     const auto mark = _marks.find(_target.data());
     if (_target.isNull() || mark == _marks.end() || parentWidget() == nullptr)
         return;
@@ -107,8 +101,7 @@ void FocusRing::_follow()
     update();
 }
 
-void FocusRing::paintEvent(QPaintEvent*)
-{
+void FocusRing::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(colour(CYAN), PEN));

@@ -8,8 +8,7 @@
 
 namespace {
 
-std::optional<int> hex_digit(char c)
-{
+std::optional<int> hex_digit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -20,8 +19,7 @@ std::optional<int> hex_digit(char c)
 }
 
 // "#rrggbb" → its three channels; anything else is refused rather than guessed at.
-std::optional<std::array<int, 3>> parse_colour(std::string_view colour)
-{
+std::optional<std::array<int, 3>> parse_colour(std::string_view colour) {
     if (colour.size() != 7 || colour[0] != '#')
         return std::nullopt;
     std::array<int, 3> rgb{};
@@ -36,8 +34,7 @@ std::optional<std::array<int, 3>> parse_colour(std::string_view colour)
 }
 
 // Scales in premultiplied space (Qt converts for the smooth path), so edge pixels keep their true colour.
-std::optional<QPixmap> displayable(const QImage& image, int size, qreal device_pixel_ratio)
-{
+std::optional<QPixmap> displayable(const QImage& image, int size, qreal device_pixel_ratio) {
     if (image.isNull() || size <= 0 || !std::isfinite(device_pixel_ratio) || device_pixel_ratio <= 0)
         return std::nullopt;
     const int device_px = std::max(1, static_cast<int>(std::lround(size * device_pixel_ratio)));
@@ -54,13 +51,12 @@ std::optional<QPixmap> displayable(const QImage& image, int size, qreal device_p
 
 } // namespace
 
-std::optional<QImage> decode_glyph(std::string_view b64)
-{
+std::optional<QImage> decode_glyph(std::string_view b64) {
     if (b64.empty())
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        QByteArray::fromRawData(b64.data(), static_cast<qsizetype>(b64.size())),
-        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromRawData(b64.data(), static_cast<qsizetype>(b64.size())),
+                                       QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     const QImage image = QImage::fromData(decoded.decoded, "PNG");
@@ -72,8 +68,7 @@ std::optional<QImage> decode_glyph(std::string_view b64)
     return rgba;
 }
 
-std::optional<QPixmap> make_glyph_image(std::string_view b64, int size, qreal device_pixel_ratio)
-{
+std::optional<QPixmap> make_glyph_image(std::string_view b64, int size, qreal device_pixel_ratio) {
     const auto image = decode_glyph(b64);
     if (!image)
         return std::nullopt;
@@ -81,8 +76,7 @@ std::optional<QPixmap> make_glyph_image(std::string_view b64, int size, qreal de
 }
 
 std::optional<QPixmap> tinted_glyph_image(const std::optional<QImage>& base, std::string_view colour, int size,
-                                          qreal device_pixel_ratio)
-{
+                                          qreal device_pixel_ratio) {
     if (!base || base->isNull())
         return std::nullopt;
     const auto rgb = parse_colour(colour);

@@ -17,8 +17,7 @@ namespace {
 constexpr int BLOCK_MARGIN = 1; // above and below each line
 } // namespace
 
-LogView::LogView(QWidget* parent) : QTextEdit(parent)
-{
+LogView::LogView(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QLatin1String(LOG_NAME));
     setReadOnly(true);
     setUndoRedoEnabled(false);
@@ -33,8 +32,7 @@ LogView::LogView(QWidget* parent) : QTextEdit(parent)
     viewport()->setAutoFillBackground(false);
 }
 
-void LogView::add_line(const QString& text, const char* colour_hex)
-{
+void LogView::add_line(const QString& text, const char* colour_hex) {
     QTextBlockFormat block;
     block.setLeftMargin(6);
     block.setRightMargin(6);
@@ -57,32 +55,27 @@ void LogView::add_line(const QString& text, const char* colour_hex)
     scroll_to_end();
 }
 
-void LogView::clear_lines()
-{
+void LogView::clear_lines() {
     clear();
     _lines = 0;
 }
 
-void LogView::scroll_to_end()
-{
+void LogView::scroll_to_end() {
     if (QScrollBar* bar = verticalScrollBar())
         bar->setValue(bar->maximum());
 }
 
-int LogView::height_for_lines(int lines) const
-{
+int LogView::height_for_lines(int lines) const {
     const int margins = static_cast<int>(std::ceil(document()->documentMargin() * 2));
     return lines * (fontMetrics().lineSpacing() + 2 * BLOCK_MARGIN) + 2 * (LOG_PADDING_V + LOG_BORDER) + margins;
 }
 
-QString LogView::line_text(int index) const
-{
+QString LogView::line_text(int index) const {
     const QTextBlock block = document()->findBlockByNumber(index);
     return index < _lines && block.isValid() ? block.text() : QString();
 }
 
-QString LogView::line_colour(int index) const
-{
+QString LogView::line_colour(int index) const {
     const QTextBlock block = document()->findBlockByNumber(index);
     if (index >= _lines || !block.isValid())
         return {};

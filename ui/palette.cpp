@@ -2,8 +2,7 @@
 
 namespace ui {
 
-Tier _tier(std::int64_t size)
-{
+Tier _tier(std::int64_t size) {
     if (size <= 0)
         return {EMPTY, EMPTY};
     if (size < TIER_MED)

@@ -11,8 +11,7 @@
 namespace ui {
 
 QLabel* make_label(const QString& text, const char* family, int pixel_size, const char* colour_hex, bool bold,
-                   QWidget* parent)
-{
+                   QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font(family, pixel_size, bold));
     label->setTextFormat(Qt::PlainText);
@@ -20,23 +19,20 @@ QLabel* make_label(const QString& text, const char* family, int pixel_size, cons
     return label;
 }
 
-QFrame* make_card(QWidget* parent)
-{
+QFrame* make_card(QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QLatin1String(CARD_NAME));
     return card;
 }
 
-QFrame* make_divider(QWidget* parent)
-{
+QFrame* make_divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QLatin1String(DIVIDER_NAME));
     line->setFixedHeight(1);
     return line;
 }
 
-QPushButton* make_action_button(const QString& caption, QWidget* parent)
-{
+QPushButton* make_action_button(const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(ACTION_NAME));
     button->setFont(font(FONT_UI, 15, true));

@@ -16,14 +16,12 @@ constexpr int HEIGHT = 6;
 constexpr qreal RADIUS = 3;
 } // namespace
 
-ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent)
-{
+ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
     setFixedHeight(HEIGHT);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ProgressBar::set_value(double value)
-{
+void ProgressBar::set_value(double value) {
     const double v = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
     if (v == _value)
         return;
@@ -31,8 +29,7 @@ void ProgressBar::set_value(double value)
     update();
 }
 
-void ProgressBar::paintEvent(QPaintEvent*)
-{
+void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

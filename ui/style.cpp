@@ -4,8 +4,7 @@
 
 namespace ui {
 
-QString style_sheet()
-{
+QString style_sheet() {
     const QString sheet = QStringLiteral(R"(
 QFrame#card { background: $CARD; border: 1px solid $CARD_BORDER; border-radius: 12px; }
 QFrame#divider { background: $CARD_DIVIDER; border: none; }
@@ -26,8 +25,12 @@ QTextEdit#log QScrollBar::add-page:vertical, QTextEdit#log QScrollBar::sub-page:
     };
     // Longest names first, so $CARD never eats the start of $CARD_BORDER.
     static constexpr Name NAMES[] = {
-        {"$CARD_BORDER", CARD_BORDER}, {"$CARD_DIVIDER", CARD_DIVIDER}, {"$CYAN_HOVER", CYAN_HOVER},
-        {"$CYAN_DARK", CYAN_DARK},     {"$CARD", CARD},                 {"$CYAN", CYAN},
+        {"$CARD_BORDER", CARD_BORDER},
+        {"$CARD_DIVIDER", CARD_DIVIDER},
+        {"$CYAN_HOVER", CYAN_HOVER},
+        {"$CYAN_DARK", CYAN_DARK},
+        {"$CARD", CARD},
+        {"$CYAN", CYAN},
         {"$DIM", DIM},
     };
     QString out = sheet;

@@ -75,8 +75,8 @@ std::vector<RowResult> run_profile_rows(std::string_view key, bool clean, std::i
             bool moved = false;
             try {
                 if (key == "thumb")
-                    row.bytes =
-                        clean ? junk::clean_thumbnails(path, pin, &moved) : junk::thumbnail_size(path, pin, nullptr, &moved);
+                    row.bytes = clean ? junk::clean_thumbnails(path, pin, &moved)
+                                      : junk::thumbnail_size(path, pin, nullptr, &moved);
                 else
                     row.bytes = clean ? junk::clean_dir(path, pin, junk::Progress{}, &moved)
                                       : junk::dir_size(path, pin, nullptr, &moved);

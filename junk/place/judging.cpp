@@ -102,7 +102,8 @@ PlaceState judge(std::string_view location, const ProtectedTable& table) {
         unsigned m = 0;
         if (any_equal(folders, q))
             m |= MARK_PROTECTED;
-        if (std::any_of(folders.begin(), folders.end(), [&](const text::PathParts& f) { return text::is_same_or_above(q, f); }))
+        if (std::any_of(folders.begin(), folders.end(),
+                        [&](const text::PathParts& f) { return text::is_same_or_above(q, f); }))
             m |= MARK_HOLDS_PROTECTED;
         if (any_equal(trees, q))
             m |= MARK_SYSTEM_TREE;

@@ -9,8 +9,8 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include "walk/nt_files_win.h"
 #include "platform/wide_text.h"
+#include "walk/nt_files_win.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +38,8 @@ std::intptr_t open_path(const std::wstring& path, bool reparse_point_itself, boo
     if (reparse_point_itself)
         flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     const DWORD access = FILE_READ_ATTRIBUTES | SYNCHRONIZE | (read_security ? READ_CONTROL : 0);
-    const HANDLE handle = ::CreateFileW(full.c_str(), access,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, flags, nullptr);
+    const HANDLE handle = ::CreateFileW(full.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, flags, nullptr);
     return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
 }
 
@@ -178,7 +177,8 @@ bool OpenPlace::is_root() const {
         return false;
     // The handle's path inside its volume: "\" for the volume's root, whatever letter or name led there.
     wchar_t inside[4] = {};
-    const DWORD got = ::GetFinalPathNameByHandleW(as_handle(_handle), inside, 4, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE);
+    const DWORD got =
+        ::GetFinalPathNameByHandleW(as_handle(_handle), inside, 4, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE);
     return got == 1 && inside[0] == L'\\';
 }
 

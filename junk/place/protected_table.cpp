@@ -85,8 +85,8 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
     add(table.tree_openings, system.profile);
     // Application data as the system names it, whatever LOCALAPPDATA and APPDATA say; the
     // variables' folders too.
-    for (const std::string& folder : {system.local_appdata, system.roaming_appdata, env("LOCALAPPDATA"),
-                                      env("APPDATA"), system.desktop, system.documents, system.downloads})
+    for (const std::string& folder : {system.local_appdata, system.roaming_appdata, env("LOCALAPPDATA"), env("APPDATA"),
+                                      system.desktop, system.documents, system.downloads})
         add(table.folders, folder);
     // The user's own files: every folder the system registers, where the shell names it and at its
     // default place in the profile, wherever the user's registry redirects it.

@@ -58,7 +58,9 @@ void relate_rows_by_text(std::array<FolderPlace, FOLDER_ROWS>& places, PathStyle
         parts[i] = text::split_path(places[i].resolved, style);
     relate(
         places,
-        [&](std::size_t i, std::size_t j) { return parts[i].root == parts[j].root && parts[i].parts == parts[j].parts; },
+        [&](std::size_t i, std::size_t j) {
+            return parts[i].root == parts[j].root && parts[i].parts == parts[j].parts;
+        },
         [&](std::size_t i, std::size_t j) {
             return text::is_same_or_above(parts[j], parts[i]) && parts[i].parts.size() > parts[j].parts.size();
         });

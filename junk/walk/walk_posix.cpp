@@ -97,9 +97,8 @@ bool on_mount_of(const Identity& root, const Identity& id) {
     return id.dev == root.dev;
 }
 
-constexpr unsigned STATX_WANTED =
-    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | detail::STATX_MOUNT_WANTED |
-    STATX_MTIME;
+constexpr unsigned STATX_WANTED = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS |
+                                  detail::STATX_MOUNT_WANTED | STATX_MTIME;
 
 // `name` relative to `dirfd`, or the open object itself when `name` is "".
 bool identify_at(int dirfd, const char* name, Identity& id) {

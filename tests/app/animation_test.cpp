@@ -16,8 +16,7 @@ using namespace ui;
 
 class Animation : public WindowTest {};
 
-TEST_F(Animation, RowCountUpStartsAt186BytesAndEndsExactly)
-{
+TEST_F(Animation, RowCountUpStartsAt186BytesAndEndsExactly) {
     open();
     QLabel* value = window->value_labels.at("user_temp");
     probe().update_value("user_temp", 1536, true);
@@ -48,8 +47,7 @@ TEST_F(Animation, RowCountUpStartsAt186BytesAndEndsExactly)
     EXPECT_GE(frames.size(), 3);
 }
 
-TEST_F(Animation, TotalCountsUpFromZeroInRed)
-{
+TEST_F(Animation, TotalCountsUpFromZeroInRed) {
     open();
     probe().update_total(1536, true);
     EXPECT_EQ(window->total_value->text(), "186 B");
@@ -57,8 +55,7 @@ TEST_F(Animation, TotalCountsUpFromZeroInRed)
     ASSERT_TRUE(wait_until([this] { return window->total_value->text() == "1.5 KB"; }));
 }
 
-TEST_F(Animation, ACountUpToZeroIsSetAtOnceWithNoTimer)
-{
+TEST_F(Animation, ACountUpToZeroIsSetAtOnceWithNoTimer) {
     open();
     probe().update_total(0, true);
     EXPECT_EQ(window->total_value->text(), "0 B");
@@ -77,8 +74,7 @@ TEST_F(Animation, ACountUpToZeroIsSetAtOnceWithNoTimer)
     EXPECT_EQ(value->text(), "y");
 }
 
-TEST_F(Animation, ProgressWithinAThousandthIsSetDirectly)
-{
+TEST_F(Animation, ProgressWithinAThousandthIsSetDirectly) {
     open();
     probe().set_progress(0.5);
     probe().animate_progress(0.5009);
@@ -87,8 +83,7 @@ TEST_F(Animation, ProgressWithinAThousandthIsSetDirectly)
     EXPECT_DOUBLE_EQ(window->progress->value(), 0.5009);
 }
 
-TEST_F(Animation, ProgressGlidesLinearlyToItsTarget)
-{
+TEST_F(Animation, ProgressGlidesLinearlyToItsTarget) {
     open();
     probe().set_progress(0.3);
     probe().animate_progress(1.0);
@@ -104,8 +99,7 @@ TEST_F(Animation, ProgressGlidesLinearlyToItsTarget)
     EXPECT_TRUE(rising);
 }
 
-TEST_F(Animation, ANewCountUpDoesNotCancelOneUnderWay)
-{
+TEST_F(Animation, ANewCountUpDoesNotCancelOneUnderWay) {
     open();
     QLabel* value = window->value_labels.at("user_temp");
     probe().update_value("user_temp", 1536, true);
@@ -116,8 +110,7 @@ TEST_F(Animation, ANewCountUpDoesNotCancelOneUnderWay)
     EXPECT_EQ(text_colour(value), DIM);
 }
 
-TEST_F(Animation, ClosingDuringACountUpEndsTheChain)
-{
+TEST_F(Animation, ClosingDuringACountUpEndsTheChain) {
     open();
     window->setAttribute(Qt::WA_DeleteOnClose, false); // keep it to look at
     QLabel* value = window->value_labels.at("prefetch");
@@ -131,8 +124,7 @@ TEST_F(Animation, ClosingDuringACountUpEndsTheChain)
     EXPECT_EQ(window->progress->value(), progress);
 }
 
-TEST_F(Animation, DestroyingTheWindowDuringACountUpIsHarmless)
-{
+TEST_F(Animation, DestroyingTheWindowDuringACountUpIsHarmless) {
     open();
     probe().update_value("prefetch", 209715200, true);
     probe().update_total(209715200, true);

@@ -12,8 +12,7 @@
 #include "probe.h"
 #include "startup.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int close_after = argc > 1 ? std::atoi(argv[1]) : 300;
     QApplication app(argc, argv);
     prepare_application();

@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Enough files that measuring them is still under way when the window closes.
-fs::path big_tree()
-{
+fs::path big_tree() {
     const fs::path root = fixture::root() / "big";
     if (fs::exists(root / "done"))
         return root;
@@ -38,8 +37,7 @@ fs::path big_tree()
 
 } // namespace
 
-TEST(Close, DuringAScanTheProcessEndsAtOnceWithStatusZero)
-{
+TEST(Close, DuringAScanTheProcessEndsAtOnceWithStatusZero) {
     const fs::path tree = big_tree();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"TEMP", "TMP", "HOME", "USERPROFILE", "WINDIR", "LOCALAPPDATA", "APPDATA"})

@@ -14,8 +14,7 @@
 
 namespace {
 
-TEST(ToolkitArguments, OnlyTheProgramNameReachesQt)
-{
+TEST(ToolkitArguments, OnlyTheProgramNameReachesQt) {
     const std::vector<std::vector<std::string>> cases = {
         {"Dustrova"},
         {"C:\\Program Files\\Dustrova\\Dustrova.exe", "-reverse"},
@@ -35,11 +34,10 @@ TEST(ToolkitArguments, OnlyTheProgramNameReachesQt)
     }
 }
 
-TEST(ToolkitArguments, AMissingNameIsReplaced)
-{
+TEST(ToolkitArguments, AMissingNameIsReplaced) {
     char* none[] = {nullptr};
-    for (const ToolkitArguments& toolkit : {toolkit_arguments(0, none), toolkit_arguments(0, nullptr),
-                                            toolkit_arguments(1, none)}) {
+    for (const ToolkitArguments& toolkit :
+         {toolkit_arguments(0, none), toolkit_arguments(0, nullptr), toolkit_arguments(1, none)}) {
         EXPECT_EQ(toolkit.argc, 1);
         ASSERT_NE(toolkit.argv[0], nullptr);
         EXPECT_STREQ(toolkit.argv[0], "Dustrova");
@@ -47,8 +45,7 @@ TEST(ToolkitArguments, AMissingNameIsReplaced)
     }
 }
 
-TEST(LaunchOptions, OnlyTheTrayArgumentCountsAndTheCopyThatTakesOverIsNotToldIt)
-{
+TEST(LaunchOptions, OnlyTheTrayArgumentCountsAndTheCopyThatTakesOverIsNotToldIt) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -60,7 +57,9 @@ TEST(LaunchOptions, OnlyTheTrayArgumentCountsAndTheCopyThatTakesOverIsNotToldIt)
         {"from the Run value", {"C:\\P\\Dustrova.exe", "--tray"}, true, {"C:\\P\\Dustrova.exe"}},
         {"unknown ones are kept and ignored", {"D", "--scan", "--tray", "x y"}, true, {"D", "--scan", "x y"}},
         {"the program's own name is never an argument", {"--tray"}, false, {"--tray"}},
-        {"only the exact text", {"D", "--TRAY", "-tray", "--tray=1", "tray"}, false,
+        {"only the exact text",
+         {"D", "--TRAY", "-tray", "--tray=1", "tray"},
+         false,
          {"D", "--TRAY", "-tray", "--tray=1", "tray"}},
         {"nothing at all", {}, false, {}},
     };
@@ -75,8 +74,7 @@ TEST(LaunchOptions, OnlyTheTrayArgumentCountsAndTheCopyThatTakesOverIsNotToldIt)
 // command line to use one that does. Qt lets -platform win over the environment, so a program that
 // hands Qt its arguments runs (and is stopped here after a minute); one that does not stops at once
 // because the platform is missing, naming the one from the environment.
-TEST(Entry, QtOptionsOnTheCommandLineAreIgnored)
-{
+TEST(Entry, QtOptionsOnTheCommandLineAreIgnored) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "a missing platform plugin makes Qt on Windows wait in a message box, so the run never ends";
 #else
@@ -102,8 +100,7 @@ TEST(Entry, QtOptionsOnTheCommandLineAreIgnored)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -27,16 +27,29 @@ namespace {
 fs::path g_root;
 }
 
-fs::path root() { return g_root; }
-fs::path user_temp() { return g_root / "temp"; }
-fs::path windows_temp() { return g_root / "windows" / "Temp"; }
-fs::path prefetch() { return g_root / "windows" / "Prefetch"; }
-fs::path wu_cache() { return g_root / "windows" / "SoftwareDistribution" / "Download"; }
-fs::path explorer() { return g_root / "local" / "Microsoft" / "Windows" / "Explorer"; }
-fs::path recent() { return g_root / "roaming" / "Microsoft" / "Windows" / "Recent"; }
+fs::path root() {
+    return g_root;
+}
+fs::path user_temp() {
+    return g_root / "temp";
+}
+fs::path windows_temp() {
+    return g_root / "windows" / "Temp";
+}
+fs::path prefetch() {
+    return g_root / "windows" / "Prefetch";
+}
+fs::path wu_cache() {
+    return g_root / "windows" / "SoftwareDistribution" / "Download";
+}
+fs::path explorer() {
+    return g_root / "local" / "Microsoft" / "Windows" / "Explorer";
+}
+fs::path recent() {
+    return g_root / "roaming" / "Microsoft" / "Windows" / "Recent";
+}
 
-void reset()
-{
+void reset() {
     for (const auto& dir : {user_temp(), windows_temp(), prefetch(), wu_cache(), explorer(), recent()}) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(dir, ec))
@@ -47,8 +60,7 @@ void reset()
 
 // Every byte allocated (large files without writing them): the engine counts what a file
 // occupies, so a sparse file would count next to nothing.
-void write_file(const fs::path& path, std::uintmax_t bytes)
-{
+void write_file(const fs::path& path, std::uintmax_t bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc).close();
     if (bytes <= 65536) {
@@ -76,8 +88,7 @@ void write_file(const fs::path& path, std::uintmax_t bytes)
     }
 }
 
-std::uintmax_t bytes_under(const fs::path& dir)
-{
+std::uintmax_t bytes_under(const fs::path& dir) {
     std::uintmax_t total = 0;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
@@ -89,14 +100,12 @@ std::uintmax_t bytes_under(const fs::path& dir)
 }
 
 namespace {
-void put_path(const char* name, const fs::path& path)
-{
+void put_path(const char* name, const fs::path& path) {
     qputenv(name, QFile::encodeName(QString::fromStdU16String(path.u16string())));
 }
 } // namespace
 
-void set_up_environment()
-{
+void set_up_environment() {
     // tear_down() removes the folder itself, after the last window is gone.
 #ifdef Q_OS_WIN
     const QString base = QDir::tempPath();
@@ -123,14 +132,13 @@ void set_up_environment()
     junk::SystemFolders system = junk::system_folders();
     const std::u8string windows = (g_root / "windows").u8string();
     system.windows.assign(windows.begin(), windows.end());
-    const bool fixed = junk::fix_locations(
-        [](const char* name) { return qEnvironmentVariable(name).toStdString(); }, system);
+    const bool fixed =
+        junk::fix_locations([](const char* name) { return qEnvironmentVariable(name).toStdString(); }, system);
     if (!fixed)
         std::abort();
 }
 
-void tear_down()
-{
+void tear_down() {
     std::error_code ec;
     if (!g_root.empty())
         fs::remove_all(g_root, ec);

@@ -20,8 +20,7 @@ using namespace ui;
 
 namespace {
 
-QString name_of(const QWidget* widget)
-{
+QString name_of(const QWidget* widget) {
     if (widget == nullptr)
         return QStringLiteral("(none)");
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
@@ -34,8 +33,7 @@ QString name_of(const QWidget* widget)
 
 class Keyboard : public WindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowTest::SetUp();
         open();
         window->activateWindow();
@@ -45,23 +43,20 @@ protected:
     }
 
     QWidget* focused() const { return QApplication::focusWidget(); }
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = focused() != nullptr ? focused() : window.data();
         QTest::keyClick(target, k, modifiers);
     }
 
     // The window as drawn, ring included.
-    QColor pixel_at(QWidget* widget, QPoint local) const
-    {
+    QColor pixel_at(QWidget* widget, QPoint local) const {
         return window->grab().toImage().pixelColor(widget->mapTo(window.data(), local));
     }
 
     FocusRing* ring = nullptr;
 };
 
-TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgainShiftTabBack)
-{
+TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgainShiftTabBack) {
     std::vector<QWidget*> order{window->settings_btn, window->min_btn, window->close_btn};
     for (const auto& item : junk::ITEMS)
         order.push_back(probe().check(item.key));
@@ -83,8 +78,7 @@ TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgainShiftTabBack)
     }
 }
 
-TEST_F(Keyboard, TheFocusMarkIsACyanRingDrawnOverTheWindowAndOnlyForTheKeyboard)
-{
+TEST_F(Keyboard, TheFocusMarkIsACyanRingDrawnOverTheWindowAndOnlyForTheKeyboard) {
     const QColor cyan = colour(CYAN);
     struct Case {
         const char* name;
@@ -120,8 +114,7 @@ TEST_F(Keyboard, TheFocusMarkIsACyanRingDrawnOverTheWindowAndOnlyForTheKeyboard)
     EXPECT_EQ(ring->target(), nullptr);
 }
 
-TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions)
-{
+TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
     QCheckBox* box = probe().check("user_temp");
     box->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Space);
@@ -151,8 +144,7 @@ TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions)
     }
 }
 
-TEST_F(Keyboard, TheGearOpensTheCardTabStaysInItAndEscClosesIt)
-{
+TEST_F(Keyboard, TheGearOpensTheCardTabStaysInItAndEscClosesIt) {
     // The gear has the focus from the window's activation, without a ring: the first key shows it.
     ASSERT_EQ(focused(), window->settings_btn);
     EXPECT_EQ(ring->target(), nullptr);
@@ -192,8 +184,7 @@ TEST_F(Keyboard, TheGearOpensTheCardTabStaysInItAndEscClosesIt)
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(Keyboard, EnterOnCloseClosesTheWindow)
-{
+TEST_F(Keyboard, EnterOnCloseClosesTheWindow) {
     QSignalSpy minimized(window->min_btn, &QAbstractButton::clicked);
     window->min_btn->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Return);
@@ -206,8 +197,7 @@ TEST_F(Keyboard, EnterOnCloseClosesTheWindow)
     ASSERT_TRUE(wait_until([this] { return window.isNull(); }));
 }
 
-TEST_F(Keyboard, EachRowsBoxIsNamedByItsLabelStateAndSize)
-{
+TEST_F(Keyboard, EachRowsBoxIsNamedByItsLabelStateAndSize) {
     struct Case {
         const char* key;
         std::function<void()> act;

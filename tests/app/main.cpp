@@ -8,8 +8,7 @@
 #include "startup.h"
 #include "timing_application.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Tests run offscreen even when started by hand; on Windows on the real platform, since Qt's
     // offscreen one finds no fonts there.

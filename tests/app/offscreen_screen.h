@@ -7,8 +7,7 @@
 
 // Makes the offscreen platform start with the screens of `json` (its configuration file's format).
 // Call before the application exists.
-inline void use_offscreen_screens(const char* json)
-{
+inline void use_offscreen_screens(const char* json) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return;
@@ -32,8 +31,7 @@ inline void use_offscreen_screens(const char* json)
 // The offscreen platform's own screen, 800 × 600, is lower than the window, which would then shorten
 // itself to fit. Window tests run on a 1920 × 1080 screen instead, where the window has its full size;
 // tests of smaller work areas place the window in them explicitly. Call before the application exists.
-inline void use_full_hd_offscreen_screen()
-{
+inline void use_full_hd_offscreen_screen() {
     use_offscreen_screens(R"({"screens": [{"name": "full-hd", "x": 0, "y": 0, "width": 1920, "height": 1080,
                      "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
 }

@@ -21,13 +21,16 @@ using namespace ui;
 
 namespace {
 
-QString text(const QLabel* label) { return label->text(); }
-QString size_text(double bytes) { return QString::fromStdString(junk::human_size(bytes)); }
+QString text(const QLabel* label) {
+    return label->text();
+}
+QString size_text(double bytes) {
+    return QString::fromStdString(junk::human_size(bytes));
+}
 
 } // namespace
 
-TEST(Tier, PicksColoursByTheFirstConditionThatHolds)
-{
+TEST(Tier, PicksColoursByTheFirstConditionThatHolds) {
     struct Case {
         std::int64_t size;
         const char* value;
@@ -52,8 +55,7 @@ TEST(Tier, PicksColoursByTheFirstConditionThatHolds)
 
 class Panel : public WindowTest {};
 
-TEST_F(Panel, StartsWithPlaceholdersAndTheHint)
-{
+TEST_F(Panel, StartsWithPlaceholdersAndTheHint) {
     open();
     EXPECT_EQ(window->windowTitle(), "Dustrova");
     // 560 × 778 wherever the work area holds it; a lower one (Wine's 1024 × 768 desktop) takes the log's
@@ -89,16 +91,14 @@ TEST_F(Panel, StartsWithPlaceholdersAndTheHint)
     EXPECT_EQ(window->log->line_colour(0), LOG_CYAN);
 }
 
-TEST_F(Panel, SizesAndLogAreMonospaced)
-{
+TEST_F(Panel, SizesAndLogAreMonospaced) {
     open();
     EXPECT_TRUE(QFontInfo(window->value_labels.at("user_temp")->font()).fixedPitch());
     EXPECT_TRUE(QFontInfo(window->total_value->font()).fixedPitch());
     EXPECT_TRUE(QFontInfo(window->log->font()).fixedPitch());
 }
 
-TEST_F(Panel, FillsTheWindowBelowTheTitleBarWithNoBandUnderTheLog)
-{
+TEST_F(Panel, FillsTheWindowBelowTheTitleBarWithNoBandUnderTheLog) {
     open();
     // The panel fits below the title bar and its line, and the log reaches down to the content's 16-pixel
     // bottom margin: the room the other parts leave goes to the log, never to an empty band.
@@ -115,8 +115,7 @@ TEST_F(Panel, FillsTheWindowBelowTheTitleBarWithNoBandUnderTheLog)
     EXPECT_EQ(window->scan_btn->width(), window->clean_btn->width());
 }
 
-TEST_F(Panel, TogglingABoxBeforeAnyScanShowsZero)
-{
+TEST_F(Panel, TogglingABoxBeforeAnyScanShowsZero) {
     open();
     probe().check("recycle")->click();
     EXPECT_EQ(text(window->value_labels.at("recycle")), "0 B");
@@ -132,8 +131,7 @@ TEST_F(Panel, TogglingABoxBeforeAnyScanShowsZero)
     EXPECT_EQ(text_colour(window->dot_labels.at("user_temp")), DIM);
 }
 
-TEST_F(Panel, ClearingABoxDimsTheRowKeepsItsTextAndLowersTheTotalAtOnce)
-{
+TEST_F(Panel, ClearingABoxDimsTheRowKeepsItsTextAndLowersTheTotalAtOnce) {
     open();
     probe().update_value("user_temp", 1536, false);
     probe().update_value("prefetch", TIER_HIGH, false);
@@ -160,8 +158,7 @@ TEST_F(Panel, ClearingABoxDimsTheRowKeepsItsTextAndLowersTheTotalAtOnce)
     EXPECT_EQ(text(window->total_value), "200.0 MB");
 }
 
-TEST_F(Panel, EachSizeTakesItsTierColour)
-{
+TEST_F(Panel, EachSizeTakesItsTierColour) {
     open();
     struct Case {
         const char* key;
@@ -186,8 +183,7 @@ TEST_F(Panel, EachSizeTakesItsTierColour)
     }
 }
 
-TEST_F(Panel, ALongLogKeepsItsNewestLineInView)
-{
+TEST_F(Panel, ALongLogKeepsItsNewestLineInView) {
     open();
     for (int i = 0; i < 300; ++i)
         probe().log_line(QStringLiteral("baris %1").arg(i), i % 2 ? LOG_GREEN : LOG_GRAY);

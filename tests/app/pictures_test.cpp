@@ -28,8 +28,7 @@ struct TintLog {
     int fail_next = 0;
 };
 
-GlyphApi stand_in_pictures(std::shared_ptr<TintLog> log)
-{
+GlyphApi stand_in_pictures(std::shared_ptr<TintLog> log) {
     GlyphApi api;
     api.decode = [](std::string_view) {
         QImage white(64, 64, QImage::Format_RGBA8888);
@@ -56,8 +55,7 @@ GlyphApi stand_in_pictures(std::shared_ptr<TintLog> log)
     return api;
 }
 
-QString shown_colour(const QLabel* label)
-{
+QString shown_colour(const QLabel* label) {
     const QPixmap pixmap = label->pixmap();
     return pixmap.isNull() ? QString() : pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2).name();
 }
@@ -66,8 +64,7 @@ QString shown_colour(const QLabel* label)
 
 class Pictures : public WindowTest {};
 
-TEST_F(Pictures, WithEveryPictureAbsentTheTextFallbacksShowAndStillChangeColour)
-{
+TEST_F(Pictures, WithEveryPictureAbsentTheTextFallbacksShowAndStillChangeColour) {
     open(no_pictures());
     EXPECT_TRUE(window->icon_labels.empty());
     EXPECT_EQ(window->dot_labels.size(), junk::ITEMS.size());
@@ -88,8 +85,7 @@ TEST_F(Pictures, WithEveryPictureAbsentTheTextFallbacksShowAndStillChangeColour)
     EXPECT_EQ(text_colour(window->dot_labels.at("recycle")), DIM);
 }
 
-TEST_F(Pictures, RowsAndTotalAreTintedInTheirColoursAtTheWindowsPixelRatio)
-{
+TEST_F(Pictures, RowsAndTotalAreTintedInTheirColoursAtTheWindowsPixelRatio) {
     auto tints = std::make_shared<TintLog>();
     open(stand_in_pictures(tints));
     const qreal dpr = window->devicePixelRatioF();
@@ -147,8 +143,7 @@ TEST_F(Pictures, RowsAndTotalAreTintedInTheirColoursAtTheWindowsPixelRatio)
     EXPECT_EQ(shown_colour(window->icon_labels.at("recycle")), DIM);
 }
 
-TEST_F(Pictures, AFailedTintKeepsThePreviousImage)
-{
+TEST_F(Pictures, AFailedTintKeepsThePreviousImage) {
     auto tints = std::make_shared<TintLog>();
     open(stand_in_pictures(tints));
     probe().update_value("user_temp", 1536, false);
@@ -167,8 +162,7 @@ TEST_F(Pictures, AFailedTintKeepsThePreviousImage)
     EXPECT_EQ(text_colour(window->total_value), EMPTY);
 }
 
-TEST_F(Pictures, ASilhouetteWhoseFirstTintFailsStillGetsItsGlyphLabel)
-{
+TEST_F(Pictures, ASilhouetteWhoseFirstTintFailsStillGetsItsGlyphLabel) {
     auto tints = std::make_shared<TintLog>();
     tints->fail_next = 1; // the first row's tint while the panel is built
     open(stand_in_pictures(tints));
@@ -182,8 +176,7 @@ TEST_F(Pictures, ASilhouetteWhoseFirstTintFailsStillGetsItsGlyphLabel)
     EXPECT_EQ(shown_colour(window->icon_labels.at(first)), DOT_GREEN);
 }
 
-TEST_F(Pictures, TheEmbeddedPicturesGiveEachRowAGlyphOrADotNeverBoth)
-{
+TEST_F(Pictures, TheEmbeddedPicturesGiveEachRowAGlyphOrADotNeverBoth) {
     open(GlyphApi{});
     for (const auto& item : junk::ITEMS) {
         const bool glyph = window->icon_labels.count(item.key) == 1;

@@ -29,24 +29,21 @@ struct DustrovaProbe {
     void update_value(std::string_view key, std::int64_t size, bool animate) { w._update_value(key, size, animate); }
     void update_total(std::int64_t total, bool animate) { w._update_total(total, animate); }
     std::int64_t checked_total() const { return w._checked_total(); }
-    void animate_number(QLabel* label, double start, double end, const char* colour, int dur, int steps = 16)
-    {
+    void animate_number(QLabel* label, double start, double end, const char* colour, int dur, int steps = 16) {
         w._animate_number(label, start, end, colour, dur, steps);
     }
     void animate_progress(double target) { w._animate_progress(target); }
     void set_progress(double value) { w._set_progress(value); }
     void log_line(const QString& text, const char* colour) { w._log_line(text, colour); }
     // How many writes were asked of a label or the bar so far.
-    std::uint64_t writes_of(const QObject* target) const
-    {
+    std::uint64_t writes_of(const QObject* target) const {
         const auto it = w._writes.find(target);
         return it == w._writes.end() ? 0 : it->second;
     }
     // A clean of the given categories, each with the size its row was last scanned at, as BERSIHKAN starts one
     // (after a scan unless told otherwise); the stretches of the bar its rows were given.
     std::vector<BarSpan> clean_with(const std::vector<std::pair<junk::Category, std::int64_t>>& categories,
-                                    bool after_scan = true)
-    {
+                                    bool after_scan = true) {
         std::vector<Dustrova::CleanItem> items;
         for (const auto& [category, scanned] : categories)
             items.push_back({category, scanned, {}});

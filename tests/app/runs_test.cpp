@@ -22,7 +22,9 @@ using namespace ui;
 
 namespace {
 
-QString size_text(std::int64_t bytes) { return QString::fromStdString(junk::human_size(static_cast<double>(bytes))); }
+QString size_text(std::int64_t bytes) {
+    return QString::fromStdString(junk::human_size(static_cast<double>(bytes)));
+}
 
 struct Line {
     QString text;
@@ -30,14 +32,13 @@ struct Line {
 };
 
 // One category per tier, a boundary or two, a file that only looks like a thumbnail cache.
-constexpr std::int64_t USER_TEMP = 1536;      // low
-constexpr std::int64_t WIN_TEMP = 26214400;   // medium
-constexpr std::int64_t PREFETCH = 209715200;  // high, on the boundary
-constexpr std::int64_t THUMB = 4096;          // low
-constexpr std::int64_t RECENT = 20971520;     // medium, on the boundary
+constexpr std::int64_t USER_TEMP = 1536;     // low
+constexpr std::int64_t WIN_TEMP = 26214400;  // medium
+constexpr std::int64_t PREFETCH = 209715200; // high, on the boundary
+constexpr std::int64_t THUMB = 4096;         // low
+constexpr std::int64_t RECENT = 20971520;    // medium, on the boundary
 
-void populate()
-{
+void populate() {
     fixture::write_file(fixture::user_temp() / "a.bin", 1000);
     fixture::write_file(fixture::user_temp() / "sub" / "deep" / "b.bin", USER_TEMP - 1000);
     fixture::write_file(fixture::windows_temp() / "w.tmp", WIN_TEMP);
@@ -47,8 +48,7 @@ void populate()
     fixture::write_file(fixture::recent() / "note.lnk", RECENT);
 }
 
-void expect_log(const ui::LogView* log, const std::vector<Line>& lines)
-{
+void expect_log(const ui::LogView* log, const std::vector<Line>& lines) {
     ASSERT_EQ(log->line_count(), static_cast<int>(lines.size()));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int at = static_cast<int>(i);
@@ -57,14 +57,12 @@ void expect_log(const ui::LogView* log, const std::vector<Line>& lines)
     }
 }
 
-bool is_clock_line(const QString& line, const char* lead)
-{
+bool is_clock_line(const QString& line, const char* lead) {
     const std::regex pattern(std::string(lead) + "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
     return std::regex_match(line.toStdString(), pattern);
 }
 
-QString label_of(std::size_t i)
-{
+QString label_of(std::size_t i) {
     const auto label = junk::ITEMS[i].label;
     return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
@@ -73,8 +71,7 @@ QString label_of(std::size_t i)
 
 class Runs : public WindowTest {};
 
-TEST_F(Runs, ScanShowsEverySizeInItsTierTheLogAndTheCheckedTotal)
-{
+TEST_F(Runs, ScanShowsEverySizeInItsTierTheLogAndTheCheckedTotal) {
     populate();
     open();
     probe().check("recent")->click(); // measured and shown, but left out of the total
@@ -135,8 +132,7 @@ TEST_F(Runs, ScanShowsEverySizeInItsTierTheLogAndTheCheckedTotal)
     EXPECT_EQ(left, static_cast<std::uintmax_t>(total + RECENT + 999));
 }
 
-TEST_F(Runs, CleanEmptiesTheCheckedCategoriesAndReportsTheBytesFreed)
-{
+TEST_F(Runs, CleanEmptiesTheCheckedCategoriesAndReportsTheBytesFreed) {
     populate();
     open();
     probe().check("recent")->click();
@@ -181,8 +177,7 @@ TEST_F(Runs, CleanEmptiesTheCheckedCategoriesAndReportsTheBytesFreed)
     ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
 }
 
-TEST_F(Runs, ABoxCheckedDuringACleanCountsInTheTotalButIsNotCleaned)
-{
+TEST_F(Runs, ABoxCheckedDuringACleanCountsInTheTotalButIsNotCleaned) {
     populate();
     open();
     probe().check("recent")->click();
@@ -200,8 +195,7 @@ TEST_F(Runs, ABoxCheckedDuringACleanCountsInTheTotalButIsNotCleaned)
     EXPECT_EQ(text_colour(window->total_value), RED);
 }
 
-TEST_F(Runs, ASecondPressDuringARunDoesNothing)
-{
+TEST_F(Runs, ASecondPressDuringARunDoesNothing) {
     populate();
     open();
     probe().set_run_pause(std::chrono::milliseconds(40));
@@ -237,11 +231,11 @@ TEST_F(Runs, ASecondPressDuringARunDoesNothing)
 }
 
 // Why the program runs without rights stays in the log, under its opening line, until a run starts its own.
-TEST_F(Runs, TheStartNoteShowsUntilTheFirstRun)
-{
+TEST_F(Runs, TheStartNoteShowsUntilTheFirstRun) {
     populate();
     open();
-    const QString note = QStringLiteral("Berjalan tanpa hak administrator: C:\\Dustrova dapat diubah oleh BUILTIN\\Users.");
+    const QString note =
+        QStringLiteral("Berjalan tanpa hak administrator: C:\\Dustrova dapat diubah oleh BUILTIN\\Users.");
     const int before = window->log->line_count();
     window->note_start(note);
     ASSERT_EQ(window->log->line_count(), before + 1);
@@ -254,8 +248,7 @@ TEST_F(Runs, TheStartNoteShowsUntilTheFirstRun)
         EXPECT_NE(window->log->line_text(i), note) << i;
 }
 
-TEST_F(Runs, CleanWithNothingCheckedOnlySaysSo)
-{
+TEST_F(Runs, CleanWithNothingCheckedOnlySaysSo) {
     populate();
     open();
     run_to_end(window->scan_btn);
@@ -280,8 +273,7 @@ TEST_F(Runs, CleanWithNothingCheckedOnlySaysSo)
     EXPECT_EQ(fixture::bytes_under(fixture::prefetch()), static_cast<std::uintmax_t>(PREFETCH));
 }
 
-TEST_F(Runs, ClosingDuringARunDrawsNothingMoreAndLetsTheWorkerEnd)
-{
+TEST_F(Runs, ClosingDuringARunDrawsNothingMoreAndLetsTheWorkerEnd) {
     populate();
     open();
     probe().set_run_pause(std::chrono::milliseconds(50));
@@ -295,8 +287,7 @@ TEST_F(Runs, ClosingDuringARunDrawsNothingMoreAndLetsTheWorkerEnd)
     ASSERT_TRUE(wait_until([this] { return road.expired(); }));
 }
 
-TEST_F(Runs, PostsFromAThreadRunInTheOrderPosted)
-{
+TEST_F(Runs, PostsFromAThreadRunInTheOrderPosted) {
     open();
     auto shared = road.lock();
     ASSERT_TRUE(shared);
@@ -310,8 +301,7 @@ TEST_F(Runs, PostsFromAThreadRunInTheOrderPosted)
         ASSERT_EQ(window->log->line_text(i + 1), QString::number(i));
 }
 
-TEST_F(Runs, NothingPostedRunsOnceTheWindowIsClosing)
-{
+TEST_F(Runs, NothingPostedRunsOnceTheWindowIsClosing) {
     open();
     auto shared = road.lock();
     ASSERT_TRUE(shared);

@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string slurp(const std::filesystem::path& path)
-{
+std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -22,8 +21,7 @@ std::string slurp(const std::filesystem::path& path)
 } // namespace
 
 Outcome run_to_end(const std::string& program, const std::vector<std::string>& args, const QProcessEnvironment& env,
-                   std::chrono::seconds timeout, const std::filesystem::path& out, const std::filesystem::path& err)
-{
+                   std::chrono::seconds timeout, const std::filesystem::path& out, const std::filesystem::path& err) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));

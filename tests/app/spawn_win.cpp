@@ -9,19 +9,19 @@
 
 namespace {
 
-std::string slurp(const std::filesystem::path& path)
-{
+std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-QString from_path(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+QString from_path(const std::filesystem::path& path) {
+    return QString::fromStdU16String(path.u16string());
+}
 
 } // namespace
 
 Outcome run_to_end(const std::string& program, const std::vector<std::string>& args, const QProcessEnvironment& env,
-                   std::chrono::seconds timeout, const std::filesystem::path& out, const std::filesystem::path& err)
-{
+                   std::chrono::seconds timeout, const std::filesystem::path& out, const std::filesystem::path& err) {
     QStringList arguments;
     for (const auto& a : args)
         arguments << QString::fromStdString(a);

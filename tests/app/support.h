@@ -15,8 +15,7 @@
 #include "probe.h"
 
 // Runs the event loop until `done` holds or `timeout_ms` passes; true when it held.
-inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 10000)
-{
+inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 10000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until)
@@ -27,8 +26,7 @@ inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 10000
 }
 
 // Picture functions that give nothing: the window shows its text fallbacks.
-inline GlyphApi no_pictures()
-{
+inline GlyphApi no_pictures() {
     GlyphApi api;
     api.decode = [](std::string_view) { return std::optional<QImage>(); };
     api.make = [](std::string_view, int, qreal) { return std::optional<QPixmap>(); };

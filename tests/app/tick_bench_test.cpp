@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 
 class Smoothness : public WindowTest {};
 
-TEST_F(Smoothness, TickTimesDuringAScanOfALargeTree)
-{
+TEST_F(Smoothness, TickTimesDuringAScanOfALargeTree) {
     // 40 000 small files under TEMP, so the worker walks while the rows count up.
     for (int d = 0; d < 200; ++d) {
         // Joined as paths: MinGW's GCC 12 warns falsely (-Wrestrict) on "d" + std::to_string(d).

@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <chrono>
 
-void TimingApplication::start_recording()
-{
+void TimingApplication::start_recording() {
     _figures.clear();
     _recording = true;
 }
 
-std::map<QEvent::Type, TimingApplication::Figures> TimingApplication::stop_recording()
-{
+std::map<QEvent::Type, TimingApplication::Figures> TimingApplication::stop_recording() {
     _recording = false;
     return std::move(_figures);
 }
 
-bool TimingApplication::notify(QObject* receiver, QEvent* event)
-{
+bool TimingApplication::notify(QObject* receiver, QEvent* event) {
     if (!_recording || _depth > 0) {
         ++_depth;
         const bool handled = QApplication::notify(receiver, event);

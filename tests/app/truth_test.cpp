@@ -24,14 +24,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString size_text(std::int64_t bytes) { return QString::fromStdString(junk::human_size(static_cast<double>(bytes))); }
+QString size_text(std::int64_t bytes) {
+    return QString::fromStdString(junk::human_size(static_cast<double>(bytes)));
+}
 
 } // namespace
 
 class Truth : public WindowTest {};
 
-TEST_F(Truth, UncheckingARowWhileTheScansTotalCountsUpShowsTheNewTotalAndKeepsIt)
-{
+TEST_F(Truth, UncheckingARowWhileTheScansTotalCountsUpShowsTheNewTotalAndKeepsIt) {
     // Files written out, not sparse: what they hold is what they count.
     fixture::write_file(fixture::user_temp() / "a.tmp", 40000);
     fixture::write_file(fixture::windows_temp() / "b.tmp", 20000);
@@ -49,8 +50,7 @@ TEST_F(Truth, UncheckingARowWhileTheScansTotalCountsUpShowsTheNewTotalAndKeepsIt
     EXPECT_EQ(text_colour(window->value_labels.at("recent")), DIM);
 }
 
-TEST_F(Truth, TheLastValueAskedOfALabelOrTheBarIsTheOneShown)
-{
+TEST_F(Truth, TheLastValueAskedOfALabelOrTheBarIsTheOneShown) {
     open();
     QLabel* total = window->total_value;
     QLabel* row = window->value_labels.at("prefetch");
@@ -103,8 +103,7 @@ TEST_F(Truth, TheLastValueAskedOfALabelOrTheBarIsTheOneShown)
     }
 }
 
-TEST(PlaceTooltip, SaysWhyARowMayFindNothingThenItsFolders)
-{
+TEST(PlaceTooltip, SaysWhyARowMayFindNothingThenItsFolders) {
     struct Case {
         junk::Place place;
         const char* expected;
@@ -123,8 +122,7 @@ TEST(PlaceTooltip, SaysWhyARowMayFindNothingThenItsFolders)
         EXPECT_EQ(place_tooltip(c.place), QString::fromUtf8(c.expected)) << c.expected;
 }
 
-TEST_F(Truth, EachRowsNameCarriesItsPlaceAsATooltip)
-{
+TEST_F(Truth, EachRowsNameCarriesItsPlaceAsATooltip) {
     open();
     for (const auto& item : junk::ITEMS) {
         SCOPED_TRACE(item.key);
@@ -136,8 +134,7 @@ TEST_F(Truth, EachRowsNameCarriesItsPlaceAsATooltip)
 namespace {
 
 // A clean that reports what it has freed ten times over 0.5 s, up to 1,000,000 bytes.
-std::int64_t slow_clean(const junk::Progress& progress)
-{
+std::int64_t slow_clean(const junk::Progress& progress) {
     for (int k = 1; k <= 10; ++k) {
         std::this_thread::sleep_for(50ms);
         progress(k * 100000);
@@ -153,8 +150,7 @@ std::atomic<double> g_first_end{1.0};
 // Reports like `slow_clean`, but after each report waits (up to 10 s) until the UI thread has seen the bar
 // reach it, as the first row, scanned at 1,000,000 bytes: on a busy machine the window may lag
 // the clean by much more than a report's 50 ms, and every report must still be seen on its way.
-std::int64_t paced_clean(const junk::Progress& progress)
-{
+std::int64_t paced_clean(const junk::Progress& progress) {
     for (int k = 1; k <= 10; ++k) {
         std::this_thread::sleep_for(50ms);
         progress(k * 100000);
@@ -167,8 +163,7 @@ std::int64_t paced_clean(const junk::Progress& progress)
 }
 
 // A clean that reports as fast as it can for 0.3 s, one byte freed for each microsecond gone by.
-std::int64_t chatty_clean(const junk::Progress& progress)
-{
+std::int64_t chatty_clean(const junk::Progress& progress) {
     const auto start = std::chrono::steady_clock::now();
     std::int64_t freed = 0;
     while (freed < 300000) {
@@ -178,8 +173,7 @@ std::int64_t chatty_clean(const junk::Progress& progress)
     return freed;
 }
 
-junk::Category fake(const char* key, std::int64_t (*clean)(const junk::Progress&))
-{
+junk::Category fake(const char* key, std::int64_t (*clean)(const junk::Progress&)) {
     for (const auto& item : junk::ITEMS) {
         if (item.key == key)
             return {item.key, item.label, nullptr, clean, true};
@@ -189,8 +183,7 @@ junk::Category fake(const char* key, std::int64_t (*clean)(const junk::Progress&
 
 } // namespace
 
-TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPastItsEnd)
-{
+TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPastItsEnd) {
     open();
     probe().set_run_pause(60ms);
     g_bar_seen = 0.0;
@@ -207,15 +200,17 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
         double value;
     };
     std::vector<Seen> seen;
-    ASSERT_TRUE(wait_until([&] {
-        const QString status = window->status_label->text();
-        const char* key = status.startsWith("Membersihkan 1/3")   ? "user_temp"
-                          : status.startsWith("Membersihkan 2/3") ? "win_temp"
-                                                                  : "prefetch";
-        seen.push_back({status, window->value_labels.at(key)->text() != "—", window->progress->value()});
-        g_bar_seen = window->progress->value();
-        return !probe().busy();
-    }, 120000));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const QString status = window->status_label->text();
+            const char* key = status.startsWith("Membersihkan 1/3")   ? "user_temp"
+                              : status.startsWith("Membersihkan 2/3") ? "win_temp"
+                                                                      : "prefetch";
+            seen.push_back({status, window->value_labels.at(key)->text() != "—", window->progress->value()});
+            g_bar_seen = window->progress->value();
+            return !probe().busy();
+        },
+        120000));
     ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
 
     double last = 0;
@@ -253,30 +248,30 @@ struct SecondRow {
 
 class CleanWeights : public WindowTest {
 protected:
-    SecondRow clean_watching_the_second_row(int rows)
-    {
+    SecondRow clean_watching_the_second_row(int rows) {
         SecondRow seen;
         double last = 0;
         press(window->clean_btn);
         const QString second = QStringLiteral("Membersihkan 2/%1").arg(rows);
-        EXPECT_TRUE(wait_until([&] {
-            const double value = window->progress->value();
-            seen.went_back |= value < last - 1e-9;
-            last = value;
-            if (window->status_label->text().startsWith(second)) {
-                seen.low = std::min(seen.low, probe().progress_target());
-                seen.high = std::max(seen.high, probe().progress_target());
-            }
-            return !probe().busy();
-        }, 120000));
+        EXPECT_TRUE(wait_until(
+            [&] {
+                const double value = window->progress->value();
+                seen.went_back |= value < last - 1e-9;
+                last = value;
+                if (window->status_label->text().startsWith(second)) {
+                    seen.low = std::min(seen.low, probe().progress_target());
+                    seen.high = std::max(seen.high, probe().progress_target());
+                }
+                return !probe().busy();
+            },
+            120000));
         EXPECT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
         EXPECT_GE(seen.high, 0) << "the second row's status was seen";
         return seen;
     }
 };
 
-TEST_F(CleanWeights, AfterAScanEachRowTakesThePartOfTheBarItsBytesWeigh)
-{
+TEST_F(CleanWeights, AfterAScanEachRowTakesThePartOfTheBarItsBytesWeigh) {
     // One row holds nearly everything; the others a little or nothing.
     fixture::write_file(fixture::user_temp() / "big.tmp", 60'000'000);
     fixture::write_file(fixture::windows_temp() / "small.tmp", 40'000);
@@ -299,8 +294,7 @@ TEST_F(CleanWeights, AfterAScanEachRowTakesThePartOfTheBarItsBytesWeigh)
     EXPECT_NEAR(again.high, 2.0 / rows, 1e-9);
 }
 
-TEST_F(CleanWeights, WithoutAScanTheStepsWeighAlike)
-{
+TEST_F(CleanWeights, WithoutAScanTheStepsWeighAlike) {
     fixture::write_file(fixture::user_temp() / "big.tmp", 60'000'000);
     open();
     probe().set_run_pause(400ms);
@@ -310,8 +304,7 @@ TEST_F(CleanWeights, WithoutAScanTheStepsWeighAlike)
     EXPECT_FALSE(seen.went_back);
 }
 
-TEST_F(Truth, AChattyCleanReachesTheUiThreadOnlyAFewTimesASecond)
-{
+TEST_F(Truth, AChattyCleanReachesTheUiThreadOnlyAFewTimesASecond) {
     open();
     const std::uint64_t before = probe().writes_of(window->progress);
     // Unthrottled, every thousandth of the way would be a post of its own.

@@ -19,8 +19,7 @@
 namespace {
 
 // Bounding box of the pixels that differ clearly from the button's background.
-QRect ink(const QImage& image, QColor background)
-{
+QRect ink(const QImage& image, QColor background) {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -35,16 +34,14 @@ QRect ink(const QImage& image, QColor background)
     return box;
 }
 
-QImage render(QWidget* button, QColor background)
-{
+QImage render(QWidget* button, QColor background) {
     QImage image(button->size(), QImage::Format_RGB32);
     image.fill(background);
     button->render(&image, {}, {}, QWidget::DrawChildren);
     return image;
 }
 
-TEST(CaptionButtons, EveryGlyphIsDrawnWithTheRightShape)
-{
+TEST(CaptionButtons, EveryGlyphIsDrawnWithTheRightShape) {
     Dustrova host;
     host.toggle_settings();
     const QColor bg = ui::colour(ui::BG);
@@ -95,8 +92,7 @@ TEST(CaptionButtons, EveryGlyphIsDrawnWithTheRightShape)
     }
 }
 
-TEST(CaptionButtons, WithoutTheCaptionFontTheGlyphsAreDrawnNotTypeset)
-{
+TEST(CaptionButtons, WithoutTheCaptionFontTheGlyphsAreDrawnNotTypeset) {
     // The Windows glyph font is absent on this system; a substitute's empty box must never be shown.
     const QFont mdl2 = ui::font(ui::FONT_MDL2, 12);
     if (chrome::font_has_glyph(mdl2, 0xE921)) {
@@ -110,8 +106,7 @@ TEST(CaptionButtons, WithoutTheCaptionFontTheGlyphsAreDrawnNotTypeset)
     EXPECT_TRUE(chrome::font_has_glyph(QFont(QStringLiteral("DejaVu Sans")), U'A'));
 }
 
-TEST(CaptionButtons, HoverFillsWithTheButtonsHoverColour)
-{
+TEST(CaptionButtons, HoverFillsWithTheButtonsHoverColour) {
     Dustrova host;
     host.toggle_settings();
     struct Case {
@@ -134,8 +129,7 @@ TEST(CaptionButtons, HoverFillsWithTheButtonsHoverColour)
     }
 }
 
-TEST(TitleBar, HoldsTheBrandTheButtonsInOrderAndTheLine)
-{
+TEST(TitleBar, HoldsTheBrandTheButtonsInOrderAndTheLine) {
     Dustrova host;
     DustrovaProbe probe{host};
     host.show();
@@ -178,8 +172,7 @@ TEST(TitleBar, HoldsTheBrandTheButtonsInOrderAndTheLine)
     EXPECT_EQ(probe.content()->y(), probe.title().line->y() + 1);
 }
 
-TEST(TitleBar, WithoutThePicturesTheLogoIsTheBroomCharacter)
-{
+TEST(TitleBar, WithoutThePicturesTheLogoIsTheBroomCharacter) {
     GlyphApi none;
     none.make = [](std::string_view, int, qreal) { return std::optional<QPixmap>(); };
     Dustrova host(none);
@@ -187,8 +180,7 @@ TEST(TitleBar, WithoutThePicturesTheLogoIsTheBroomCharacter)
     EXPECT_EQ(probe.title().logo->text(), QStringLiteral("🧹"));
 }
 
-TEST(TitleBar, ShowsTheLogoPictureWhenThereIsOne)
-{
+TEST(TitleBar, ShowsTheLogoPictureWhenThereIsOne) {
     QWidget parent;
     QPixmap logo(22, 22);
     logo.fill(Qt::yellow);

@@ -4,8 +4,7 @@
 
 #include "offscreen_screen.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
 #ifndef Q_OS_WIN
     // On Windows the tests use the real platform: Qt's offscreen one finds no fonts there.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -8,8 +8,7 @@
 
 namespace {
 
-void end(QProcess& process)
-{
+void end(QProcess& process) {
     if (process.state() == QProcess::NotRunning) {
         return;
     }
@@ -22,23 +21,21 @@ void end(QProcess& process)
 
 } // namespace
 
-DesktopSession::~DesktopSession()
-{
+DesktopSession::~DesktopSession() {
     end(_trayer);
     end(_xvfb);
 }
 
-QString DesktopSession::start()
-{
+QString DesktopSession::start() {
     for (const char* tool : {"Xvfb", "trayer", "xwininfo", "xdotool"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             return QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
         }
     }
     // -displayfd picks a free display number and reports it on our end of the pipe.
-    _xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    _xvfb.start(QStringLiteral("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                 QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!_xvfb.waitForStarted(5000)) {
         return QStringLiteral("Xvfb did not start");
     }
@@ -59,8 +56,7 @@ QString DesktopSession::start()
     return {};
 }
 
-bool DesktopSession::start_tray_host()
-{
+bool DesktopSession::start_tray_host() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), _display);
     _trayer.setProcessEnvironment(env);
@@ -82,10 +78,11 @@ bool DesktopSession::start_tray_host()
     return false;
 }
 
-void DesktopSession::stop_tray_host() { end(_trayer); }
+void DesktopSession::stop_tray_host() {
+    end(_trayer);
+}
 
-QString DesktopSession::run(const QString& program, const QStringList& args) const
-{
+QString DesktopSession::run(const QString& program, const QStringList& args) const {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), _display);
@@ -97,12 +94,12 @@ QString DesktopSession::run(const QString& program, const QStringList& args) con
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-QList<QRect> DesktopSession::docked_icons() const
-{
+QList<QRect> DesktopSession::docked_icons() const {
     // In the tree, trayer's panel holds one socket per icon, and each socket holds the icon's window.
     const QStringList lines =
         run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split(u'\n');
-    static const QRegularExpression window(QStringLiteral(R"(^(\s*)0x\S+ .*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)"));
+    static const QRegularExpression window(
+        QStringLiteral(R"(^(\s*)0x\S+ .*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)"));
     QList<QRect> icons;
     qsizetype panel_indent = -1;
     for (const QString& line : lines) {
@@ -121,15 +118,14 @@ QList<QRect> DesktopSession::docked_icons() const
         if (indent <= panel_indent) {
             panel_indent = -1;
         } else if (indent == panel_indent + 6) {
-            icons.append(QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(),
-                               m.captured(3).toInt()));
+            icons.append(
+                QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(), m.captured(3).toInt()));
         }
     }
     return icons;
 }
 
-void DesktopSession::click(QPoint at, int button) const
-{
+void DesktopSession::click(QPoint at, int button) const {
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                     QStringLiteral("click"), QString::number(button)});
 }

@@ -14,20 +14,18 @@ constexpr int UNTOUCHED = -12345;
 
 // Presses the first button at `local` of `widget` (through the window, so Qt picks the widget under the
 // pointer) and drags 40 px right, 25 px down.
-void press_and_drag(Dustrova& host, QWidget* widget, QPoint local)
-{
+void press_and_drag(Dustrova& host, QWidget* widget, QPoint local) {
     QTest::mousePress(widget, Qt::LeftButton, {}, local);
     const QPoint to = local + QPoint(40, 25);
-    QMouseEvent motion(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton,
-                       Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent motion(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
     QWidget* target = host.childAt(widget->mapTo(&host, local));
     QApplication::sendEvent(target != nullptr ? target : &host, &motion);
 }
 
 class Drag : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         // On Windows the start-up chain re-centres the window; the cases move it only after that.
@@ -41,8 +39,7 @@ protected:
     DustrovaProbe probe{host};
 };
 
-TEST_F(Drag, APressOnTheBarOrItsLeftGroupStartsAMoveThatFollowsThePointer)
-{
+TEST_F(Drag, APressOnTheBarOrItsLeftGroupStartsAMoveThatFollowsThePointer) {
     struct Case {
         const char* name;
         QWidget* widget;
@@ -78,8 +75,7 @@ TEST_F(Drag, APressOnTheBarOrItsLeftGroupStartsAMoveThatFollowsThePointer)
     }
 }
 
-TEST_F(Drag, APressOnTheCaptionButtonsOrTheirGroupNeverStartsAMove)
-{
+TEST_F(Drag, APressOnTheCaptionButtonsOrTheirGroupNeverStartsAMove) {
     QWidget* right = probe.title().right_group;
     struct Case {
         const char* name;

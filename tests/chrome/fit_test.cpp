@@ -19,8 +19,7 @@ namespace {
 
 class Fit : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         // On Windows the window's style fix re-shows and re-centres it on the real work area soon after
@@ -32,8 +31,7 @@ protected:
     DustrovaProbe probe{host};
 };
 
-TEST_F(Fit, TheWholeWindowFitsTheWorkAreaWhileTheLogKeepsAFewLines)
-{
+TEST_F(Fit, TheWholeWindowFitsTheWorkAreaWhileTheLogKeepsAFewLines) {
     // The full window, its log reaching down to the bottom margin; then the shortest one, its log three
     // lines high.
     probe.place_in({1920, 1040, 0, 0});
@@ -96,8 +94,7 @@ TEST_F(Fit, TheWholeWindowFitsTheWorkAreaWhileTheLogKeepsAFewLines)
     }
 }
 
-TEST_F(Fit, TheShortestLogShowsThreeLinesWhole)
-{
+TEST_F(Fit, TheShortestLogShowsThreeLinesWhole) {
     probe.place_in({800, 400, 0, 0});
     host.log->clear_lines();
     for (int i = 0; i < 3; ++i)
@@ -109,8 +106,7 @@ TEST_F(Fit, TheShortestLogShowsThreeLinesWhole)
     EXPECT_GT(host.log->verticalScrollBar()->maximum(), 0) << "but four do: the log really gave up height";
 }
 
-TEST_F(Fit, CentringOnTheScreenThisTestRunsOnKeepsTheFullWindow)
-{
+TEST_F(Fit, CentringOnTheScreenThisTestRunsOnKeepsTheFullWindow) {
     const chrome::WorkArea area = probe.work_area();
     if (area.width != 1920 || area.height != 1080)
         GTEST_SKIP() << "needs the 1920 × 1080 offscreen screen the test program asks for";

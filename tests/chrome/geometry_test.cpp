@@ -15,24 +15,23 @@ struct CentreCase {
     QRect expected;
 };
 
-TEST(Centring, PlacesTheWindowInTheMiddleRoundingDownAndKeepsItsTopLeftInTheWorkArea)
-{
+TEST(Centring, PlacesTheWindowInTheMiddleRoundingDownAndKeepsItsTopLeftInTheWorkArea) {
     // The log may give up 140 pixels here; the window tests use the log's own figure.
     const CentreCase cases[] = {
         {{1920, 1040, 0, 0}, {680, 131, 560, 778}},
         {{1920, 1080, 0, 0}, {680, 151, 560, 778}},
-        {{561, 779, 0, 0}, {0, 0, 560, 778}},         // +0.5 → 0
-        {{1920, 1040, 100, 40}, {780, 171, 560, 778}}, // work area offset by a taskbar on the left and top
+        {{561, 779, 0, 0}, {0, 0, 560, 778}},            // +0.5 → 0
+        {{1920, 1040, 100, 40}, {780, 171, 560, 778}},   // work area offset by a taskbar on the left and top
         {{1280, 1024, -1280, 0}, {-920, 123, 560, 778}}, // a monitor left of the primary one
         // Narrower than the window: centring would give x = −1 (−0.5 rounded down); the left edge stays in.
         {{559, 1040, 0, 0}, {0, 131, 560, 778}},
         {{400, 1040, 50, 0}, {50, 131, 560, 778}},
         // Lower than the window: it shortens to the work area's height, from its top.
-        {{1366, 728, 0, 0}, {403, 0, 560, 728}},    // a 1366 × 768 laptop with its taskbar
-        {{1366, 728, 0, 40}, {403, 40, 560, 728}},  // the taskbar at the top
+        {{1366, 728, 0, 0}, {403, 0, 560, 728}},   // a 1366 × 768 laptop with its taskbar
+        {{1366, 728, 0, 40}, {403, 40, 560, 728}}, // the taskbar at the top
         {{1280, 720, 0, 0}, {360, 0, 560, 720}},
         {{557, 777, 0, 0}, {0, 0, 560, 777}},
-        {{1024, 638, 0, 0}, {232, 0, 560, 638}},    // exactly as low as the window can go
+        {{1024, 638, 0, 0}, {232, 0, 560, 638}}, // exactly as low as the window can go
         // Lower still: the shortest window from the top of the area, hanging over its bottom edge.
         {{800, 600, 0, 0}, {120, 0, 560, 638}},
         {{1024, 560, 0, 32}, {232, 32, 560, 638}},
@@ -43,8 +42,7 @@ TEST(Centring, PlacesTheWindowInTheMiddleRoundingDownAndKeepsItsTopLeftInTheWork
     }
 }
 
-TEST(Centring, OffWindowsTheWorkAreaIsTheWholeScreen)
-{
+TEST(Centring, OffWindowsTheWorkAreaIsTheWholeScreen) {
     if (platform::is_windows()) {
         GTEST_SKIP() << "on Windows the work area is the desktop's, without the taskbar";
     }
@@ -65,8 +63,7 @@ TEST(Centring, OffWindowsTheWorkAreaIsTheWholeScreen)
 
 } // namespace
 
-TEST(Centring, OnWindowsTheWorkAreaIsTheDesktopsWithoutTheTaskbar)
-{
+TEST(Centring, OnWindowsTheWorkAreaIsTheDesktopsWithoutTheTaskbar) {
     const auto desktop = platform::work_area();
     if (!platform::is_windows()) {
         GTEST_SKIP() << "Windows only: elsewhere the whole screen serves";

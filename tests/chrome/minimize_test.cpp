@@ -12,8 +12,7 @@
 namespace {
 
 // Offscreen there is no notification area, so every minimize falls back to the toolkit's iconify.
-TEST(Minimize, WithoutANotificationAreaEveryMinimizeFallsBack)
-{
+TEST(Minimize, WithoutANotificationAreaEveryMinimizeFallsBack) {
     if (platform::is_windows()) {
         GTEST_SKIP() << "Windows always has a notification area; the tray tests cover minimizing to it";
     }
@@ -32,8 +31,7 @@ TEST(Minimize, WithoutANotificationAreaEveryMinimizeFallsBack)
     }
 }
 
-TEST(WindowsFixes, AreInertOffWindows)
-{
+TEST(WindowsFixes, AreInertOffWindows) {
     if (platform::is_windows()) {
         GTEST_SKIP() << "on Windows the fixes act; platform_tests checks them on a real window";
     }
@@ -52,8 +50,7 @@ TEST(WindowsFixes, AreInertOffWindows)
     EXPECT_TRUE(host.windowIcon().isNull() || host.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
 }
 
-TEST(CloseButton, MarksTheWindowClosingThenDestroysIt)
-{
+TEST(CloseButton, MarksTheWindowClosingThenDestroysIt) {
     QPointer<Dustrova> host = new Dustrova;
     const auto cleanup = qScopeGuard([&] { delete host.data(); });
     host->show();

@@ -33,8 +33,7 @@ constexpr const char* SCREENS = R"({"screens": [
 
 class Scale : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         ASSERT_TRUE(QTest::qWaitFor([this] { return probe.fixes_done() && host.isVisible(); }, 30000));
@@ -45,8 +44,7 @@ protected:
 };
 
 // The colour of a tinted glyph: that of its first fully opaque pixel.
-std::string colour_of(const QPixmap& pixmap)
-{
+std::string colour_of(const QPixmap& pixmap) {
     const QImage image = pixmap.toImage();
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -57,8 +55,7 @@ std::string colour_of(const QPixmap& pixmap)
     return "transparent";
 }
 
-TEST_F(Scale, TheWorkAreaIsTheAvailableAreaOfTheWindowsScreenInItsLogicalPixels)
-{
+TEST_F(Scale, TheWorkAreaIsTheAvailableAreaOfTheWindowsScreenInItsLogicalPixels) {
     QScreen* screen = host.windowHandle()->screen();
     ASSERT_NE(screen, nullptr);
     const QRect available = screen->availableGeometry();
@@ -82,8 +79,7 @@ TEST_F(Scale, TheWorkAreaIsTheAvailableAreaOfTheWindowsScreenInItsLogicalPixels)
     EXPECT_GE(host.y(), area.top);
 }
 
-TEST_F(Scale, OnAScreenOfAnotherScaleThePicturesAreDrawnForItsPixelsAndTheHeightFollowsItsArea)
-{
+TEST_F(Scale, OnAScreenOfAnotherScaleThePicturesAreDrawnForItsPixelsAndTheHeightFollowsItsArea) {
     if (platform::is_windows()) {
         GTEST_SKIP() << "Wine gives every monitor the one scale of LogPixels; tools/wine-scale.sh places the "
                         "real program on two monitors";
@@ -104,13 +100,14 @@ TEST_F(Scale, OnAScreenOfAnotherScaleThePicturesAreDrawnForItsPixelsAndTheHeight
     EXPECT_EQ(host.height(), Dustrova::HEIGHT);
 
     probe.update_value("win_temp", 30000000, false); // a medium-tier row: DOT_YELLOW
-    probe.update_total(5, false);                     // RED
+    probe.update_total(5, false);                    // RED
     struct Case {
         const char* screen;
         qreal dpr;
         int height; // the 200 % and 150 % screens are 1280 × 720 logical pixels
     };
-    const Case cases[] = {{"at-200", 2.0, 720}, {"at-150", 1.5, 720}, {"at-100", 1.0, Dustrova::HEIGHT}, {"at-200", 2.0, 720}};
+    const Case cases[] = {
+        {"at-200", 2.0, 720}, {"at-150", 1.5, 720}, {"at-100", 1.0, Dustrova::HEIGHT}, {"at-200", 2.0, 720}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
         QScreen* to = screen(c.screen);
@@ -143,8 +140,7 @@ TEST_F(Scale, OnAScreenOfAnotherScaleThePicturesAreDrawnForItsPixelsAndTheHeight
     }
 }
 
-TEST_F(Scale, OnWindowsTheRegionIsMadeAgainWheneverTheWindowsSizeChanges)
-{
+TEST_F(Scale, OnWindowsTheRegionIsMadeAgainWheneverTheWindowsSizeChanges) {
     if (!platform::is_windows()) {
         GTEST_SKIP() << "the rounded region is a Windows window's";
     }
@@ -170,8 +166,7 @@ TEST_F(Scale, OnWindowsTheRegionIsMadeAgainWheneverTheWindowsSizeChanges)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
 #ifndef Q_OS_WIN
     // On Windows the tests use the real platform and its real monitors.
     qputenv("QT_QPA_PLATFORM", "offscreen");

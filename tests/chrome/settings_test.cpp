@@ -23,8 +23,7 @@ namespace {
 class RunKeySpy {
 public:
     explicit RunKeySpy(bool windows, bool present = false, bool writes_work = true)
-        : _saved(chrome::run_key_access()), present(present)
-    {
+        : _saved(chrome::run_key_access()), present(present) {
         chrome::RunKeyAccess& access = chrome::run_key_access();
         if (windows) {
             access.is_windows = [] { return true; };
@@ -60,8 +59,7 @@ public:
 
 class Settings : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         // On Windows the start-up chain hides and shows the window again; clicks wait for its end.
@@ -74,8 +72,7 @@ protected:
     DustrovaProbe probe{host};
 };
 
-TEST_F(Settings, TheThreeButtonsToggleOneOverlayThatCoversTheWholeWindow)
-{
+TEST_F(Settings, TheThreeButtonsToggleOneOverlayThatCoversTheWholeWindow) {
     RunKeySpy spy(true, true);
     EXPECT_EQ(host.settings_overlay, nullptr) << "made on first use";
 
@@ -85,8 +82,8 @@ TEST_F(Settings, TheThreeButtonsToggleOneOverlayThatCoversTheWholeWindow)
     EXPECT_TRUE(probe.settings_open());
     EXPECT_EQ(overlay->geometry(), host.rect());
     // On top of everything, the title bar included.
-    for (QPoint p : {QPoint(30, 20), host.settings_btn->mapTo(&host, host.settings_btn->rect().center()),
-                     QPoint(280, 700)}) {
+    for (QPoint p :
+         {QPoint(30, 20), host.settings_btn->mapTo(&host, host.settings_btn->rect().center()), QPoint(280, 700)}) {
         QWidget* top = host.childAt(p);
         EXPECT_TRUE(top == overlay || overlay->isAncestorOf(top)) << p.x() << "," << p.y();
     }
@@ -109,8 +106,7 @@ TEST_F(Settings, TheThreeButtonsToggleOneOverlayThatCoversTheWholeWindow)
     EXPECT_TRUE(overlay->startup_box()->isChecked());
 }
 
-TEST_F(Settings, WhileOpenTheTitleBarCannotBeDragged)
-{
+TEST_F(Settings, WhileOpenTheTitleBarCannotBeDragged) {
     RunKeySpy spy(false);
     host.toggle_settings();
     probe.off_x() = -1;
@@ -119,8 +115,7 @@ TEST_F(Settings, WhileOpenTheTitleBarCannotBeDragged)
     QTest::mouseRelease(host.settings_overlay, Qt::LeftButton, {}, {60, 20});
 }
 
-TEST_F(Settings, TheCardHoldsItsTextsInOrder)
-{
+TEST_F(Settings, TheCardHoldsItsTextsInOrder) {
     RunKeySpy spy(false);
     host.toggle_settings();
     QStringList texts;
@@ -146,8 +141,7 @@ TEST_F(Settings, TheCardHoldsItsTextsInOrder)
     EXPECT_EQ(card.height() - done.bottom() - 1, 20 + 1) << "20 below it, inside the card's border";
 }
 
-TEST_F(Settings, OnWindowsTheBoxWritesTheQuotedPathWithTheTrayArgumentAndDeletesIt)
-{
+TEST_F(Settings, OnWindowsTheBoxWritesTheQuotedPathWithTheTrayArgumentAndDeletesIt) {
     RunKeySpy spy(true, false);
     host.toggle_settings();
     QCheckBox* box = host.settings_overlay->startup_box();
@@ -165,8 +159,7 @@ TEST_F(Settings, OnWindowsTheBoxWritesTheQuotedPathWithTheTrayArgumentAndDeletes
     EXPECT_EQ(spy.reads, 1);
 }
 
-TEST_F(Settings, AValueWrittenBeforeTheTrayArgumentReadsAsOn)
-{
+TEST_F(Settings, AValueWrittenBeforeTheTrayArgumentReadsAsOn) {
     // The spy's value is there, whatever its data: an older "C:\...\Dustrova.exe" without the argument.
     RunKeySpy spy(true, true);
     host.toggle_settings();
@@ -175,8 +168,7 @@ TEST_F(Settings, AValueWrittenBeforeTheTrayArgumentReadsAsOn)
     EXPECT_TRUE(spy.writes.empty()) << "reading it changes nothing";
 }
 
-TEST_F(Settings, TheBoxKeepsTheUsersChoiceWhenWritingFails)
-{
+TEST_F(Settings, TheBoxKeepsTheUsersChoiceWhenWritingFails) {
     RunKeySpy spy(true, false, false);
     host.toggle_settings();
     QCheckBox* box = host.settings_overlay->startup_box();
@@ -187,8 +179,7 @@ TEST_F(Settings, TheBoxKeepsTheUsersChoiceWhenWritingFails)
     EXPECT_TRUE(probe.startup_var());
 }
 
-TEST_F(Settings, OffWindowsTheBoxStartsClearAndTogglingTouchesNothingOutside)
-{
+TEST_F(Settings, OffWindowsTheBoxStartsClearAndTogglingTouchesNothingOutside) {
     if (platform::is_windows()) {
         GTEST_SKIP() << "on Windows the box reads and writes the Run value (the OnWindows cases)";
     }
@@ -206,8 +197,7 @@ TEST_F(Settings, OffWindowsTheBoxStartsClearAndTogglingTouchesNothingOutside)
     EXPECT_TRUE(spy.removes.empty());
 }
 
-TEST(Startup, OffWindowsTheRealRunKeyRoadIsInert)
-{
+TEST(Startup, OffWindowsTheRealRunKeyRoadIsInert) {
     if (platform::is_windows()) {
         GTEST_SKIP() << "on Windows the road is real (OnWindowsTheRealRunKeyRoadRoundTrips)";
     }
@@ -220,8 +210,7 @@ TEST(Startup, OffWindowsTheRealRunKeyRoadIsInert)
 
 } // namespace
 
-TEST(Startup, OnWindowsTheRealRunKeyRoadRoundTrips)
-{
+TEST(Startup, OnWindowsTheRealRunKeyRoadRoundTrips) {
     if (!platform::is_windows()) {
         GTEST_SKIP() << "Windows only";
     }

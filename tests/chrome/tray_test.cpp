@@ -27,9 +27,7 @@ DesktopSession* session = nullptr;
 QString skip_reason;
 
 // Waits, serving the event loop, until `done` holds; false after `ms`.
-template <class Done>
-bool wait_until(Done done, int ms = 5000)
-{
+template <class Done> bool wait_until(Done done, int ms = 5000) {
     QDeadlineTimer deadline(ms);
     while (!done()) {
         if (deadline.hasExpired()) {
@@ -40,8 +38,7 @@ bool wait_until(Done done, int ms = 5000)
     return true;
 }
 
-bool write_icon(const QString& folder)
-{
+bool write_icon(const QString& folder) {
     QImage picture(32, 32, QImage::Format_ARGB32);
     picture.fill(QColor(0xd9, 0xa4, 0x2c));
     return picture.save(QDir(folder).filePath(QString::fromLatin1(chrome::ICON_FILE)), "ICO");
@@ -49,8 +46,7 @@ bool write_icon(const QString& folder)
 
 class Tray : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (session == nullptr) {
             GTEST_SKIP() << qPrintable(skip_reason);
         }
@@ -59,15 +55,13 @@ protected:
     }
     void TearDown() override { chrome::set_resource_folder_for_testing({}); }
 
-    void show(Dustrova& host)
-    {
+    void show(Dustrova& host) {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
 
     // The real program on the session's display, its junk locations in the test's own folder.
-    void start_program(QProcess& program, const QStringList& args)
-    {
+    void start_program(QProcess& program, const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), session->display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -81,8 +75,7 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(Tray, MinimizeHidesTheWindowToOneIconThatBringsItBackAndIsReused)
-{
+TEST_F(Tray, MinimizeHidesTheWindowToOneIconThatBringsItBackAndIsReused) {
     ASSERT_TRUE(write_icon(folder.path()));
     ASSERT_TRUE(wait_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     Dustrova host;
@@ -127,8 +120,7 @@ TEST_F(Tray, MinimizeHidesTheWindowToOneIconThatBringsItBackAndIsReused)
     EXPECT_EQ(probe.tray_icon(), first);
 }
 
-TEST_F(Tray, KeluarRemovesTheIconThenClosesTheWindow)
-{
+TEST_F(Tray, KeluarRemovesTheIconThenClosesTheWindow) {
     ASSERT_TRUE(write_icon(folder.path()));
     QPointer<Dustrova> host = new Dustrova; // closing destroys it
     const auto cleanup = qScopeGuard([&] { delete host.data(); });
@@ -145,8 +137,7 @@ TEST_F(Tray, KeluarRemovesTheIconThenClosesTheWindow)
     EXPECT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
 }
 
-TEST_F(Tray, AStartInTheTrayShowsOnlyTheIconAndTheFirstOpenMayHandTheWindowOver)
-{
+TEST_F(Tray, AStartInTheTrayShowsOnlyTheIconAndTheFirstOpenMayHandTheWindowOver) {
     ASSERT_TRUE(write_icon(folder.path()));
     ASSERT_TRUE(wait_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     struct Case {
@@ -189,8 +180,7 @@ TEST_F(Tray, AStartInTheTrayShowsOnlyTheIconAndTheFirstOpenMayHandTheWindowOver)
     }
 }
 
-TEST_F(Tray, AStartInTheTrayWithNoTrayHostMinimizesTheWindow)
-{
+TEST_F(Tray, AStartInTheTrayWithNoTrayHostMinimizesTheWindow) {
     ASSERT_TRUE(write_icon(folder.path()));
     session->stop_tray_host();
     ASSERT_TRUE(wait_until([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }));
@@ -207,8 +197,7 @@ TEST_F(Tray, AStartInTheTrayWithNoTrayHostMinimizesTheWindow)
     ASSERT_TRUE(session->start_tray_host());
 }
 
-TEST_F(Tray, WithTheIconFileMissingOrUnreadableEveryMinimizeFallsBackUntilItAppears)
-{
+TEST_F(Tray, WithTheIconFileMissingOrUnreadableEveryMinimizeFallsBackUntilItAppears) {
     Dustrova host;
     DustrovaProbe probe{host};
     show(host);
@@ -241,14 +230,13 @@ TEST_F(Tray, WithTheIconFileMissingOrUnreadableEveryMinimizeFallsBackUntilItAppe
     EXPECT_TRUE(wait_until([] { return session->docked_icons().size() == 1; }));
 }
 
-TEST_F(Tray, WithNoTrayHostEveryMinimizeFallsBack)
-{
+TEST_F(Tray, WithNoTrayHostEveryMinimizeFallsBack) {
     ASSERT_TRUE(write_icon(folder.path()));
     session->stop_tray_host();
     ASSERT_TRUE(wait_until([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }));
     {
         Dustrova host;
-    DustrovaProbe probe{host};
+        DustrovaProbe probe{host};
         show(host);
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
@@ -263,18 +251,16 @@ TEST_F(Tray, WithNoTrayHostEveryMinimizeFallsBack)
 }
 
 // Visible windows of process `pid`, by id.
-QStringList visible_windows(const QString& pid)
-{
+QStringList visible_windows(const QString& pid) {
     return session
         ->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                           QStringLiteral("--pid"), pid, QStringLiteral("--class"), QStringLiteral(".")})
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
-QRect window_geometry(const QString& id)
-{
-    const QString g = session->run(QStringLiteral("xdotool"),
-                                   {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+QRect window_geometry(const QString& id) {
+    const QString g =
+        session->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
     const auto value = [&g](const char* key) {
         return g.section(QString::fromLatin1(key) + u'=', 1).section(u'\n', 0, 0).toInt();
     };
@@ -283,8 +269,7 @@ QRect window_geometry(const QString& id)
 
 // The whole road in the program itself: minimize with the mouse, right-click the icon, choose "Keluar". The
 // build puts the icon file beside the executable; the junk locations point into the test's own folder.
-TEST_F(Tray, KeluarFromTheMenuEndsTheProgramWithStatusZero)
-{
+TEST_F(Tray, KeluarFromTheMenuEndsTheProgramWithStatusZero) {
     const QString exe = QStringLiteral(DUSTROVA_EXE);
     ASSERT_TRUE(QFileInfo(QFileInfo(exe).dir().filePath(QString::fromLatin1(chrome::ICON_FILE))).isFile())
         << "the build did not put the icon beside the program";
@@ -335,8 +320,7 @@ TEST_F(Tray, KeluarFromTheMenuEndsTheProgramWithStatusZero)
 }
 
 // The program as the Run value starts it: only the icon shows; a click on it opens the window.
-TEST_F(Tray, StartedWithTheTrayArgumentTheProgramWaitsInTheTray)
-{
+TEST_F(Tray, StartedWithTheTrayArgumentTheProgramWaitsInTheTray) {
     ASSERT_TRUE(wait_until([] { return session->docked_icons().isEmpty(); }));
     QProcess program;
     start_program(program, {QStringLiteral("--tray")});
@@ -362,8 +346,7 @@ TEST_F(Tray, StartedWithTheTrayArgumentTheProgramWaitsInTheTray)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     DesktopSession desktop;
 #ifdef Q_OS_WIN

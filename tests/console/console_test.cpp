@@ -183,12 +183,13 @@ TEST(ConsoleSchedule, TheTaskRunsTheProgramWithRightsAndCatchesUpMissedStarts) {
 TEST(ConsoleSchedule, RegisteredThenDeletedLeavesTaskSchedulerAsItWas) {
     if (!platform::is_windows())
         GTEST_SKIP() << "Task Scheduler is Windows' own";
-    const std::string name = "Dustrova test " + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::string name =
+        "Dustrova test " + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     const console::Parsed parsed = console::parse_arguments({"--schedule", "daily", "--rows", "user-temp"});
     ASSERT_EQ(parsed.error, "");
     ASSERT_FALSE(platform::task_exists(name));
-    ASSERT_TRUE(platform::register_task(name, console::task_xml("C:\\Program Files\\Dustrova\\Dustrova.com",
-                                                                parsed.options, "2027-01-02")));
+    ASSERT_TRUE(platform::register_task(
+        name, console::task_xml("C:\\Program Files\\Dustrova\\Dustrova.com", parsed.options, "2027-01-02")));
     EXPECT_TRUE(platform::task_exists(name));
     EXPECT_TRUE(platform::delete_task(name));
     EXPECT_FALSE(platform::task_exists(name));

@@ -26,8 +26,8 @@
 #include "categories.h"
 #include "child_process.h"
 #include "operations.h"
-#include "walk/race_hook.h"
 #include "temp_tree.h"
+#include "walk/race_hook.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,9 @@ constexpr std::int64_t KIB = 1024;
 constexpr std::int64_t MIB = 1024 * KIB;
 
 // A file of `size` bytes, all written.
-void write_file(const fs::path& p, std::int64_t size) { write_full(p, static_cast<std::uintmax_t>(size), 'd'); }
+void write_file(const fs::path& p, std::int64_t size) {
+    write_full(p, static_cast<std::uintmax_t>(size), 'd');
+}
 
 // `size` bytes long, with `written` bytes of data at `offset`, the rest a hole.
 void write_sparse(const fs::path& p, std::int64_t size, std::int64_t offset, std::int64_t written) {
@@ -82,14 +84,14 @@ struct CountCase {
     std::function<junk::Skip(const Disks&)> build; // returns the folders the walk must leave alone
     std::int64_t scan;
     std::int64_t freed;
-    std::int64_t disk;              // bytes the clean gives back to the file system holding the data
-    bool data_on_b = false;         // that file system is b, not a
+    std::int64_t disk;      // bytes the clean gives back to the file system holding the data
+    bool data_on_b = false; // that file system is b, not a
     std::function<bool(const Disks&)> kept = [](const Disks&) { return true; }; // what must survive
 };
 
 std::string expected_line(const CountCase& c) {
-    return "scan=" + std::to_string(c.scan) + " freed=" + std::to_string(c.freed) + " disk=" +
-           std::to_string(c.disk) + " kept=1";
+    return "scan=" + std::to_string(c.scan) + " freed=" + std::to_string(c.freed) + " disk=" + std::to_string(c.disk) +
+           " kept=1";
 }
 
 // Runs one case in a child with mounts of its own; "cannot: why" when the tree could not be made.
@@ -187,7 +189,9 @@ TEST(Counting, WhatIsReportedIsWhatLeftTheDisk) {
              return junk::Skip{d.loc() / "inner"};
          },
          4 * KIB, 4 * KIB, 4 * KIB, false,
-         [](const Disks& d) { return holds(d.loc() / "inner/x", 8 * KIB) && holds(d.loc() / "inner/deeper/y", 4 * KIB); }},
+         [](const Disks& d) {
+             return holds(d.loc() / "inner/x", 8 * KIB) && holds(d.loc() / "inner/deeper/y", 4 * KIB);
+         }},
         {"that folder known by another path is still the same folder",
          [](const Disks& d) {
              write_file(d.loc() / "own", 4 * KIB);
@@ -225,8 +229,8 @@ TEST(Counting, OverlayOnTwoFileSystems) {
                 fs::create_directories(d.a / dir);
             for (const char* dir : {"upper", "work"})
                 fs::create_directories(d.b / dir);
-            const std::string options = "lowerdir=" + (d.a / "lower").string() + ",upperdir=" +
-                                        (d.b / "upper").string() + ",workdir=" + (d.b / "work").string();
+            const std::string options = "lowerdir=" + (d.a / "lower").string() +
+                                        ",upperdir=" + (d.b / "upper").string() + ",workdir=" + (d.b / "work").string();
             mount_or_throw("overlay", d.loc(), "overlay", 0, options.c_str());
             write_file(d.loc() / "a", 16 * KIB); // written through the overlay: kept in the upper layer
             write_file(d.loc() / "sub/b", 4 * KIB);
@@ -235,7 +239,11 @@ TEST(Counting, OverlayOnTwoFileSystems) {
             write_file(d.loc() / "mnt/stays", 4 * KIB);
             return junk::Skip{};
         },
-        20 * KIB, 20 * KIB, 20 * KIB, true, [](const Disks& d) { return holds(d.loc() / "mnt/stays", 4 * KIB); }};
+        20 * KIB,
+        20 * KIB,
+        20 * KIB,
+        true,
+        [](const Disks& d) { return holds(d.loc() / "mnt/stays", 4 * KIB); }};
     // Files of the lower layer free nothing when their names go (the upper layer records a whiteout),
     // and the overlay shows nothing that tells them from the upper layer's: the scan counts them all,
     // the clean only what the upper layer's file system gained.
@@ -246,13 +254,16 @@ TEST(Counting, OverlayOnTwoFileSystems) {
                 fs::create_directories(d.b / dir);
             write_file(d.a / "lower/big", 1 * MIB);
             write_file(d.a / "lower/sub/small", 8 * KIB);
-            const std::string options = "lowerdir=" + (d.a / "lower").string() + ",upperdir=" +
-                                        (d.b / "upper").string() + ",workdir=" + (d.b / "work").string();
+            const std::string options = "lowerdir=" + (d.a / "lower").string() +
+                                        ",upperdir=" + (d.b / "upper").string() + ",workdir=" + (d.b / "work").string();
             mount_or_throw("overlay", d.loc(), "overlay", 0, options.c_str());
             write_file(d.loc() / "new", 4 * KIB);
             return junk::Skip{};
         },
-        1 * MIB + 12 * KIB, 4 * KIB, 4 * KIB, true,
+        1 * MIB + 12 * KIB,
+        4 * KIB,
+        4 * KIB,
+        true,
         [](const Disks& d) { return holds(d.a / "lower/big", 1 * MIB) && holds(d.a / "lower/sub/small", 8 * KIB); }};
     for (const CountCase& c : {overlay, lower}) {
         SCOPED_TRACE(c.what);
@@ -375,11 +386,12 @@ TEST(Progress, ReportsRiseAndEndAtTheTotal) {
                                   },
                                   &seen};
     // Each folder takes a few milliseconds, so the clean lasts long enough to report along the way.
-    junk::race_hook::set_hook([](junk::race_hook::Point point, int, const char*, void*) {
-        if (point == junk::race_hook::Point::descend)
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    },
-                              nullptr);
+    junk::race_hook::set_hook(
+        [](junk::race_hook::Point point, int, const char*, void*) {
+            if (point == junk::race_hook::Point::descend)
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        },
+        nullptr);
     const std::int64_t freed = junk::clean_dir(tree / "loc", {}, progress);
     junk::race_hook::set_hook(nullptr, nullptr);
 

@@ -286,8 +286,8 @@ TEST(IdentityWin, WindowsTopsAndTheUsersFilesAreRefused) {
     const MadeFolder own_made(system.profile + "\\dustrova-made-temp");
     const MadeFolder own_temp(system.local_appdata + "\\Temp");
     std::vector<std::string> canaries;
-    for (const std::string& folder : {drive + "Config.msi", drive + "$Recycle.Bin\\" + other_sid,
-                                      drive + "Recovery\\WindowsRE"}) {
+    for (const std::string& folder :
+         {drive + "Config.msi", drive + "$Recycle.Bin\\" + other_sid, drive + "Recovery\\WindowsRE"}) {
         canaries.push_back(folder + "\\canary.bin");
         std::ofstream(from_utf8(canaries.back()), std::ios::binary) << "canary";
     }

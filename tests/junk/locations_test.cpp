@@ -208,57 +208,57 @@ TEST(ProtectedFolders, EnvironmentToRowStates) {
         {"inside the password home", PathStyle::posix, {{"TEMP", "/srv/people/pw/tmp"}}, "fmmmmm"},
         {"the Windows folder the rows are given, off Windows too", PathStyle::posix,
          with(me, {{"WINDIR", "/tmp/win"}, {"TEMP", "/tmp/win"}}), "rfffmm"},
-        {"inside its System32", PathStyle::posix,
-         with(me, {{"WINDIR", "/tmp/win"}, {"TEMP", "/tmp/win/System32/x"}}), "rfffmm"},
+        {"inside its System32", PathStyle::posix, with(me, {{"WINDIR", "/tmp/win"}, {"TEMP", "/tmp/win/System32/x"}}),
+         "rfffmm"},
         {"its Temp is Windows Temp's", PathStyle::posix, with(me, {{"WINDIR", "/tmp/win"}, {"TEMP", "/tmp/win/Temp"}}),
          "fsffmm"},
         {"a Windows folder outside the open folders opens nothing", PathStyle::posix,
          with(me, {{"WINDIR", "/srv/win"}, {"TEMP", "/srv/win/Temp"}}), "rrrrmm"},
-        {"\"..\" is never resolved as text", PathStyle::posix, with(me, {{"TEMP", "/x/missing/../victim"}}),
-         "rmmmmm"},
+        {"\"..\" is never resolved as text", PathStyle::posix, with(me, {{"TEMP", "/x/missing/../victim"}}), "rmmmmm"},
         {"\"..\" leading", PathStyle::posix, with(me, {{"TEMP", "../tmp"}}), "rmmmmm"},
         {"\".\" parts are harmless", PathStyle::posix, with(me, {{"TEMP", "/tmp/./junk"}}), "fmmmmm"},
-        {"a row inside TEMP is left to its own row", PathStyle::posix,
-         with(me, {{"TEMP", "/tmp/a"}, {"APPDATA", "/tmp/a/roam"}, {"LOCALAPPDATA", "/tmp/b"}}), "fmmmff",
+        {"a row inside TEMP is left to its own row",
+         PathStyle::posix,
+         with(me, {{"TEMP", "/tmp/a"}, {"APPDATA", "/tmp/a/roam"}, {"LOCALAPPDATA", "/tmp/b"}}),
+         "fmmmff",
          {"/tmp/a/roam/Microsoft/Windows/Recent"}},
         {"TEMP inside a row", PathStyle::posix,
          with(me, {{"TEMP", "/tmp/a/Microsoft/Windows/Recent/t"}, {"APPDATA", "/tmp/a"}}), "fmmmmf"},
         {"the same folder twice: the later row is shared", PathStyle::posix,
          with(me, {{"TEMP", "/tmp/a/Microsoft/Windows/Recent/"}, {"APPDATA", "/tmp/a"}}), "fmmmms"},
 
-        {"Windows: the usual places", PathStyle::windows,
-         with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Local\\Temp"}}), "ffffff", {}, "C:\\Windows\\Temp"},
-        {"Windows: TEMP is the Windows folder", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows"}}),
-         "rfffff"},
+        {"Windows: the usual places",
+         PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Local\\Temp"}}),
+         "ffffff",
+         {},
+         "C:\\Windows\\Temp"},
+        {"Windows: TEMP is the Windows folder", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows"}}), "rfffff"},
         {"Windows: in another case", PathStyle::windows, with(win, {{"TEMP", "c:\\WINDOWS\\"}}), "rfffff"},
         {"Windows: long form", PathStyle::windows, with(win, {{"TEMP", "\\\\?\\C:\\Windows"}}), "rfffff"},
         {"Windows: System32", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows\\System32"}}), "rfffff"},
         {"Windows: the system account's temp lies in System32", PathStyle::windows,
-         with(win, {{"TEMP", "C:\\Windows\\System32\\config\\systemprofile\\AppData\\Local\\Temp"}}),
-         "rfffff"},
+         with(win, {{"TEMP", "C:\\Windows\\System32\\config\\systemprofile\\AppData\\Local\\Temp"}}), "rfffff"},
         {"Windows: inside SysWOW64", PathStyle::windows, with(win, {{"TEMP", "C:/Windows/SysWOW64/x"}}), "rfffff"},
-        {"Windows: inside WinSxS", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows\\WinSxS\\Temp"}}),
+        {"Windows: inside WinSxS", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows\\WinSxS\\Temp"}}), "rfffff"},
+        {"Windows: inside Program Files", PathStyle::windows, with(win, {{"TEMP", "C:\\Program Files\\App\\tmp"}}),
          "rfffff"},
-        {"Windows: inside Program Files", PathStyle::windows,
-         with(win, {{"TEMP", "C:\\Program Files\\App\\tmp"}}), "rfffff"},
         {"Windows: inside Program Files (x86)", PathStyle::windows,
          with(win, {{"TEMP", "C:\\Program Files (x86)\\App"}}), "rfffff"},
         {"Windows: ProgramData", PathStyle::windows, with(win, {{"TEMP", "C:\\ProgramData"}}), "rfffff"},
-        {"Windows: a folder in ProgramData", PathStyle::windows,
-         with(win, {{"TEMP", "C:\\ProgramData\\App\\Temp"}}), "rfffff"},
+        {"Windows: a folder in ProgramData", PathStyle::windows, with(win, {{"TEMP", "C:\\ProgramData\\App\\Temp"}}),
+         "rfffff"},
         {"Windows: the Installer folder", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows\\Installer"}}),
          "rfffff"},
         {"Windows: the update cache's parent", PathStyle::windows,
          with(win, {{"TEMP", "C:\\Windows\\SoftwareDistribution"}}), "rfffff"},
-        {"Windows: a folder inside Windows Temp", PathStyle::windows,
-         with(win, {{"TEMP", "C:\\Windows\\Temp\\x"}}), "ffffff"},
+        {"Windows: a folder inside Windows Temp", PathStyle::windows, with(win, {{"TEMP", "C:\\Windows\\Temp\\x"}}),
+         "ffffff"},
         {"Windows: TEMP is the update cache", PathStyle::windows,
          with(win, {{"TEMP", "C:\\Windows\\SoftwareDistribution\\Download"}}), "fffsff"},
-        {"Windows: another profile", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\other\\Temp"}}),
-         "rfffff"},
+        {"Windows: another profile", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\other\\Temp"}}), "rfffff"},
         {"Windows: Public", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\Public\\Temp"}}), "rfffff"},
-        {"Windows: Default", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\Default\\AppData"}}),
-         "rfffff"},
+        {"Windows: Default", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\Default\\AppData"}}), "rfffff"},
         {"Windows: USERPROFILE opens no other profile", PathStyle::windows,
          with(win, {{"USERPROFILE", "C:\\Users\\other"}, {"TEMP", "C:\\Users\\other\\Temp"}}), "rfffff"},
         {"Windows: the system's local application data, LOCALAPPDATA elsewhere", PathStyle::windows,
@@ -269,20 +269,15 @@ TEST(ProtectedFolders, EnvironmentToRowStates) {
         {"Windows: the Users folder", PathStyle::windows, with(win, {{"TEMP", "C:\\Users"}}), "rfffff"},
         {"Windows: the profile", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me"}}), "rfffff"},
         {"Windows: Desktop", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\Desktop"}}), "rfffff"},
-        {"Windows: Documents moved to another drive", PathStyle::windows, with(win, {{"TEMP", "D:\\Docs"}}),
+        {"Windows: Documents moved to another drive", PathStyle::windows, with(win, {{"TEMP", "D:\\Docs"}}), "rfffff"},
+        {"Windows: Downloads", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\Downloads"}}), "rfffff"},
+        {"Windows: AppData above LOCALAPPDATA", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\AppData"}}),
          "rfffff"},
-        {"Windows: Downloads", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\Downloads"}}),
-         "rfffff"},
-        {"Windows: AppData above LOCALAPPDATA", PathStyle::windows,
-         with(win, {{"TEMP", "C:\\Users\\me\\AppData"}}), "rfffff"},
-        {"Windows: LOCALAPPDATA", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Local"}}),
-         "rfffff"},
-        {"Windows: APPDATA", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Roaming"}}),
-         "rfffff"},
+        {"Windows: LOCALAPPDATA", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Local"}}), "rfffff"},
+        {"Windows: APPDATA", PathStyle::windows, with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Roaming"}}), "rfffff"},
         {"Windows: a drive root", PathStyle::windows, with(win, {{"TEMP", "E:\\"}}), "rfffff"},
         {"Windows: a share root", PathStyle::windows, with(win, {{"TEMP", "\\\\server\\share\\"}}), "rfffff"},
-        {"Windows: a folder on a share", PathStyle::windows, with(win, {{"TEMP", "\\\\server\\share\\tmp"}}),
-         "rfffff"},
+        {"Windows: a folder on a share", PathStyle::windows, with(win, {{"TEMP", "\\\\server\\share\\tmp"}}), "rfffff"},
         {"Windows: the administrative share of the own drive", PathStyle::windows,
          with(win, {{"TEMP", "\\\\localhost\\C$\\Users\\me\\AppData\\Local\\Temp"}}), "rfffff"},
         {"Windows: a share in its long form", PathStyle::windows,
@@ -292,12 +287,17 @@ TEST(ProtectedFolders, EnvironmentToRowStates) {
         {"Windows: no drive", PathStyle::windows, with(win, {{"TEMP", "\\Windows\\Temp"}}), "mfffff"},
         {"Windows: TEMP is Windows Temp, which is then shared", PathStyle::windows,
          with(win, {{"TEMP", "C:\\WINDOWS\\Temp"}}), "fsffff"},
-        {"Windows: TEMP above Recent", PathStyle::windows,
-         with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Roaming\\Microsoft"}}), "ffffff",
+        {"Windows: TEMP above Recent",
+         PathStyle::windows,
+         with(win, {{"TEMP", "C:\\Users\\me\\AppData\\Roaming\\Microsoft"}}),
+         "ffffff",
          {"C:\\Users\\me\\AppData\\Roaming\\Microsoft\\Windows\\Recent"}},
-        {"Windows: a user-level WINDIR moves nothing", PathStyle::windows,
-         with(win, {{"WINDIR", "C:\\Users\\me\\fake"}, {"TEMP", "C:\\Users\\me\\fake\\Temp"}}), "ffffff",
-         {}, "C:\\Windows\\Temp"},
+        {"Windows: a user-level WINDIR moves nothing",
+         PathStyle::windows,
+         with(win, {{"WINDIR", "C:\\Users\\me\\fake"}, {"TEMP", "C:\\Users\\me\\fake\\Temp"}}),
+         "ffffff",
+         {},
+         "C:\\Windows\\Temp"},
         {"Windows: that WINDIR is protected all the same", PathStyle::windows,
          with(win, {{"WINDIR", "C:\\Users\\me\\fake"}, {"TEMP", "C:\\Users\\me\\fake"}}), "rfffff"},
     };
@@ -362,8 +362,7 @@ TEST(ProtectedFolders, WindowsFolderFallbacks) {
         EXPECT_EQ(places[1].state, junk::PlaceState::found);
         // The Windows folder itself is protected whichever way it was found.
         const auto table = junk::protected_table(junk::PathStyle::windows, env_of(c.env), system);
-        EXPECT_EQ(junk::judge(places[1].asked.substr(0, places[1].asked.size() - 5), table),
-                  junk::PlaceState::refused);
+        EXPECT_EQ(junk::judge(places[1].asked.substr(0, places[1].asked.size() - 5), table), junk::PlaceState::refused);
     }
 }
 
@@ -386,16 +385,16 @@ TEST(ProtectedFolders, RootsHomeAndItsAncestors) {
         {"/", ""},
         {"//", ""},
         {"/..", ""},
-        {tree.root() / "home/user/..", ""},                             // an ancestor of home, spelled with ".."
-        {home, ""},                                                     // home itself
-        {tree.root() / "home/user/", ""},                               // with a trailing separator
-        {tree.root() / "home", ""},                                     // its parent
-        {tree.root() / "home-link", ""},                                // an ancestor reached through a link
-        {tree.root(), ""},                                              // every ancestor up to the root
-        {temp, temp},                                                   // a folder inside home is fine
-        {tree.root() / "home/user/tmp/", temp},                         //
-        {tree.root() / "home/user/tmp-link", temp},                     // links resolved once, here
-        {tree.root() / "elsewhere/new", ""},                             // not there: missing
+        {tree.root() / "home/user/..", ""},         // an ancestor of home, spelled with ".."
+        {home, ""},                                 // home itself
+        {tree.root() / "home/user/", ""},           // with a trailing separator
+        {tree.root() / "home", ""},                 // its parent
+        {tree.root() / "home-link", ""},            // an ancestor reached through a link
+        {tree.root(), ""},                          // every ancestor up to the root
+        {temp, temp},                               // a folder inside home is fine
+        {tree.root() / "home/user/tmp/", temp},     //
+        {tree.root() / "home/user/tmp-link", temp}, // links resolved once, here
+        {tree.root() / "elsewhere/new", ""},        // not there: missing
     };
     auto user_temp = [](const fs::path& temp, const fs::path& home) {
         return junk::resolve_safe_locations(env_of({{"TEMP", temp.string()}, {"HOME", home.string()}}), {}).user_temp;

@@ -12,8 +12,8 @@
 #include "categories.h"
 #include "child_process.h"
 #include "operations.h"
-#include "walk/race_hook.h"
 #include "temp_tree.h"
+#include "walk/race_hook.h"
 
 namespace fs = std::filesystem;
 
@@ -264,8 +264,8 @@ TEST(CleanDir, EmptyFoldersThatCannotBeListedGo) {
     const auto wx = fs::perms::owner_write | fs::perms::owner_exec;
     fs::permissions(loc / "mode0", fs::perms::none);
     fs::permissions(loc / "up/down/mode0", fs::perms::none);
-    fs::permissions(loc / "mode333", wx | fs::perms::group_write | fs::perms::group_exec |
-                                         fs::perms::others_write | fs::perms::others_exec);
+    fs::permissions(loc / "mode333", wx | fs::perms::group_write | fs::perms::group_exec | fs::perms::others_write |
+                                         fs::perms::others_exec);
     fs::permissions(loc / "full333", wx);
 
     const std::optional<std::int64_t> freed = in_child([&] { return junk::clean_dir(loc); }, root);

@@ -23,8 +23,8 @@
 
 #include "child_process.h"
 #include "operations.h"
-#include "walk/race_hook.h"
 #include "temp_tree.h"
+#include "walk/race_hook.h"
 
 namespace fs = std::filesystem;
 using junk::race_hook::Point;

@@ -58,9 +58,8 @@ std::string unix_path(const fs::path& p) {
 
 std::string wine_unix_path(const fs::path& p) {
     using ToUnix = char* (*)(const wchar_t*);
-    const auto to_unix =
-        reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
-            ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const auto to_unix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!to_unix)
         return {};
     char* text = to_unix(fs::path(p).make_preferred().c_str());
@@ -432,7 +431,7 @@ TEST(WindowsWalk, HardLinkedFileCountsZeroAndItsDataStays) {
 TEST(WindowsWalk, HardLinkedNamesScanOncePerRowCleanOnce) {
     struct Case {
         const char* what;
-        std::vector<const char*> names; // the file's first name, then its other names
+        std::vector<const char*> names;                   // the file's first name, then its other names
         std::int64_t scanned, scanned_by_one_scan, freed; // over both rows
     };
     constexpr std::int64_t SIZE = 6000;
@@ -484,10 +483,9 @@ TEST(WindowsWalk, ProgressRisesToTheFreedTotal) {
     for (int i = 0; i < 300; ++i)
         tree.file("loc/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".bin", 1000);
     std::vector<std::int64_t> seen;
-    const junk::Progress progress{[](void* context, std::int64_t freed) {
-                                      static_cast<std::vector<std::int64_t>*>(context)->push_back(freed);
-                                  },
-                                  &seen};
+    const junk::Progress progress{
+        [](void* context, std::int64_t freed) { static_cast<std::vector<std::int64_t>*>(context)->push_back(freed); },
+        &seen};
     const std::int64_t freed = junk::clean_dir(tree / "loc", {}, progress);
     EXPECT_EQ(freed, 300000);
     ASSERT_FALSE(seen.empty());
@@ -506,8 +504,8 @@ TEST(WindowsWalk, AwkwardNamesAllGo) {
         const std::wstring folder = long_form(tree / "loc") + L"\\" + name;
         if (!::CreateDirectoryW(folder.c_str(), nullptr))
             continue;
-        const HANDLE file = ::CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
-                                          nullptr);
+        const HANDLE file =
+            ::CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         DWORD wrote = 0;
         ::WriteFile(file, "0123456789", 10, &wrote, nullptr);
@@ -528,9 +526,9 @@ TEST(WindowsWalk, TreeFiveThousandDeepAllGoes) {
     const int DEPTH = under_wine() ? 300 : 5000;
     fs::create_directories(tree / "loc");
     // Made handle-relative, as the walker goes: no path of the Win32 calls reaches that deep.
-    HANDLE folder = ::CreateFileW(long_form(tree / "loc").c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE folder =
+        ::CreateFileW(long_form(tree / "loc").c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     ASSERT_NE(folder, INVALID_HANDLE_VALUE);
     int made = 0;
     for (; made < DEPTH; ++made) {

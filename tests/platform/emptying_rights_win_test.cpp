@@ -26,8 +26,8 @@ using testing_sddl::TRUSTED_INSTALLER;
 
 // A standard user's limited token: Administrators only denies.
 platform::TokenAccounts limited_user() {
-    return {USER, {"S-1-1-0", "S-1-5-32-545", "S-1-5-4", "S-1-2-1", "S-1-5-11", "S-1-5-15", "S-1-2-0"},
-            {"S-1-5-32-544"}};
+    return {
+        USER, {"S-1-1-0", "S-1-5-32-545", "S-1-5-4", "S-1-2-1", "S-1-5-11", "S-1-5-15", "S-1-2-0"}, {"S-1-5-32-544"}};
 }
 
 // The system drive's root as Windows sets it; what a folder an installer or an administrator makes at
@@ -48,10 +48,11 @@ TEST(TokenMayEmpty, FoldersAsWindowsSetsThem) {
          "O:" + other + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + other + ")", false},
         {"$Recycle.Bin itself", "O:SYD:P(A;;0x1201ad;;;WD)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
         {"Recovery", "O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
-        {"C:\\Python312 made by an all-users install: the root's inherited list", "O:BAD:AI" + ROOT_INHERITED,
-         false},
-        {"C:\\inetpub", "O:" + ti + "D:P(A;OICI;FA;;;" + ti + ")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
-                        "(A;OICI;0x1200a9;;;BU)(A;OICIIO;FA;;;CO)",
+        {"C:\\Python312 made by an all-users install: the root's inherited list", "O:BAD:AI" + ROOT_INHERITED, false},
+        {"C:\\inetpub",
+         "O:" + ti + "D:P(A;OICI;FA;;;" + ti +
+             ")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+             "(A;OICI;0x1200a9;;;BU)(A;OICIIO;FA;;;CO)",
          false},
         {"C:\\Temp an administrator made for everyone", "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)",
          true},
@@ -110,9 +111,9 @@ TEST(TokenMayEmpty, AgreesWithAccessCheckOnTheLinkedToken) {
     ASSERT_TRUE(GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size));
     CloseHandle(own);
     GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
-    for (const char* sddl : {"O:SYG:SYD:(A;;FA;;;BA)", "O:SYG:SYD:(A;;FA;;;BU)", "O:SYG:SYD:(A;;0x1301bf;;;AU)",
-                             "O:SYG:SYD:(D;;FA;;;BA)(A;;FA;;;WD)", "O:SYG:SYD:(A;;0x40;;;WD)",
-                             "O:SYG:SYD:(A;OICIIO;FA;;;WD)"}) {
+    for (const char* sddl :
+         {"O:SYG:SYD:(A;;FA;;;BA)", "O:SYG:SYD:(A;;FA;;;BU)", "O:SYG:SYD:(A;;0x1301bf;;;AU)",
+          "O:SYG:SYD:(D;;FA;;;BA)(A;;FA;;;WD)", "O:SYG:SYD:(A;;0x40;;;WD)", "O:SYG:SYD:(A;OICIIO;FA;;;WD)"}) {
         SCOPED_TRACE(sddl);
         const Descriptor descriptor(sddl);
         ASSERT_NE(descriptor.sd, nullptr);

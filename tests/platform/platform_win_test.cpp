@@ -92,14 +92,13 @@ TEST(WindowsElevation, ParametersSplitBackIntoTheSameArguments) {
 // The name stays ASCII because GoogleTest reads the copy's ANSI argv.
 // Wine never prompts (IsUserAnAdmin is true there), so a refused prompt cannot be shown here.
 TEST(WindowsElevation, StartsACopyThatGetsTheSameArguments) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         (L"dustrova elevate " + std::to_wstring(GetCurrentProcessId()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (L"dustrova elevate " + std::to_wstring(GetCurrentProcessId()));
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(std::filesystem::create_directories(folder));
     const std::filesystem::path report = folder / L"report.xml";
-    const std::vector<std::string> args = {
-        "platform_tests.exe", "--gtest_filter=NoSuchSuite.NoSuchTest",
-        "--gtest_output=xml:" + platform::detail::to_utf8(report.wstring())};
+    const std::vector<std::string> args = {"platform_tests.exe", "--gtest_filter=NoSuchSuite.NoSuchTest",
+                                           "--gtest_output=xml:" + platform::detail::to_utf8(report.wstring())};
 
     ASSERT_EQ(platform::run_elevated(desktop::elevation_parameters(args)), platform::Elevation::started);
 
@@ -319,8 +318,12 @@ TEST(WindowsPlatform, ResizeMessagesAreThoseThatChangeTheWindowsDevicePixels) {
         bool resize;
     };
     const Case cases[] = {
-        {WM_SIZE, SIZE_RESTORED, true},   {WM_SIZE, SIZE_MAXIMIZED, true}, {WM_SIZE, SIZE_MINIMIZED, false},
-        {WM_DPICHANGED, 0x00900090, true}, {WM_MOVE, 0, false},            {WM_WINDOWPOSCHANGED, 0, false},
+        {WM_SIZE, SIZE_RESTORED, true},
+        {WM_SIZE, SIZE_MAXIMIZED, true},
+        {WM_SIZE, SIZE_MINIMIZED, false},
+        {WM_DPICHANGED, 0x00900090, true},
+        {WM_MOVE, 0, false},
+        {WM_WINDOWPOSCHANGED, 0, false},
         {WM_PAINT, 0, false},
     };
     for (const Case& c : cases) {

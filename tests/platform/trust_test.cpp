@@ -48,8 +48,12 @@ AccessEntry deny(const char* sid, std::uint32_t mask) {
 
 // Program Files as Windows ships it: the trusted accounts in full, everyone else reads.
 std::vector<AccessEntry> program_files() {
-    return {allow(INSTALLER, FULL),  allow(SYSTEM, FULL),         allow(ADMINS, FULL),
-            allow(USERS, READ_EXECUTE), allow(CREATOR_OWNER, GENERIC_ALL, true), allow(AUTHENTICATED, READ_EXECUTE)};
+    return {allow(INSTALLER, FULL),
+            allow(SYSTEM, FULL),
+            allow(ADMINS, FULL),
+            allow(USERS, READ_EXECUTE),
+            allow(CREATOR_OWNER, GENERIC_ALL, true),
+            allow(AUTHENTICATED, READ_EXECUTE)};
 }
 
 TEST(UntrustedWriter, AccessListsAndOwners) {
@@ -101,18 +105,35 @@ TEST(UntrustedWriter, AccessListsAndOwners) {
         {"Power Users may modify", ADMINS, true, with(program_files(), allow("S-1-5-32-547", MODIFY)), "S-1-5-32-547"},
         {"app packages may write", ADMINS, true, with(program_files(), allow("S-1-15-2-1", ADD_FILE)), "S-1-15-2-1"},
         // Denials count only before the grant, and only for the same account or Everyone.
-        {"Users denied writing before the grant", ADMINS, true,
-         {deny(USERS, MODIFY), allow(ADMINS, FULL), allow(USERS, MODIFY)}, std::nullopt},
-        {"Everyone denied writing before the grant", ADMINS, true,
-         {deny(EVERYONE, FULL), allow(ADMINS, FULL), allow(USERS, MODIFY)}, std::nullopt},
+        {"Users denied writing before the grant",
+         ADMINS,
+         true,
+         {deny(USERS, MODIFY), allow(ADMINS, FULL), allow(USERS, MODIFY)},
+         std::nullopt},
+        {"Everyone denied writing before the grant",
+         ADMINS,
+         true,
+         {deny(EVERYONE, FULL), allow(ADMINS, FULL), allow(USERS, MODIFY)},
+         std::nullopt},
         {"a denial after the grant comes too late", ADMINS, true, {allow(USERS, MODIFY), deny(USERS, MODIFY)}, USERS},
-        {"a denial to another account does not hold", ADMINS, true,
-         {deny(AUTHENTICATED, MODIFY), allow(USERS, MODIFY)}, USERS},
-        {"a partial denial leaves the rest", ADMINS, true, {deny(USERS, ADD_FILE), allow(USERS, ADD_FILE | ADD_FOLDER)},
+        {"a denial to another account does not hold",
+         ADMINS,
+         true,
+         {deny(AUTHENTICATED, MODIFY), allow(USERS, MODIFY)},
          USERS},
-        {"an entry of an unknown kind is taken at its word", ADMINS, true,
-         {allow(ADMINS, FULL), AccessEntry{Kind::other, "?", ADD_FILE, false}}, "?"},
-        {"trusted accounts alone, in any order", ADMINS, true,
+        {"a partial denial leaves the rest",
+         ADMINS,
+         true,
+         {deny(USERS, ADD_FILE), allow(USERS, ADD_FILE | ADD_FOLDER)},
+         USERS},
+        {"an entry of an unknown kind is taken at its word",
+         ADMINS,
+         true,
+         {allow(ADMINS, FULL), AccessEntry{Kind::other, "?", ADD_FILE, false}},
+         "?"},
+        {"trusted accounts alone, in any order",
+         ADMINS,
+         true,
          {allow(ADMINS, FULL), allow(SYSTEM, GENERIC_ALL), allow(INSTALLER, FULL), allow(USERS, READ_EXECUTE)},
          std::nullopt},
     };
@@ -152,8 +173,8 @@ TEST(ToolkitVariables, PicksWhatSteersQtInAnyLetterCase) {
     for (const Case& c : cases)
         EXPECT_EQ(desktop::toolkit_variable(c.name), c.picked) << c.name;
 
-    const std::vector<std::string> environment = {"PATH", "QT_PLUGIN_PATH", "TEMP", "qt_qpa_platform", "=C:",
-                                                  "QML2_IMPORT_PATH"};
+    const std::vector<std::string> environment = {"PATH", "QT_PLUGIN_PATH",  "TEMP", "qt_qpa_platform",
+                                                  "=C:",  "QML2_IMPORT_PATH"};
     EXPECT_EQ(desktop::toolkit_variables(environment),
               (std::vector<std::string>{"QT_PLUGIN_PATH", "qt_qpa_platform", "QML2_IMPORT_PATH"}));
     EXPECT_TRUE(desktop::toolkit_variables({}).empty());

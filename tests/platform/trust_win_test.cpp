@@ -32,21 +32,22 @@ TEST(DescriptorUntrustedWriter, DescriptorsAsWindowsWritesThem) {
     };
     const Case cases[] = {
         // Program Files as shipped.
-        {"O:" + ti + "D:P(A;;FA;;;" + ti + ")(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)(A;OICIIO;GA;;;CO)"
-                     "(A;;0x1200a9;;;AU)",
+        {"O:" + ti + "D:P(A;;FA;;;" + ti +
+             ")(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)(A;OICIIO;GA;;;CO)"
+             "(A;;0x1200a9;;;AU)",
          std::nullopt},
         {"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", std::nullopt},
-        {"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)", "S-1-5-32-545"},          // Users may modify
-        {"O:BAD:(A;;FA;;;BA)(A;;FA;;;WD)", "S-1-1-0"},                     // Everyone
-        {"O:SYD:(A;;GA;;;SY)(A;;GW;;;AU)", "S-1-5-11"},                    // Authenticated Users, generic write
+        {"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)", "S-1-5-32-545"}, // Users may modify
+        {"O:BAD:(A;;FA;;;BA)(A;;FA;;;WD)", "S-1-1-0"},            // Everyone
+        {"O:SYD:(A;;GA;;;SY)(A;;GW;;;AU)", "S-1-5-11"},           // Authenticated Users, generic write
         {"O:BAD:(A;;FA;;;BA)(A;;0x2;;;S-1-5-21-7-7-7-1005)", "S-1-5-21-7-7-7-1005"}, // another user adds files
-        {"O:BUD:(A;;FA;;;BA)", "S-1-5-32-545"},                            // owned by Users
-        {"O:BAD:(D;;FA;;;WD)(A;;FA;;;BU)", std::nullopt},                  // Everyone denied first
-        {"O:BAD:(A;;FA;;;BU)(D;;FA;;;WD)", "S-1-5-32-545"},                // denied too late
-        {"O:BAD:(A;OICIIO;FA;;;BU)(A;;FA;;;SY)", std::nullopt},            // for new children only
-        {"O:BAD:(A;;FA;;;CO)(A;;FA;;;BA)", std::nullopt},                  // CREATOR OWNER on the object
-        {"O:BAD:(A;;0x110;;;BU)", std::nullopt},                           // attributes, extended attributes
-        {"D:(A;;FA;;;BA)", "?"},                                           // no owner to judge
+        {"O:BUD:(A;;FA;;;BA)", "S-1-5-32-545"},                                      // owned by Users
+        {"O:BAD:(D;;FA;;;WD)(A;;FA;;;BU)", std::nullopt},                            // Everyone denied first
+        {"O:BAD:(A;;FA;;;BU)(D;;FA;;;WD)", "S-1-5-32-545"},                          // denied too late
+        {"O:BAD:(A;OICIIO;FA;;;BU)(A;;FA;;;SY)", std::nullopt},                      // for new children only
+        {"O:BAD:(A;;FA;;;CO)(A;;FA;;;BA)", std::nullopt},                            // CREATOR OWNER on the object
+        {"O:BAD:(A;;0x110;;;BU)", std::nullopt},                                     // attributes, extended attributes
+        {"D:(A;;FA;;;BA)", "?"},                                                     // no owner to judge
     };
     for (const Case& c : cases) {
         const Descriptor descriptor(c.sddl);

@@ -26,25 +26,21 @@ struct Rgba {
     bool operator==(const Rgba&) const = default;
 };
 
-void PrintTo(const Rgba& c, std::ostream* os)
-{
+void PrintTo(const Rgba& c, std::ostream* os) {
     *os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
 
-Rgba straight(const QImage& image, int x, int y)
-{
+Rgba straight(const QImage& image, int x, int y) {
     const QColor c = image.pixelColor(x, y);
     return {c.red(), c.green(), c.blue(), c.alpha()};
 }
 
 // The pixels a pixmap holds, read back without any premultiplied round trip in the way.
-QImage pixels_of(const QPixmap& pixmap)
-{
+QImage pixels_of(const QPixmap& pixmap) {
     return pixmap.toImage().convertToFormat(QImage::Format_RGBA8888);
 }
 
-QByteArray png_base64(const QImage& image, const char* format = "PNG")
-{
+QByteArray png_base64(const QImage& image, const char* format = "PNG") {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -52,14 +48,12 @@ QByteArray png_base64(const QImage& image, const char* format = "PNG")
     return bytes.toBase64();
 }
 
-std::string_view view(const QByteArray& bytes)
-{
+std::string_view view(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 // A square test base whose colour channels are deliberately not white, so a tint that used them would show.
-QImage base_with_alphas(const std::vector<int>& alphas)
-{
+QImage base_with_alphas(const std::vector<int>& alphas) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(alphas.size()))));
     QImage image(side, side, QImage::Format_RGBA8888);
     image.fill(QColor(0, 0, 0, 0));
@@ -83,8 +77,7 @@ const Named PICTURES[] = {
 
 // ---- tinting ----
 
-TEST(TintedGlyphImage, FollowsThePasteThroughMaskRuleOnEveryCoverage)
-{
+TEST(TintedGlyphImage, FollowsThePasteThroughMaskRuleOnEveryCoverage) {
     const std::vector<int> alphas{255, 0, 128, 1, 64, 254, 200, 17, 127};
     const QImage base = base_with_alphas(alphas);
     const struct {
@@ -108,8 +101,7 @@ TEST(TintedGlyphImage, FollowsThePasteThroughMaskRuleOnEveryCoverage)
     }
 }
 
-TEST(TintedGlyphImage, RedOnAnOpaqueAndATransparentPixel)
-{
+TEST(TintedGlyphImage, RedOnAnOpaqueAndATransparentPixel) {
     QImage base(2, 2, QImage::Format_ARGB32);
     base.fill(QColor(255, 255, 255, 255));
     base.setPixelColor(1, 1, QColor(255, 255, 255, 0));
@@ -120,8 +112,7 @@ TEST(TintedGlyphImage, RedOnAnOpaqueAndATransparentPixel)
     EXPECT_EQ(straight(out, 1, 1), (Rgba{0, 0, 0, 0}));
 }
 
-TEST(TintedGlyphImage, RealSilhouetteTakesTheColourExactlyWhereOpaque)
-{
+TEST(TintedGlyphImage, RealSilhouetteTakesTheColourExactlyWhereOpaque) {
     const auto base = decode_glyph(GLYPH_TRASH);
     ASSERT_TRUE(base);
     const auto tinted = tinted_glyph_image(base, "#f0463f", 64);
@@ -139,8 +130,7 @@ TEST(TintedGlyphImage, RealSilhouetteTakesTheColourExactlyWhereOpaque)
     EXPECT_GT(clear, 0);
 }
 
-TEST(TintedGlyphImage, RefusesMalformedColoursAndMissingBases)
-{
+TEST(TintedGlyphImage, RefusesMalformedColoursAndMissingBases) {
     const QImage base = base_with_alphas({255, 128, 0, 255});
     for (const char* colour : {"", "#", "f0463f", "#f0463", "#f0463f0", "#g0463f", "#f0 63f", "red", "0xf0463f",
                                "##f0463", "#-10463", "#f0463\xff"}) {
@@ -151,8 +141,7 @@ TEST(TintedGlyphImage, RefusesMalformedColoursAndMissingBases)
     EXPECT_FALSE(tinted_glyph_image(QImage(), "#f0463f", 17));
 }
 
-TEST(TintedGlyphImage, RefusesSizesItCannotDraw)
-{
+TEST(TintedGlyphImage, RefusesSizesItCannotDraw) {
     const QImage base = base_with_alphas({255, 128, 0, 255});
     EXPECT_FALSE(tinted_glyph_image(base, "#f0463f", 0));
     EXPECT_FALSE(tinted_glyph_image(base, "#f0463f", -17));
@@ -161,8 +150,7 @@ TEST(TintedGlyphImage, RefusesSizesItCannotDraw)
     EXPECT_FALSE(tinted_glyph_image(base, "#f0463f", 17, std::nan("")));
 }
 
-TEST(TintedGlyphImage, DrawsAtTheDevicePixelRatio)
-{
+TEST(TintedGlyphImage, DrawsAtTheDevicePixelRatio) {
     const auto base = decode_glyph(GLYPH_FOLDER);
     ASSERT_TRUE(base);
     const auto tinted = tinted_glyph_image(base, "#5b6678", 17, 2.0);
@@ -173,8 +161,7 @@ TEST(TintedGlyphImage, DrawsAtTheDevicePixelRatio)
 }
 
 // The recycle row and the total share one trash picture; each tint must be a picture of its own.
-TEST(TintedGlyphImage, RecycleRowAndTotalAreTintedIndependently)
-{
+TEST(TintedGlyphImage, RecycleRowAndTotalAreTintedIndependently) {
     const auto recycle_base = decode_glyph(GLYPH_RECYCLE);
     const auto trash_base = decode_glyph(GLYPH_TRASH);
     ASSERT_TRUE(recycle_base && trash_base);
@@ -207,8 +194,7 @@ TEST(TintedGlyphImage, RecycleRowAndTotalAreTintedIndependently)
 
 // ---- decoding ----
 
-TEST(DecodeGlyph, RefusesWhatIsNotABase64Png)
-{
+TEST(DecodeGlyph, RefusesWhatIsNotABase64Png) {
     const QByteArray bmp = png_base64(base_with_alphas({255, 0, 0, 255}), "BMP");
     const QByteArray truncated = QByteArray(GLYPH_BOLT.data(), qsizetype(GLYPH_BOLT.size() / 2));
     const QByteArray text = QByteArray("not a picture, only words").toBase64();
@@ -231,8 +217,7 @@ TEST(DecodeGlyph, RefusesWhatIsNotABase64Png)
     }
 }
 
-TEST(DecodeGlyph, KeepsStraightAlphaColoursOfAPng)
-{
+TEST(DecodeGlyph, KeepsStraightAlphaColoursOfAPng) {
     QImage source(2, 1, QImage::Format_RGBA8888);
     source.setPixelColor(0, 0, QColor(200, 100, 50, 128));
     source.setPixelColor(1, 0, QColor(10, 20, 30, 255));
@@ -244,8 +229,7 @@ TEST(DecodeGlyph, KeepsStraightAlphaColoursOfAPng)
     EXPECT_EQ(straight(*image, 1, 0), (Rgba{10, 20, 30, 255}));
 }
 
-TEST(EmbeddedPictures, EveryOneDecodesTo64By64)
-{
+TEST(EmbeddedPictures, EveryOneDecodesTo64By64) {
     for (const Named& picture : PICTURES) {
         SCOPED_TRACE(picture.name);
         const auto image = decode_glyph(*picture.b64);
@@ -260,8 +244,7 @@ TEST(EmbeddedPictures, EveryOneDecodesTo64By64)
 }
 
 // The compiled-in text and the committed PNGs come from one run of the generator: 8-bit RGBA, byte for byte.
-TEST(EmbeddedPictures, MatchTheCommittedPngs)
-{
+TEST(EmbeddedPictures, MatchTheCommittedPngs) {
     for (const Named& picture : PICTURES) {
         SCOPED_TRACE(picture.name);
         const QByteArray png = QByteArray::fromBase64(QByteArray(picture.b64->data(), qsizetype(picture.b64->size())));
@@ -277,8 +260,7 @@ TEST(EmbeddedPictures, MatchTheCommittedPngs)
     }
 }
 
-TEST(EmbeddedPictures, SilhouettesAreWhiteOnTransparent)
-{
+TEST(EmbeddedPictures, SilhouettesAreWhiteOnTransparent) {
     for (const Named& picture : PICTURES) {
         if (!picture.silhouette)
             continue;
@@ -303,8 +285,7 @@ TEST(EmbeddedPictures, SilhouettesAreWhiteOnTransparent)
     }
 }
 
-TEST(EmbeddedPictures, ColourPicturesAreInColour)
-{
+TEST(EmbeddedPictures, ColourPicturesAreInColour) {
     for (const std::string_view* b64 : {&BROOM_B64, &MAGNIFIER_B64}) {
         const auto image = decode_glyph(*b64);
         ASSERT_TRUE(image);
@@ -318,8 +299,7 @@ TEST(EmbeddedPictures, ColourPicturesAreInColour)
     }
 }
 
-TEST(EmbeddedPictures, NineDistinctPicturesWithRecycleSharingTheTrashCan)
-{
+TEST(EmbeddedPictures, NineDistinctPicturesWithRecycleSharingTheTrashCan) {
     std::map<QByteArray, std::string> seen;
     for (const Named& picture : PICTURES) {
         if (picture.b64 == &GLYPH_RECYCLE)
@@ -335,8 +315,7 @@ TEST(EmbeddedPictures, NineDistinctPicturesWithRecycleSharingTheTrashCan)
 }
 
 // Counts the openings a line crosses inside a shape: drops below `open` between stretches above `covered`.
-int openings(const std::vector<int>& alpha, int covered, int open)
-{
+int openings(const std::vector<int>& alpha, int covered, int open) {
     int count = 0;
     bool inside = false, dipped = false;
     for (int a : alpha) {
@@ -353,8 +332,7 @@ int openings(const std::vector<int>& alpha, int covered, int open)
 
 // The cut-outs (slots, hands, gaps) are what tells the silhouettes apart in a row 17 px high; they must
 // survive the smooth downscale rather than blur shut.
-TEST(EmbeddedPictures, CutOutsStayOpenAt17Px)
-{
+TEST(EmbeddedPictures, CutOutsStayOpenAt17Px) {
     const struct {
         const char* name;
         const std::string_view* b64;
@@ -362,9 +340,9 @@ TEST(EmbeddedPictures, CutOutsStayOpenAt17Px)
         int at_64;
         int openings;
     } cases[] = {
-        {"trash slots", &GLYPH_TRASH, true, 41, 3},   {"clock hand", &GLYPH_CLOCK, true, 22, 1},
-        {"window gap", &GLYPH_WINDOW, true, 18, 1},   {"window gap", &GLYPH_WINDOW, false, 46, 1},
-        {"folder flap", &GLYPH_FOLDER, false, 40, 1}, {"picture frame", &GLYPH_IMAGE, false, 44, 1},
+        {"trash slots", &GLYPH_TRASH, true, 41, 3},       {"clock hand", &GLYPH_CLOCK, true, 22, 1},
+        {"window gap", &GLYPH_WINDOW, true, 18, 1},       {"window gap", &GLYPH_WINDOW, false, 46, 1},
+        {"folder flap", &GLYPH_FOLDER, false, 40, 1},     {"picture frame", &GLYPH_IMAGE, false, 44, 1},
         {"arrow and bar", &GLYPH_DOWNLOAD, false, 32, 1},
     };
     for (const auto& c : cases) {
@@ -385,8 +363,7 @@ TEST(EmbeddedPictures, CutOutsStayOpenAt17Px)
 
 // ---- displayable images ----
 
-TEST(MakeGlyphImage, DrawsSizeTimesRatioDevicePixels)
-{
+TEST(MakeGlyphImage, DrawsSizeTimesRatioDevicePixels) {
     const struct {
         int size;
         qreal dpr;
@@ -403,8 +380,7 @@ TEST(MakeGlyphImage, DrawsSizeTimesRatioDevicePixels)
     EXPECT_FALSE(make_glyph_image(MAGNIFIER_B64, 19, 0.0));
 }
 
-TEST(MakeGlyphImage, ShowsThePictureUnchangedAtItsOwnSize)
-{
+TEST(MakeGlyphImage, ShowsThePictureUnchangedAtItsOwnSize) {
     const auto decoded = decode_glyph(MAGNIFIER_B64);
     const auto pixmap = make_glyph_image(MAGNIFIER_B64, 64);
     ASSERT_TRUE(decoded && pixmap);
@@ -416,16 +392,14 @@ TEST(MakeGlyphImage, ShowsThePictureUnchangedAtItsOwnSize)
 
 // ---- the program icon ----
 
-std::uint32_t le(const QByteArray& bytes, qsizetype at, int width)
-{
+std::uint32_t le(const QByteArray& bytes, qsizetype at, int width) {
     std::uint32_t value = 0;
     for (int i = width - 1; i >= 0; --i)
         value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
     return value;
 }
 
-TEST(ProgramIcon, HoldsTheBroomAtEveryRequiredSize)
-{
+TEST(ProgramIcon, HoldsTheBroomAtEveryRequiredSize) {
     QFile file(QStringLiteral(DUSTROVA_ICON_FILE));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << DUSTROVA_ICON_FILE;
     const QByteArray ico = file.readAll();
@@ -482,8 +456,7 @@ TEST(ProgramIcon, HoldsTheBroomAtEveryRequiredSize)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Pixmaps need a GUI application; without a display the offscreen platform serves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

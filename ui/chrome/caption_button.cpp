@@ -12,14 +12,12 @@ namespace chrome {
 
 namespace {
 
-QString glyph_text(CaptionGlyph glyph)
-{
+QString glyph_text(CaptionGlyph glyph) {
     const char32_t code = static_cast<char32_t>(glyph);
     return QString::fromUcs4(&code, 1);
 }
 
-QString accessible_name(CaptionGlyph glyph)
-{
+QString accessible_name(CaptionGlyph glyph) {
     switch (glyph) {
     case CaptionGlyph::gear:
         return QStringLiteral("Pengaturan");
@@ -31,8 +29,7 @@ QString accessible_name(CaptionGlyph glyph)
     return {};
 }
 
-QPainterPath gear_path(QPointF centre, qreal side)
-{
+QPainterPath gear_path(QPointF centre, qreal side) {
     const qreal body = side * 0.34;
     const qreal tip = side * 0.5;
     const qreal tooth = side * 0.2;
@@ -53,16 +50,14 @@ QPainterPath gear_path(QPointF centre, qreal side)
 
 } // namespace
 
-bool font_has_glyph(const QFont& font, char32_t code)
-{
+bool font_has_glyph(const QFont& font, char32_t code) {
     if (QFontInfo(font).family().compare(font.family(), Qt::CaseInsensitive) != 0) {
         return false;
     }
     return QRawFont::fromFont(font).supportsCharacter(code);
 }
 
-void draw_caption_glyph(QPainter& painter, CaptionGlyph glyph, QPointF centre, qreal em, const QColor& colour)
-{
+void draw_caption_glyph(QPainter& painter, CaptionGlyph glyph, QPointF centre, qreal em, const QColor& colour) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // MDL2's chrome glyphs are about 10/16 of the em with hairline strokes; the gear fills more of it.
@@ -95,8 +90,7 @@ void draw_caption_glyph(QPainter& painter, CaptionGlyph glyph, QPointF centre, q
 
 CaptionButton::CaptionButton(CaptionGlyph glyph, const QFont& font, const QColor& glyph_colour, const QColor& hover,
                              QSize size, QWidget* parent)
-    : QAbstractButton(parent), _glyph(glyph), _glyph_colour(glyph_colour), _hover(hover), _size(size)
-{
+    : QAbstractButton(parent), _glyph(glyph), _glyph_colour(glyph_colour), _hover(hover), _size(size) {
     setFont(font);
     setFixedSize(size);
     setCursor(Qt::ArrowCursor);
@@ -107,8 +101,7 @@ CaptionButton::CaptionButton(CaptionGlyph glyph, const QFont& font, const QColor
     _from_font = font_has_glyph(font, static_cast<char32_t>(glyph));
 }
 
-void CaptionButton::paintEvent(QPaintEvent*)
-{
+void CaptionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (underMouse() || isDown()) {

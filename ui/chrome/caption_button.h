@@ -16,8 +16,8 @@ class CaptionButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    CaptionButton(CaptionGlyph glyph, const QFont& font, const QColor& glyph_colour, const QColor& hover,
-                  QSize size, QWidget* parent = nullptr);
+    CaptionButton(CaptionGlyph glyph, const QFont& font, const QColor& glyph_colour, const QColor& hover, QSize size,
+                  QWidget* parent = nullptr);
 
     CaptionGlyph glyph() const { return _glyph; }
     QColor hover_colour() const { return _hover; }

@@ -4,8 +4,7 @@
 
 namespace chrome {
 
-void style_frame(QWidget* frame, const char* object_name, const char* background, const char* border, int radius)
-{
+void style_frame(QWidget* frame, const char* object_name, const char* background, const char* border, int radius) {
     frame->setObjectName(QString::fromLatin1(object_name));
     frame->setAttribute(Qt::WA_StyledBackground);
     QString rule = QStringLiteral("#%1 { background: %2; border-radius: %3px; ")

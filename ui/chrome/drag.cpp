@@ -7,12 +7,9 @@
 namespace chrome {
 
 DragFilter::DragFilter(Handler start, Handler move, QObject* parent)
-    : QObject(parent), _start(std::move(start)), _move(std::move(move))
-{
-}
+    : QObject(parent), _start(std::move(start)), _move(std::move(move)) {}
 
-bool DragFilter::eventFilter(QObject* watched, QEvent* event)
-{
+bool DragFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {

@@ -10,18 +10,18 @@ namespace chrome {
 
 namespace {
 
-QString& folder_for_testing()
-{
+QString& folder_for_testing() {
     static QString folder;
     return folder;
 }
 
 } // namespace
 
-void set_resource_folder_for_testing(const QString& folder) { folder_for_testing() = folder; }
+void set_resource_folder_for_testing(const QString& folder) {
+    folder_for_testing() = folder;
+}
 
-QString resource_path(const QString& rel)
-{
+QString resource_path(const QString& rel) {
     QString folder = folder_for_testing();
     if (folder.isEmpty() && QCoreApplication::instance() != nullptr) {
         folder = QCoreApplication::applicationDirPath();

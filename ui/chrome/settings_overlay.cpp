@@ -19,8 +19,7 @@ namespace {
 constexpr int BOX = 22;
 constexpr int BOX_GAP = 6;
 
-QLabel* make_note(QWidget* parent, const QString& text, int size)
-{
+QLabel* make_note(QWidget* parent, const QString& text, int size) {
     auto* label = new QLabel(text, parent);
     label->setFont(ui::font(ui::FONT_UI, size));
     ui::set_text_colour(label, ui::TEXT_MUTED);
@@ -29,8 +28,7 @@ QLabel* make_note(QWidget* parent, const QString& text, int size)
 }
 
 // Adds `widget` to `column` inside margins of its own, the way every row of the card is spaced.
-void add_spaced(QVBoxLayout* column, QWidget* widget, QMargins margins, Qt::Alignment align = Qt::AlignLeft)
-{
+void add_spaced(QVBoxLayout* column, QWidget* widget, QMargins margins, Qt::Alignment align = Qt::AlignLeft) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(margins);
     row->addWidget(widget, 0, align);
@@ -39,22 +37,19 @@ void add_spaced(QVBoxLayout* column, QWidget* widget, QMargins margins, Qt::Alig
 
 } // namespace
 
-CardCheckBox::CardCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
-{
+CardCheckBox::CardCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
     setFont(ui::font(ui::FONT_UI, 14));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 }
 
-QSize CardCheckBox::sizeHint() const
-{
+QSize CardCheckBox::sizeHint() const {
     const QFontMetrics metrics(font());
     return {BOX + BOX_GAP + metrics.horizontalAdvance(text()) + 2, std::max(BOX, metrics.height())};
 }
 
-void CardCheckBox::paintEvent(QPaintEvent*)
-{
+void CardCheckBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(1, (height() - BOX) / 2 + 1, BOX - 2, BOX - 2);
@@ -85,8 +80,7 @@ void CardCheckBox::paintEvent(QPaintEvent*)
                      text());
 }
 
-SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(parent)
-{
+SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(parent) {
     style_frame(this, "settings_overlay", ui::BG);
     hide();
 
@@ -129,8 +123,7 @@ SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(pare
                                         "bisa dikembalikan."),
                          12),
                {24, 0, 24, 12});
-    add_spaced(column, make_note(_card, QStringLiteral("Dustrova v1.0  ·  Smart Windows Cleaner"), 11),
-               {24, 0, 24, 8});
+    add_spaced(column, make_note(_card, QStringLiteral("Dustrova v1.0  ·  Smart Windows Cleaner"), 11), {24, 0, 24, 8});
 
     _done = new QPushButton(QStringLiteral("Tutup"), _card);
     _done->setObjectName(QStringLiteral("settings_done"));
@@ -138,10 +131,10 @@ SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(pare
     _done->setFont(ui::font(ui::FONT_UI, 14, true));
     _done->setCursor(Qt::PointingHandCursor);
     _done->setFocusPolicy(Qt::TabFocus);
-    _done->setStyleSheet(QStringLiteral("#settings_done { background: %1; color: %2; border: none; border-radius: 8px;"
-                                        " outline: none; } #settings_done:hover { background: %3; }")
-                             .arg(QLatin1StringView(ui::CYAN), QLatin1StringView(ui::CYAN_DARK),
-                                  QLatin1StringView(ui::CYAN_HOVER)));
+    _done->setStyleSheet(
+        QStringLiteral("#settings_done { background: %1; color: %2; border: none; border-radius: 8px;"
+                       " outline: none; } #settings_done:hover { background: %3; }")
+            .arg(QLatin1StringView(ui::CYAN), QLatin1StringView(ui::CYAN_DARK), QLatin1StringView(ui::CYAN_HOVER)));
     add_spaced(column, _done, {24, 6, 24, 20}, Qt::AlignHCenter);
 
     connect(_close, &QAbstractButton::clicked, this, &SettingsOverlay::close_requested);
@@ -149,6 +142,8 @@ SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(pare
     connect(_startup, &QCheckBox::toggled, this, &SettingsOverlay::startup_toggled);
 }
 
-QList<QWidget*> SettingsOverlay::focus_chain() const { return {_close, _startup, _done}; }
+QList<QWidget*> SettingsOverlay::focus_chain() const {
+    return {_close, _startup, _done};
+}
 
 } // namespace chrome

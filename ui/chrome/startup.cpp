@@ -9,8 +9,7 @@ namespace chrome {
 
 namespace {
 
-std::string executable_or_own_path()
-{
+std::string executable_or_own_path() {
     std::string path = platform::executable_path();
     if (path.empty() && QCoreApplication::instance() != nullptr) {
         path = QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString();
@@ -20,19 +19,21 @@ std::string executable_or_own_path()
 
 } // namespace
 
-RunKeyAccess& run_key_access()
-{
+RunKeyAccess& run_key_access() {
     static RunKeyAccess access{platform::is_windows, platform::run_value_exists, platform::write_run_value,
                                platform::delete_run_value, executable_or_own_path};
     return access;
 }
 
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
 
-std::string run_value_data(const std::string& path) { return quoted(path) + " " + RUN_VALUE_ARGUMENT; }
+std::string run_value_data(const std::string& path) {
+    return quoted(path) + " " + RUN_VALUE_ARGUMENT;
+}
 
-bool startup_enabled()
-{
+bool startup_enabled() {
     const RunKeyAccess& run_key = run_key_access();
     if (!run_key.is_windows()) {
         return false;
@@ -40,8 +41,7 @@ bool startup_enabled()
     return run_key.exists(RUN_VALUE_NAME);
 }
 
-void set_startup(bool enable)
-{
+void set_startup(bool enable) {
     const RunKeyAccess& run_key = run_key_access();
     if (!run_key.is_windows()) {
         return;

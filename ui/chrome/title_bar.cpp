@@ -12,8 +12,7 @@ namespace chrome {
 
 namespace {
 
-QLabel* make_label(QWidget* parent, const QString& text, const QFont& f, const char* text_colour)
-{
+QLabel* make_label(QWidget* parent, const QString& text, const QFont& f, const char* text_colour) {
     auto* label = new QLabel(text, parent);
     label->setFont(f);
     ui::set_text_colour(label, text_colour);
@@ -22,8 +21,7 @@ QLabel* make_label(QWidget* parent, const QString& text, const QFont& f, const c
 
 } // namespace
 
-TitleBar build_title_bar(QWidget* parent, const std::optional<QPixmap>& logo)
-{
+TitleBar build_title_bar(QWidget* parent, const std::optional<QPixmap>& logo) {
     TitleBar t;
     t.bar = new QWidget(parent);
     style_frame(t.bar, "title_bar", ui::BG);
@@ -66,10 +64,11 @@ TitleBar build_title_bar(QWidget* parent, const std::optional<QPixmap>& logo)
     return t;
 }
 
-QList<QWidget*> TitleBar::drag_handles() const { return {bar, left_group, logo, brand, subtitle}; }
+QList<QWidget*> TitleBar::drag_handles() const {
+    return {bar, left_group, logo, brand, subtitle};
+}
 
-CaptionButton* make_caption_button(QWidget* parent, CaptionGlyph glyph, bool danger)
-{
+CaptionButton* make_caption_button(QWidget* parent, CaptionGlyph glyph, bool danger) {
     return new CaptionButton(glyph, ui::font(ui::FONT_MDL2, 12), ui::colour(ui::CTRL_ICON),
                              ui::colour(danger ? ui::CLOSE_HOVER : ui::CTRL_HOVER), QSize(44, 30), parent);
 }

@@ -8,8 +8,7 @@
 
 namespace chrome {
 
-Qt::WindowFlags frameless_flags()
-{
+Qt::WindowFlags frameless_flags() {
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
     if (platform::is_windows()) {
         flags |= Qt::WindowMinimizeButtonHint;
@@ -17,16 +16,14 @@ Qt::WindowFlags frameless_flags()
     return flags;
 }
 
-platform::NativeWindow outer_frame_of(QWidget* window)
-{
+platform::NativeWindow outer_frame_of(QWidget* window) {
     if (!platform::is_windows() || window == nullptr) {
         return 0;
     }
     return platform::outer_frame(static_cast<platform::NativeWindow>(window->winId()));
 }
 
-void apply_window_icon(QWidget* window, platform::NativeWindow frame)
-{
+void apply_window_icon(QWidget* window, platform::NativeWindow frame) {
     const QString path = resource_path(QString::fromLatin1(ICON_FILE));
     if (!QFileInfo(path).isFile()) {
         return;

@@ -29,8 +29,7 @@ using Drawing = std::function<void(QPainter&)>;
 
 // Every drawing works in a 64 × 64 box; the painter is scaled to the target size, so the icon sizes
 // are drawn from the vectors rather than resampled from the 64 px picture.
-QImage render(const Drawing& draw, int px)
-{
+QImage render(const Drawing& draw, int px) {
     QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -42,8 +41,7 @@ QImage render(const Drawing& draw, int px)
 }
 
 // A silhouette keeps only its coverage: white everywhere, so nothing but alpha carries the shape.
-QImage render_silhouette(const Drawing& draw)
-{
+QImage render_silhouette(const Drawing& draw) {
     QImage image = render(draw, GLYPH_PX);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -53,29 +51,25 @@ QImage render_silhouette(const Drawing& draw)
     return image;
 }
 
-void fill(QPainter& p, const QPainterPath& path)
-{
+void fill(QPainter& p, const QPainterPath& path) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.fillPath(path, Qt::white);
 }
 
 // Cut-outs are punched through what is already drawn, antialiased like the shapes themselves.
-void cut(QPainter& p, const QPainterPath& path)
-{
+void cut(QPainter& p, const QPainterPath& path) {
     p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     p.fillPath(path, Qt::white);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-QPainterPath rounded(qreal x, qreal y, qreal w, qreal h, qreal r)
-{
+QPainterPath rounded(qreal x, qreal y, qreal w, qreal h, qreal r) {
     QPainterPath path;
     path.addRoundedRect(QRectF(x, y, w, h), r, r);
     return path;
 }
 
-QPainterPath stroke(const QPainterPath& line, qreal width)
-{
+QPainterPath stroke(const QPainterPath& line, qreal width) {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
@@ -83,15 +77,13 @@ QPainterPath stroke(const QPainterPath& line, qreal width)
     return stroker.createStroke(line);
 }
 
-QPainterPath segment(QPointF a, QPointF b, qreal width)
-{
+QPainterPath segment(QPointF a, QPointF b, qreal width) {
     QPainterPath line(a);
     line.lineTo(b);
     return stroke(line, width);
 }
 
-QPainterPath polygon(std::initializer_list<QPointF> points)
-{
+QPainterPath polygon(std::initializer_list<QPointF> points) {
     QPainterPath path;
     path.addPolygon(QPolygonF(QList<QPointF>(points)));
     path.closeSubpath();
@@ -99,8 +91,7 @@ QPainterPath polygon(std::initializer_list<QPointF> points)
 }
 
 // Softens the corners of a polygon by stroking it with round joins and filling the result.
-QPainterPath softened(const QPainterPath& shape, qreal radius)
-{
+QPainterPath softened(const QPainterPath& shape, qreal radius) {
     return shape.united(stroke(shape, 2 * radius)).simplified();
 }
 
@@ -109,35 +100,30 @@ QPainterPath softened(const QPainterPath& shape, qreal radius)
 // At 17 px one pixel is 64 / 17 ≈ 3.76 units; the thinnest openings sit on that grid so they stay open.
 constexpr qreal PX17 = 64.0 / 17.0;
 
-void draw_folder(QPainter& p)
-{
+void draw_folder(QPainter& p) {
     const QPainterPath tab = rounded(4, 9, 24, 16, 4).united(polygon({{20, 9}, {26, 9}, {33, 16}, {20, 16}}));
     fill(p, softened(tab, 0.5).united(rounded(4, 14, 56, 40, 5)));
     cut(p, rounded(0, 5 * PX17, 64, PX17, 0));
     fill(p, rounded(4, 6 * PX17, 56, 54 - 6 * PX17, 5));
 }
 
-void draw_window(QPainter& p)
-{
+void draw_window(QPainter& p) {
     constexpr qreal side = 25, gap = 7, start = (64 - 2 * side - gap) / 2;
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 2; ++col)
             fill(p, rounded(start + col * (side + gap), start + row * (side + gap), side, side, 5));
 }
 
-void draw_bolt(QPainter& p)
-{
+void draw_bolt(QPainter& p) {
     fill(p, softened(polygon({{37, 3}, {11, 37}, {29, 37}, {22, 61}, {53, 24}, {35, 24}, {46, 3}}), 1.5));
 }
 
-void draw_download(QPainter& p)
-{
+void draw_download(QPainter& p) {
     fill(p, rounded(25.5, 2, 13, 24, 3).united(softened(polygon({{11, 21}, {53, 21}, {32, 42}}), 2)));
     fill(p, rounded(7, 51, 50, 9, 4.5));
 }
 
-void draw_image(QPainter& p)
-{
+void draw_image(QPainter& p) {
     // Laid out in 17 px pixels: a frame one pixel thick, a sun two pixels across, two peaks.
     auto at = [](qreal x, qreal y) { return QPointF(x * PX17, y * PX17); };
     QPainterPath frame = rounded(PX17, 2 * PX17, 15 * PX17, 13 * PX17, 5);
@@ -146,13 +132,11 @@ void draw_image(QPainter& p)
     QPainterPath sun;
     sun.addEllipse(at(5, 6), PX17, PX17);
     fill(p, sun);
-    fill(p, softened(polygon({at(2, 14), at(2, 12.5), at(7, 7.5), at(10, 10.5), at(12, 8.5), at(15, 11.5),
-                              at(15, 14)}),
+    fill(p, softened(polygon({at(2, 14), at(2, 12.5), at(7, 7.5), at(10, 10.5), at(12, 8.5), at(15, 11.5), at(15, 14)}),
                      1));
 }
 
-void draw_clock(QPainter& p)
-{
+void draw_clock(QPainter& p) {
     QPainterPath face;
     face.addEllipse(QPointF(32, 32), 29, 29);
     fill(p, face);
@@ -162,8 +146,7 @@ void draw_clock(QPainter& p)
     cut(p, stroke(hands, 6.5));
 }
 
-void draw_trash(QPainter& p)
-{
+void draw_trash(QPainter& p) {
     fill(p, rounded(23, 3, 18, 10, 3.5));
     cut(p, rounded(28, 7.5, 8, 5, 1));
     fill(p, rounded(6, 3 * PX17, 52, 2 * PX17, 3));
@@ -175,8 +158,7 @@ void draw_trash(QPainter& p)
 // ---- full colour ----
 
 // Maps a drawing made around the origin so its outline fills the 64 box with a small margin.
-void fit(QPainter& p, const QPainterPath& outline, qreal rotation, qreal margin)
-{
+void fit(QPainter& p, const QPainterPath& outline, qreal rotation, qreal margin) {
     QTransform turn;
     turn.rotate(rotation);
     const QRectF box = turn.map(outline).boundingRect();
@@ -187,8 +169,7 @@ void fit(QPainter& p, const QPainterPath& outline, qreal rotation, qreal margin)
     p.rotate(rotation);
 }
 
-void draw_broom(QPainter& p)
-{
+void draw_broom(QPainter& p) {
     // The broom stands on its axis here and is turned so the handle points up and to the right.
     const QPainterPath handle = rounded(-4.5, -44, 9, 44, 4.5);
     const QPainterPath band = rounded(-11, -5, 22, 10, 3);
@@ -234,8 +215,7 @@ void draw_broom(QPainter& p)
     p.drawPath(band);
 }
 
-void draw_magnifier(QPainter& p)
-{
+void draw_magnifier(QPainter& p) {
     const QPointF centre(25, 25);
     constexpr qreal ring_outer = 21, ring_width = 6.5;
 
@@ -268,8 +248,7 @@ struct Glyph {
     bool silhouette;
 };
 
-QByteArray png_bytes(const QImage& image)
-{
+QByteArray png_bytes(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -277,8 +256,7 @@ QByteArray png_bytes(const QImage& image)
     return bytes;
 }
 
-bool write_file(const QString& path, const QByteArray& bytes)
-{
+bool write_file(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -288,8 +266,7 @@ bool write_file(const QString& path, const QByteArray& bytes)
 }
 
 // The base64 text as string literals of 100 characters, glued together by the compiler.
-std::string literal(const QByteArray& png)
-{
+std::string literal(const QByteArray& png) {
     const QByteArray text = png.toBase64();
     std::string out;
     for (qsizetype at = 0; at < text.size(); at += 100)
@@ -297,8 +274,7 @@ std::string literal(const QByteArray& png)
     return out;
 }
 
-std::string glyph_source(const std::vector<std::pair<const Glyph*, QByteArray>>& pngs)
-{
+std::string glyph_source(const std::vector<std::pair<const Glyph*, QByteArray>>& pngs) {
     std::string out = "#include \"glyphs.h\"\n\n"
                       "// Written by draw_glyphs (ui/glyphs/redraw.sh); edit the drawings there, not this file.\n\n"
                       "namespace {\n\n";
@@ -306,9 +282,9 @@ std::string glyph_source(const std::vector<std::pair<const Glyph*, QByteArray>>&
         out += std::string("constexpr std::string_view ") + glyph->symbol + "_PNG =" + literal(png) + ";\n\n";
     out += "} // namespace\n\n";
     const char* names[][2] = {
-        {"BROOM_B64", "BROOM"},       {"MAGNIFIER_B64", "MAGNIFIER"}, {"GLYPH_FOLDER", "FOLDER"},
-        {"GLYPH_WINDOW", "WINDOW"},   {"GLYPH_BOLT", "BOLT"},         {"GLYPH_DOWNLOAD", "DOWNLOAD"},
-        {"GLYPH_IMAGE", "IMAGE"},     {"GLYPH_CLOCK", "CLOCK"},       {"GLYPH_TRASH", "TRASH"},
+        {"BROOM_B64", "BROOM"},     {"MAGNIFIER_B64", "MAGNIFIER"}, {"GLYPH_FOLDER", "FOLDER"},
+        {"GLYPH_WINDOW", "WINDOW"}, {"GLYPH_BOLT", "BOLT"},         {"GLYPH_DOWNLOAD", "DOWNLOAD"},
+        {"GLYPH_IMAGE", "IMAGE"},   {"GLYPH_CLOCK", "CLOCK"},       {"GLYPH_TRASH", "TRASH"},
         {"GLYPH_RECYCLE", "TRASH"},
     };
     for (const auto& [name, symbol] : names)
@@ -326,20 +302,17 @@ std::string glyph_source(const std::vector<std::pair<const Glyph*, QByteArray>>&
     return out;
 }
 
-void put16(QByteArray& out, quint16 v)
-{
+void put16(QByteArray& out, quint16 v) {
     out.append(char(v & 0xff)).append(char(v >> 8));
 }
 
-void put32(QByteArray& out, quint32 v)
-{
+void put32(QByteArray& out, quint32 v) {
     put16(out, quint16(v & 0xffff));
     put16(out, quint16(v >> 16));
 }
 
 // A 32-bit DIB as icons store it: bottom-up BGRA with a doubled height, then the 1-bit AND mask.
-QByteArray icon_bitmap(const QImage& image)
-{
+QByteArray icon_bitmap(const QImage& image) {
     const int w = image.width(), h = image.height();
     const int mask_stride = ((w + 31) / 32) * 4;
     QByteArray out;
@@ -355,7 +328,9 @@ QByteArray icon_bitmap(const QImage& image)
     for (int y = h - 1; y >= 0; --y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < w; ++x)
-            out.append(char(qBlue(line[x]))).append(char(qGreen(line[x]))).append(char(qRed(line[x])))
+            out.append(char(qBlue(line[x])))
+                .append(char(qGreen(line[x])))
+                .append(char(qRed(line[x])))
                 .append(char(qAlpha(line[x])));
     }
     for (int y = h - 1; y >= 0; --y) {
@@ -370,8 +345,7 @@ QByteArray icon_bitmap(const QImage& image)
 }
 
 // The 256 px image goes in as PNG, the smaller ones as bitmaps, the layout Windows' own icons use.
-QByteArray icon_file(const Drawing& draw)
-{
+QByteArray icon_file(const Drawing& draw) {
     std::vector<std::pair<int, QByteArray>> images;
     for (int px : ICON_SIZES) {
         const QImage image = render(draw, px);
@@ -397,8 +371,7 @@ QByteArray icon_file(const Drawing& draw)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: draw_glyphs <repository root>\n");
         return 2;
@@ -411,10 +384,10 @@ int main(int argc, char** argv)
     }
 
     const Glyph glyphs[] = {
-        {"broom", "BROOM", draw_broom, false},          {"magnifier", "MAGNIFIER", draw_magnifier, false},
-        {"folder", "FOLDER", draw_folder, true},        {"window", "WINDOW", draw_window, true},
-        {"bolt", "BOLT", draw_bolt, true},              {"download", "DOWNLOAD", draw_download, true},
-        {"image", "IMAGE", draw_image, true},           {"clock", "CLOCK", draw_clock, true},
+        {"broom", "BROOM", draw_broom, false},   {"magnifier", "MAGNIFIER", draw_magnifier, false},
+        {"folder", "FOLDER", draw_folder, true}, {"window", "WINDOW", draw_window, true},
+        {"bolt", "BOLT", draw_bolt, true},       {"download", "DOWNLOAD", draw_download, true},
+        {"image", "IMAGE", draw_image, true},    {"clock", "CLOCK", draw_clock, true},
         {"trash", "TRASH", draw_trash, true},
     };
 

@@ -26,30 +26,26 @@ struct Named {
 };
 
 constexpr Named SILHOUETTES[] = {
-    {"folder", &GLYPH_FOLDER},     {"window", &GLYPH_WINDOW}, {"bolt", &GLYPH_BOLT},   {"download", &GLYPH_DOWNLOAD},
-    {"image", &GLYPH_IMAGE},       {"clock", &GLYPH_CLOCK},   {"trash", &GLYPH_TRASH}, {"recycle", &GLYPH_RECYCLE},
+    {"folder", &GLYPH_FOLDER}, {"window", &GLYPH_WINDOW}, {"bolt", &GLYPH_BOLT},   {"download", &GLYPH_DOWNLOAD},
+    {"image", &GLYPH_IMAGE},   {"clock", &GLYPH_CLOCK},   {"trash", &GLYPH_TRASH}, {"recycle", &GLYPH_RECYCLE},
 };
 
-int sheet_width()
-{
+int sheet_width() {
     return LABEL + int(std::size(BACKGROUNDS) * std::size(SIZES) * std::size(TINTS)) * CELL + 40;
 }
 
-int sheet_height()
-{
+int sheet_height() {
     return 20 + int(std::size(SILHOUETTES)) * CELL + 20 + 2 * CELL + 10;
 }
 
-void draw_centred(QPainter& p, const std::optional<QPixmap>& pixmap, int x, int y, int size)
-{
+void draw_centred(QPainter& p, const std::optional<QPixmap>& pixmap, int x, int y, int size) {
     if (pixmap)
         p.drawPixmap(x + (CELL - size) / 2, y + (CELL - size) / 2, *pixmap);
     else
         p.fillRect(x + 4, y + 4, CELL - 8, CELL - 8, Qt::magenta);
 }
 
-void draw_sheet(QPainter& p, qreal dpr)
-{
+void draw_sheet(QPainter& p, qreal dpr) {
     p.fillRect(0, 0, sheet_width(), sheet_height(), QColor("#0b1020"));
     p.setPen(QColor("#6b7689"));
     QFont font = p.font();
@@ -90,8 +86,8 @@ void draw_sheet(QPainter& p, qreal dpr)
         int size;
         const char* background;
     } colour[] = {
-        {"broom", &BROOM_B64, 22, "#0b1020"},  {"broom", &BROOM_B64, 20, "#1ed0f0"},
-        {"broom", &BROOM_B64, 20, "#33dbf9"},  {"magnifier", &MAGNIFIER_B64, 19, "#1ed0f0"},
+        {"broom", &BROOM_B64, 22, "#0b1020"},         {"broom", &BROOM_B64, 20, "#1ed0f0"},
+        {"broom", &BROOM_B64, 20, "#33dbf9"},         {"magnifier", &MAGNIFIER_B64, 19, "#1ed0f0"},
         {"magnifier", &MAGNIFIER_B64, 19, "#33dbf9"}, {"magnifier", &MAGNIFIER_B64, 19, "#0b1020"},
         {"broom", &BROOM_B64, 22, "#121a2e"},
     };
@@ -105,8 +101,7 @@ void draw_sheet(QPainter& p, qreal dpr)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const qreal dpr = argc == 3 ? QByteArray(argv[2]).toDouble() : 1.0;
     if (argc < 2 || argc > 3 || dpr <= 0) {
