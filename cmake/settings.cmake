@@ -8,6 +8,17 @@ else()
     target_compile_options(dustrova_settings INTERFACE -Wall -Wextra -Wpedantic)
 endif()
 
+# CI turns every warning into an error (CI=true in its environment); a developer's build only warns.
+if(DEFINED ENV{CI} AND "$ENV{CI}")
+    set(dustrova_werror_default ON)
+else()
+    set(dustrova_werror_default OFF)
+endif()
+option(DUSTROVA_WERROR "Treat compiler warnings as errors" ${dustrova_werror_default})
+if(DUSTROVA_WERROR)
+    target_compile_options(dustrova_settings INTERFACE $<IF:$<CXX_COMPILER_ID:MSVC>,/WX,-Werror>)
+endif()
+
 if(WIN32)
     target_compile_definitions(dustrova_settings INTERFACE
         WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WINNT=0x0A00)
