@@ -12,7 +12,6 @@
 
 #include "appearance.h"
 #include "byte_count.h"
-#include "categories.h"
 #include "check_box.h"
 #include "focus_ring.h"
 #include "glyphs.h"
@@ -21,6 +20,7 @@
 #include "panel_parts.h"
 #include "place_text.h"
 #include "progress_bar.h"
+#include "rows.h"
 #include "size_text.h"
 #include "style.h"
 #include "utf8_text.h"
@@ -50,8 +50,9 @@ void Dustrova::_build_ui() {
     img_broom = _glyphs.make(BROOM_B64, 22, dpr);
     img_broom_btn = _glyphs.make(BROOM_B64, 20, dpr);
     img_magnifier = _glyphs.make(MAGNIFIER_B64, 19, dpr);
-    for (const auto& [key, glyph] : CAT_GLYPH)
-        _cat_base.insert_or_assign(std::string(key), _glyphs.decode(*glyph));
+    for (const junk::Row& row : junk::rows())
+        if (const std::string_view* glyph = glyph_named(row.glyph))
+            _cat_base.insert_or_assign(std::string(row.key), _glyphs.decode(*glyph));
     _trash_base = _glyphs.decode(GLYPH_TRASH);
 
     setStyleSheet(ui::style_sheet());
@@ -67,8 +68,8 @@ void Dustrova::_build_ui() {
 void Dustrova::_set_tab_order() {
     // Reading order: the caption buttons at the top right, the rows, the two actions, then the log.
     std::vector<QWidget*> order{settings_btn, min_btn, close_btn};
-    for (const auto& item : junk::ITEMS)
-        order.push_back(_check_vars.at(std::string(item.key)));
+    for (const junk::Row& row : junk::rows())
+        order.push_back(_check_vars.at(std::string(row.key)));
     order.insert(order.end(), {scan_btn, clean_btn, log});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -92,7 +93,7 @@ QWidget* Dustrova::_build_content() {
 
     QFont dot_font = QApplication::font();
     dot_font.setPixelSize(12);
-    for (const auto& item : junk::ITEMS) {
+    for (const junk::Row& item : junk::rows()) {
         const std::string key(item.key);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 3, 0, 3);
@@ -128,7 +129,7 @@ QWidget* Dustrova::_build_content() {
         row->addSpacing(11);
 
         auto* name = make_label(text_of(item.label), FONT_UI, 15, TEXT);
-        name->setToolTip(place_tooltip(junk::place_of(item.key)));
+        name->setToolTip(place_tooltip(junk::outcome_at_start(item)));
         name_labels.insert_or_assign(key, name);
         row->addWidget(name, 1);
 

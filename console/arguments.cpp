@@ -4,27 +4,11 @@
 #include <array>
 #include <charconv>
 
-#include "categories.h"
+#include "rows.h"
 
 namespace console {
 
 namespace {
-
-struct RowName {
-    std::string_view id;
-    std::string_view key;
-};
-
-// Ids that stay the same whatever the window calls its rows.
-constexpr std::array<RowName, 7> ROW_NAMES = {{
-    {"user-temp", "user_temp"},
-    {"windows-temp", "win_temp"},
-    {"prefetch", "prefetch"},
-    {"update-cache", "wu_cache"},
-    {"thumbnails", "thumb"},
-    {"recycle-bin", "recycle"},
-    {"recent", "recent"},
-}};
 
 constexpr std::int64_t MAX_AGE_DAYS = 100 * 366;
 
@@ -62,26 +46,22 @@ std::string parse_rows(std::string_view list, std::vector<std::string_view>& key
         start = comma + 1;
     }
     keys.clear();
-    for (const junk::Category& item : junk::ITEMS)
-        if (std::find(asked.begin(), asked.end(), item.key) != asked.end())
-            keys.push_back(item.key);
+    for (const junk::Row& row : junk::rows())
+        if (std::find(asked.begin(), asked.end(), row.key) != asked.end())
+            keys.push_back(row.key);
     return {};
 }
 
 } // namespace
 
 std::string_view id_of_key(std::string_view key) {
-    for (const RowName& row : ROW_NAMES)
-        if (row.key == key)
-            return row.id;
-    return {};
+    const junk::Row* row = junk::row_of(key);
+    return row ? row->id : std::string_view();
 }
 
 std::optional<std::string_view> key_of_id(std::string_view id) {
-    for (const RowName& row : ROW_NAMES)
-        if (row.id == id)
-            return row.key;
-    return std::nullopt;
+    const junk::Row* row = junk::row_of_id(id);
+    return row ? std::optional<std::string_view>(row->key) : std::nullopt;
 }
 
 std::optional<std::int64_t> parse_age(std::string_view text) {
@@ -172,15 +152,49 @@ Parsed parse_arguments(const std::vector<std::string>& args) {
     if (o.command == Command::none)
         return fail("Tidak ada perintah: pilih --scan, --clean atau --schedule");
     if (!o.rows_given)
-        for (const junk::Category& item : junk::ITEMS)
-            if (item.checked_at_start)
-                o.keys.push_back(item.key);
-    if (o.older_than != 0 && std::find(o.keys.begin(), o.keys.end(), "recycle") != o.keys.end())
-        return fail("--older-than tidak berlaku untuk recycle-bin: Recycle Bin dikosongkan seluruhnya");
+        for (const junk::Row& row : junk::rows())
+            if (row.checked_at_start)
+                o.keys.push_back(row.key);
+    if (o.older_than != 0)
+        for (std::string_view key : o.keys)
+            if (const junk::Row* row = junk::row_of(key); row && row->walk == junk::RowWalk::recycle_bins)
+                return fail("--older-than tidak berlaku untuk " + std::string(row->id) + ": " +
+                            std::string(row->label) + " dikosongkan seluruhnya");
     if (o.command == Command::schedule && o.json)
         return fail("--schedule hanya menerima --rows, --older-than dan --all-profiles");
     return parsed;
 }
+
+namespace {
+
+// The rows' ids, comma-separated and wrapped to the usage's column.
+std::string row_ids_text() {
+    std::string text, line = "                      ";
+    const std::span<const junk::Row> table = junk::rows();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string word = std::string(table[i].id) + (i + 1 < table.size() ? ", " : " ");
+        if (line.size() + word.size() > 96) {
+            text += line + "\n";
+            line = "                      ";
+        }
+        line += word;
+    }
+    return text + line + "(bawaan: yang dicentang saat mulai)\n";
+}
+
+// The labels of the rows every profile has a folder of: "Temp, Thumbnail Cache dan Recent".
+std::string profile_rows_text() {
+    std::vector<std::string_view> labels;
+    for (const junk::Row& row : junk::rows())
+        if (row.per_profile)
+            labels.push_back(row.label);
+    std::string text;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == labels.size() ? " dan " : ", ") + std::string(labels[i]);
+    return text;
+}
+
+} // namespace
 
 std::string usage() {
     return "Penggunaan:\n"
@@ -190,10 +204,12 @@ std::string usage() {
            "\n"
            "  --scan              mengukur baris yang dipilih\n"
            "  --clean             mengosongkan baris yang dipilih\n"
-           "  --rows DAFTAR       baris, dipisah koma: user-temp, windows-temp, prefetch, update-cache,\n"
-           "                      thumbnails, recycle-bin, recent (bawaan: yang dicentang saat mulai)\n"
+           "  --rows DAFTAR       baris, dipisah koma:\n" +
+           row_ids_text() +
            "  --older-than UMUR   hanya berkas yang lebih tua dari UMUR, misalnya 12h atau 7d\n"
-           "  --all-profiles      Temp, Thumbnail Cache dan Recent setiap profil lokal (perlu hak administrator)\n"
+           "  --all-profiles      " +
+           profile_rows_text() +
+           " setiap profil lokal (perlu hak administrator)\n"
            "  --json              satu dokumen JSON pada keluaran standar\n"
            "  --schedule JADWAL   mendaftarkan (daily, weekly) atau menghapus (off) tugas \"Dustrova\"\n"
            "                      di Task Scheduler; hanya salinan yang terpasang di Program Files\n"

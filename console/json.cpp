@@ -87,13 +87,13 @@ std::string json_of(const Report& report) {
     out += ",\n  \"rows\": [";
     int problems = 0;
     for (std::size_t i = 0; i < report.rows.size(); ++i) {
-        const RowResult& row = report.rows[i];
+        const junk::RowOutcome& row = report.rows[i];
         out += i == 0 ? "\n    {" : ",\n    {";
         put_key(out, "id");
         put_string(out, id_of_key(row.key));
         out += ", ";
         put_key(out, "label");
-        put_string(out, category_label(row.key));
+        put_string(out, row_label(row.key));
         if (report.all_profiles) {
             out += ", ";
             put_key(out, "profile");
@@ -104,7 +104,19 @@ std::string json_of(const Report& report) {
         }
         out += ", ";
         put_key(out, "state");
-        put_string(out, state_name(row.state));
+        put_string(out, junk::state_name(row.state));
+        out += ", ";
+        put_key(out, "rule");
+        if (row.rule.empty())
+            out += "null";
+        else
+            put_string(out, row.rule);
+        out += ", ";
+        put_key(out, "at");
+        if (row.rule_folder.empty())
+            out += "null";
+        else
+            put_string(out, row.rule_folder);
         out += ", ";
         put_key(out, "folders");
         out += '[';
@@ -117,8 +129,7 @@ std::string json_of(const Report& report) {
         put_key(out, amount);
         out += std::to_string(row.bytes);
         out += '}';
-        if (row.state == RowState::refused || row.state == RowState::moved || row.state == RowState::no_rights ||
-            row.state == RowState::failed)
+        if (junk::is_problem(row.state))
             ++problems;
     }
     out += report.rows.empty() ? "],\n" : "\n  ],\n";

@@ -25,11 +25,18 @@ enum PlaceMark : unsigned {
     MARK_TREE_OPENING = 8,    // a folder inside a system tree that is not part of it
 };
 
+/// What the one rule decided over a way up: the state, the rule, and the index of the mark it met.
+struct MarksVerdict {
+    PlaceState state = PlaceState::found;
+    std::string_view rule;
+    std::size_t at = 0;
+};
+
 /// The one rule. `marks[0]` is the place itself, each next one the folder above it; `reached_root`
 /// when the last is the root of its file system. Refused: a protected folder at or below the
 /// place, a root, a way up that could not be followed to the root, or a system tree above or at the
 /// place that no opening below it excuses (an opening excuses the nearest tree above it).
-PlaceState judge_marks(const std::vector<unsigned>& marks, bool reached_root);
+MarksVerdict judge_marks(const std::vector<unsigned>& marks, bool reached_root);
 
 /// The protected table as identities: each folder of it that exists, opened once.
 class IdentityTable final {
@@ -39,7 +46,7 @@ public:
     /// Judges an opened location by walking up from it by handle; `above` gets the identities of
     /// the folders above it, nearest first, and `below_root` the folder right below the root the way
     /// reached (closed when that is the place itself, or when the way broke off).
-    PlaceState judge(const OpenPlace& place, std::vector<PlaceId>& above, OpenPlace& below_root) const;
+    Verdict judge(const OpenPlace& place, std::vector<PlaceId>& above, OpenPlace& below_root) const;
 
 private:
     unsigned mark(const PlaceId& id) const;
@@ -47,14 +54,11 @@ private:
     std::vector<PlaceId> _protected, _holds_protected, _trees, _openings;
 };
 
-/// Whose folder a row empties: the user's own (User Temp, the Explorer folder, Recent) or the
-/// system's (the Windows folder's rows).
-enum class RowOwner { user, system };
-
 /// Beyond the table, what vouches for an opened folder on this system (vouch_posix.cpp,
-/// vouch_win.cpp); true when something the user's own programs cannot forge does. `below_root` is the
-/// folder right below the root on its way up, as the table's judgement met it (closed: the place itself).
-bool system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root);
+/// vouch_win.cpp): empty when something the user's own programs cannot forge does, else the rule that
+/// it failed and the folder it failed at. `below_root` is the folder right below the root on its way
+/// up, as the table's judgement met it (closed: the place itself).
+Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root);
 
 /// The one road by which every row's folder is judged: the table's text as a first filter, then
 /// the folder opened and what it is judged: its final path by the text again, its identity and its
@@ -75,8 +79,8 @@ private:
 /// Each folder belongs to one row: a later row holding the same folder as an earlier one is
 /// `shared`, and a row's walk leaves alone the folders of the rows inside it (`skip`, `pin.skip`).
 /// Worked out from the identities of the opened rows.
-void relate_rows_by_identity(std::array<FolderPlace, FOLDER_ROWS>& places);
+void relate_rows_by_identity(std::vector<FolderPlace>& places);
 /// The same from path text alone, in `style`.
-void relate_rows_by_text(std::array<FolderPlace, FOLDER_ROWS>& places, PathStyle style);
+void relate_rows_by_text(std::vector<FolderPlace>& places, PathStyle style);
 
 } // namespace junk

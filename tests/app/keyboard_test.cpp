@@ -8,12 +8,13 @@
 #include <QSignalSpy>
 
 #include "appearance.h"
-#include "categories.h"
 #include "chrome/caption_button.h"
 #include "chrome/settings_overlay.h"
 #include "focus_ring.h"
 #include "log_view.h"
 #include "palette.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "support.h"
 
 using namespace ui;
@@ -58,7 +59,7 @@ protected:
 
 TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgainShiftTabBack) {
     std::vector<QWidget*> order{window->settings_btn, window->min_btn, window->close_btn};
-    for (const auto& item : junk::ITEMS)
+    for (const auto& item : junk::rows())
         order.push_back(probe().check(item.key));
     order.insert(order.end(), {window->scan_btn, window->clean_btn, window->log});
 
@@ -126,7 +127,7 @@ TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
     EXPECT_FALSE(box->isChecked());
 
     // With every box cleared BERSIHKAN only says so, by Space and by Enter alike.
-    for (const auto& item : junk::ITEMS)
+    for (const auto& item : junk::rows())
         probe().check(item.key)->setChecked(false);
     for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return}) {
         window->status_label->clear();

@@ -42,11 +42,16 @@ struct DustrovaProbe {
     }
     // A clean of the given categories, each with the size its row was last scanned at, as BERSIHKAN starts one
     // (after a scan unless told otherwise); the stretches of the bar its rows were given.
-    std::vector<BarSpan> clean_with(const std::vector<std::pair<junk::Category, std::int64_t>>& categories,
-                                    bool after_scan = true) {
+    // Each row runs through `run`, a stand-in for the one road.
+    using RowRunner = junk::RowOutcome (*)(const junk::Row&, const junk::RowRun&);
+    struct FakeRow {
+        const junk::Row* row = nullptr;
+        RowRunner run = nullptr;
+    };
+    std::vector<BarSpan> clean_with(const std::vector<std::pair<FakeRow, std::int64_t>>& rows, bool after_scan = true) {
         std::vector<Dustrova::CleanItem> items;
-        for (const auto& [category, scanned] : categories)
-            items.push_back({category, scanned, {}});
+        for (const auto& [fake, scanned] : rows)
+            items.push_back({fake.row, scanned, {}, fake.run});
         Dustrova::_plan_clean(items, after_scan);
         std::vector<BarSpan> spans;
         for (const auto& item : items)

@@ -9,11 +9,12 @@
 #include <QPushButton>
 
 #include "appearance.h"
-#include "categories.h"
 #include "fixture.h"
 #include "log_view.h"
 #include "palette.h"
 #include "progress_bar.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "size_text.h"
 #include "support.h"
 
@@ -63,7 +64,7 @@ bool is_clock_line(const QString& line, const char* lead) {
 }
 
 QString label_of(std::size_t i) {
-    const auto label = junk::ITEMS[i].label;
+    const auto label = junk::rows()[i].label;
     return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
@@ -111,7 +112,7 @@ TEST_F(Runs, ScanShowsEverySizeInItsTierTheLogAndTheCheckedTotal) {
     }
 
     std::vector<Line> expected{{window->log->line_text(0), LOG_CYAN}};
-    for (std::size_t i = 0; i < junk::ITEMS.size(); ++i) {
+    for (std::size_t i = 0; i < junk::rows().size(); ++i) {
         expected.push_back({QStringLiteral("Scan: %1...").arg(label_of(i)), LOG_GRAY});
         expected.push_back({QStringLiteral("→ %1 ditemukan").arg(size_text(rows[i].size)), LOG_GREEN});
     }
@@ -158,7 +159,7 @@ TEST_F(Runs, CleanEmptiesTheCheckedCategoriesAndReportsTheBytesFreed) {
     for (const auto& [i, bytes] : cleaned) {
         expected.push_back({QStringLiteral("Membersihkan: %1...").arg(label_of(i)), LOG_GRAY});
         expected.push_back({QStringLiteral("→ %1 dibersihkan").arg(size_text(bytes)), LOG_GREEN});
-        const std::string key(junk::ITEMS[i].key);
+        const std::string key(junk::rows()[i].key);
         EXPECT_EQ(window->value_labels.at(key)->text(), "0 B") << key;
         EXPECT_EQ(text_colour(window->value_labels.at(key)), EMPTY) << key;
     }
@@ -253,7 +254,7 @@ TEST_F(Runs, CleanWithNothingCheckedOnlySaysSo) {
     open();
     run_to_end(window->scan_btn);
     ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
-    for (const auto& item : junk::ITEMS) {
+    for (const auto& item : junk::rows()) {
         if (probe().check(item.key)->isChecked())
             probe().check(item.key)->click();
     }

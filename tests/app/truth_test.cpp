@@ -11,11 +11,12 @@
 #include <QPushButton>
 
 #include "appearance.h"
-#include "categories.h"
 #include "fixture.h"
 #include "palette.h"
 #include "place_text.h"
 #include "progress_bar.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "size_text.h"
 #include "support.h"
 
@@ -103,30 +104,77 @@ TEST_F(Truth, TheLastValueAskedOfALabelOrTheBarIsTheOneShown) {
     }
 }
 
-TEST(PlaceTooltip, SaysWhyARowMayFindNothingThenItsFolders) {
+TEST(PlaceTooltip, SaysWhyARowMayFindNothingByWhichRuleThenItsFolders) {
     struct Case {
-        junk::Place place;
+        junk::RowState state;
+        std::string_view rule;
+        std::string rule_folder;
+        std::vector<std::string> folders;
+        std::string_view shared_with;
         const char* expected;
     };
+    using junk::RowState;
+    namespace rule = junk::rule;
     const Case cases[] = {
-        {{{"/tmp/x"}, junk::PlaceState::found, {}}, "/tmp/x"},
-        {{{"C:\\Windows\\Temp", "D:\\Temp"}, junk::PlaceState::found, {}}, "C:\\Windows\\Temp\nD:\\Temp"},
-        {{{}, junk::PlaceState::found, {}}, ""},
-        {{{"/nowhere/temp"}, junk::PlaceState::missing, {}}, "Lokasi tidak ditemukan\n/nowhere/temp"},
-        {{{}, junk::PlaceState::missing, {}}, "Lokasi tidak ditemukan"},
-        {{{"/etc"}, junk::PlaceState::refused, {}}, "Lokasi tidak aman, dilewati\n/etc"},
-        {{{"/tmp/x"}, junk::PlaceState::shared, "User Temp"}, "Sama dengan User Temp\n/tmp/x"},
-        {{{"/tmp/åäö €"}, junk::PlaceState::found, {}}, "/tmp/åäö €"},
+        {RowState::found, {}, {}, {"/tmp/x"}, {}, "/tmp/x"},
+        {RowState::found, {}, {}, {"C:\\Windows\\Temp", "D:\\Temp"}, {}, "C:\\Windows\\Temp\nD:\\Temp"},
+        {RowState::found, {}, {}, {}, {}, ""},
+        {RowState::missing,
+         rule::ABSENT,
+         "/nowhere/temp",
+         {"/nowhere/temp"},
+         {},
+         "Lokasi tidak ditemukan\nSebab: folder tidak ada (/nowhere/temp)\n/nowhere/temp"},
+        {RowState::missing,
+         rule::UNSET,
+         {},
+         {},
+         {},
+         "Lokasi tidak ditemukan\nSebab: tidak ada variabel lingkungan yang menunjuknya"},
+        {RowState::refused,
+         rule::SYSTEM_TREE,
+         "/",
+         {"/var/log"},
+         {},
+         "Lokasi tidak aman, dilewati\nSebab: di dalam folder sistem (/)\n/var/log"},
+        {RowState::refused,
+         rule::PROTECTED,
+         "/etc",
+         {"/etc"},
+         {},
+         "Lokasi tidak aman, dilewati\nSebab: folder yang dilindungi (/etc)\n/etc"},
+        {RowState::shared,
+         rule::SHARED,
+         "/tmp/x",
+         {"/tmp/x"},
+         "User Temp",
+         "Sama dengan User Temp\nSebab: folder yang sama dengan baris lain (/tmp/x)\n/tmp/x"},
+        {RowState::moved,
+         rule::MOVED,
+         "/tmp/x",
+         {"/tmp/x"},
+         {},
+         "Lokasi berubah sejak program dimulai, dilewati\nSebab: berubah sejak program dimulai (/tmp/x)\n/tmp/x"},
+        {RowState::failed, rule::FAILED, "/tmp/x", {"/tmp/x"}, {}, "Gagal\nSebab: gagal dibaca (/tmp/x)\n/tmp/x"},
+        {RowState::found, {}, {}, {"/tmp/åäö €"}, {}, "/tmp/åäö €"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(place_tooltip(c.place), QString::fromUtf8(c.expected)) << c.expected;
+    for (const Case& c : cases) {
+        junk::RowOutcome outcome;
+        outcome.state = c.state;
+        outcome.rule = c.rule;
+        outcome.rule_folder = c.rule_folder;
+        outcome.folders = c.folders;
+        outcome.shared_with = c.shared_with;
+        EXPECT_EQ(place_tooltip(outcome), QString::fromUtf8(c.expected)) << c.expected;
+    }
 }
 
 TEST_F(Truth, EachRowsNameCarriesItsPlaceAsATooltip) {
     open();
-    for (const auto& item : junk::ITEMS) {
+    for (const auto& item : junk::rows()) {
         SCOPED_TRACE(item.key);
-        EXPECT_EQ(window->name_labels.at(std::string(item.key))->toolTip(), place_tooltip(junk::place_of(item.key)));
+        EXPECT_EQ(window->name_labels.at(std::string(item.key))->toolTip(),
+                  place_tooltip(junk::outcome_at_start(item)));
     }
     EXPECT_EQ(window->name_labels.at("user_temp")->toolTip(), QString::fromStdString(fixture::user_temp().string()));
 }
@@ -173,12 +221,17 @@ std::int64_t chatty_clean(const junk::Progress& progress) {
     return freed;
 }
 
-junk::Category fake(const char* key, std::int64_t (*clean)(const junk::Progress&)) {
-    for (const auto& item : junk::ITEMS) {
-        if (item.key == key)
-            return {item.key, item.label, nullptr, clean, true};
-    }
-    return {};
+// The one road's stand-in for a row: the paced clean `CLEAN`, reporting through the run's progress.
+template <std::int64_t (*CLEAN)(const junk::Progress&)>
+junk::RowOutcome faked(const junk::Row& row, const junk::RowRun& run) {
+    junk::RowOutcome outcome;
+    outcome.key = row.key;
+    outcome.bytes = CLEAN(run.progress);
+    return outcome;
+}
+
+template <std::int64_t (*CLEAN)(const junk::Progress&)> DustrovaProbe::FakeRow fake(const char* key) {
+    return {junk::row_of(key), faked<CLEAN>};
 }
 
 } // namespace
@@ -189,9 +242,9 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
     g_bar_seen = 0.0;
     // Three rows after a scan: one that frees what it was scanned at, one that frees twice that (capped at its
     // end), and one scanned at 0 (its small share waits for its end).
-    const std::vector<BarSpan> spans = probe().clean_with({{fake("user_temp", paced_clean), 1000000},
-                                                           {fake("win_temp", slow_clean), 500000},
-                                                           {fake("prefetch", slow_clean), 0}});
+    const std::vector<BarSpan> spans = probe().clean_with({{fake<paced_clean>("user_temp"), 1000000},
+                                                           {fake<slow_clean>("win_temp"), 500000},
+                                                           {fake<slow_clean>("prefetch"), 0}});
     ASSERT_EQ(spans.size(), 3u);
     g_first_end = spans[0].end;
     struct Seen {
@@ -308,7 +361,7 @@ TEST_F(Truth, AChattyCleanReachesTheUiThreadOnlyAFewTimesASecond) {
     open();
     const std::uint64_t before = probe().writes_of(window->progress);
     // Unthrottled, every thousandth of the way would be a post of its own.
-    probe().clean_with({{fake("user_temp", chatty_clean), 300000}});
+    probe().clean_with({{fake<chatty_clean>("user_temp"), 300000}});
     ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
     const std::uint64_t writes = probe().writes_of(window->progress) - before;
     // The reset to 0, the end of the row, and at most one move per 40 ms in between.

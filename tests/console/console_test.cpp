@@ -147,7 +147,7 @@ TEST(ConsoleJson, TextThatIsNotUtf8OrHoldsQuotesStillParses) {
     console::Report report;
     report.command = Command::clean;
     report.started = "2027-01-01T00:00:00Z";
-    console::RowResult row;
+    junk::RowOutcome row;
     row.key = "user_temp";
     row.folders = {"/tmp/a\"b\\c\nd\xff\xc3\xa9\xed\xa0\x80\xf0\x9f\x98\x80\xe2\x86\x92"};
     row.bytes = 12;

@@ -23,15 +23,30 @@
 #include <unistd.h>
 
 #include "byte_count.h"
-#include "categories.h"
 #include "child_process.h"
+#include "locations.h"
 #include "operations.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "temp_tree.h"
 #include "walk/race_hook.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A row measured through the one road, with the scan's book; emptied likewise.
+std::int64_t measure_row(const junk::Row& row, junk::NameBook* book) {
+    junk::RowRun run;
+    run.names = book;
+    return junk::run_row(row, run).bytes;
+}
+
+std::int64_t empty_row(const junk::Row& row) {
+    junk::RowRun run;
+    run.action = junk::RowAction::empty;
+    return junk::run_row(row, run).bytes;
+}
 
 constexpr std::int64_t KIB = 1024;
 constexpr std::int64_t MIB = 1024 * KIB;
@@ -324,15 +339,16 @@ TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
             for (const auto& [name, size] : c.files)
                 write_file(disk / name, size);
             std::string sizes, states, shared, freed;
-            for (const junk::Category& item : junk::ITEMS) {
-                sizes += (sizes.empty() ? "" : ",") + std::to_string(item.size());
+            junk::NameBook book;
+            for (const junk::Row& item : junk::rows()) {
+                sizes += (sizes.empty() ? "" : ",") + std::to_string(measure_row(item, &book));
                 const junk::Place place = junk::place_of(item.key);
                 states.push_back("fmrs"[static_cast<int>(place.state)]);
-                shared += (&item == &junk::ITEMS[0] ? "" : ",") + std::string(place.shared_with);
+                shared += (&item == &junk::rows()[0] ? "" : ",") + std::string(place.shared_with);
             }
             const std::int64_t before = used_bytes(disk);
-            for (const junk::Category& item : junk::ITEMS)
-                freed += (freed.empty() ? "" : ",") + std::to_string(item.clean(junk::Progress{}));
+            for (const junk::Row& item : junk::rows())
+                freed += (freed.empty() ? "" : ",") + std::to_string(empty_row(item));
             const std::int64_t after = used_bytes(disk);
             const bool stayed = !c.must_stay || fs::exists(disk / c.must_stay);
             return "sizes=" + sizes + " states=" + states + " shared=" + shared + " freed=" + freed +
