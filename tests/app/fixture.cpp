@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include <QByteArray>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QtGlobal>
 
 #include "locations.h"
+#include "rows.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -49,8 +51,26 @@ fs::path recent() {
     return g_root / "roaming" / "Microsoft" / "Windows" / "Recent";
 }
 
+namespace {
+
+// Every folder of every row of the table in force, as the fixture's environment names them.
+std::vector<fs::path> row_folders() {
+    std::vector<fs::path> folders;
+    const auto env = [](const char* name) { return qEnvironmentVariable(name).toStdString(); };
+    junk::SystemFolders system;
+    const std::u8string windows = (g_root / "windows").u8string();
+    system.windows.assign(windows.begin(), windows.end());
+    for (const junk::Row& row : junk::rows())
+        for (const junk::RowFolder& folder : row.folder_list())
+            if (const std::string text = junk::folder_text(folder, junk::NATIVE_STYLE, env, system); !text.empty())
+                folders.push_back(fs::path(std::u8string(text.begin(), text.end())));
+    return folders;
+}
+
+} // namespace
+
 void reset() {
-    for (const auto& dir : {user_temp(), windows_temp(), prefetch(), wu_cache(), explorer(), recent()}) {
+    for (const auto& dir : row_folders()) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(dir, ec))
             fs::remove_all(entry.path(), ec);
