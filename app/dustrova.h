@@ -100,6 +100,7 @@ protected:
 private:
     using Sizes = std::map<std::string, std::int64_t, std::less<>>;
     friend struct DustrovaProbe; // tests reach the private steps through it
+    friend class CleanProgress;  // posts the bar's targets and the status during a clean
 
     Q_INVOKABLE void _drain_posts();
 
@@ -149,6 +150,7 @@ private:
         const junk::Row* row = nullptr;
         std::int64_t scanned = 0;
         BarSpan span;
+        bool by_figures = false; // the spans weigh by the scan's figures
         // The one road; a test of the bar puts a paced stand-in in its place.
         junk::RowOutcome (*run)(const junk::Row&, const junk::RowRun&) = junk::run_row;
     };

@@ -14,6 +14,7 @@
 #include <QTime>
 
 #include "byte_count.h"
+#include "clean_progress.h"
 #include "clean_shares.h"
 #include "log_view.h"
 #include "outcome_text.h"
@@ -40,48 +41,6 @@ const char* colour_of(junk::Tone tone) {
     return tone == junk::Tone::warning ? ui::ORANGE : ui::LOG_GREEN;
 }
 
-// Turns a clean's reports of bytes freed so far into targets of the bar within the row's own span,
-// measured against the row's scanned size. Reports come from the walk's threads; posts are throttled
-// so the UI thread only ever sees a few a second.
-class CleanProgress {
-public:
-    using Advance = void (Dustrova::*)(double target);
-
-    CleanProgress(std::shared_ptr<UiRoad> road, Advance advance, BarSpan span, std::int64_t scanned)
-        : _road(std::move(road)), _advance(advance), _span(span), _scanned(scanned), _posted(span.start) {}
-
-    junk::Progress progress() {
-        if (_scanned <= 0)
-            return {};
-        return {&CleanProgress::report, this};
-    }
-
-private:
-    static constexpr auto EVERY = std::chrono::milliseconds(40);
-
-    static void report(void* context, std::int64_t freed_so_far) {
-        auto& self = *static_cast<CleanProgress*>(context);
-        const double freed = static_cast<double>(freed_so_far);
-        const double part = std::clamp(freed / static_cast<double>(self._scanned), 0.0, 1.0);
-        const double target = std::min(self._span.start + part * (self._span.end - self._span.start), self._span.end);
-        const auto now = std::chrono::steady_clock::now();
-        std::lock_guard lock(self._mutex);
-        if (target - self._posted < 0.001 || now - self._last < EVERY)
-            return;
-        self._posted = target;
-        self._last = now;
-        (*self._road)(self._advance, target);
-    }
-
-    std::shared_ptr<UiRoad> _road;
-    Advance _advance;
-    BarSpan _span;
-    std::int64_t _scanned;
-    std::mutex _mutex;
-    std::chrono::steady_clock::time_point _last{};
-    double _posted;
-};
-
 } // namespace
 
 void Dustrova::start_scan() {
@@ -107,7 +66,7 @@ void Dustrova::start_clean() {
         const auto check = _check_vars.find(row.key);
         if (check != _check_vars.end() && check->second->isChecked()) {
             const auto size = _sizes.find(row.key);
-            items.push_back({&row, size != _sizes.end() ? size->second : 0, {}, junk::run_row});
+            items.push_back({&row, size != _sizes.end() ? size->second : 0, {}, false, junk::run_row});
         }
     }
     _plan_clean(items, _scan_done);
@@ -132,8 +91,11 @@ void Dustrova::_plan_clean(std::vector<CleanItem>& items, bool after_scan) {
     for (const CleanItem& item : items)
         scanned.push_back(item.scanned);
     const std::vector<BarSpan> spans = clean_spans(scanned, after_scan);
-    for (std::size_t i = 0; i < items.size(); ++i)
+    const bool by_figures = spans_by_figures(scanned, after_scan);
+    for (std::size_t i = 0; i < items.size(); ++i) {
         items[i].span = spans[i];
+        items[i].by_figures = by_figures;
+    }
 }
 
 void Dustrova::_scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause) {
@@ -191,11 +153,11 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem
         const CleanItem& entry = items[static_cast<std::size_t>(i)];
         const junk::Row& row = *entry.row;
         const QString label = label_of(row);
-        post(&Dustrova::_set_status, QStringLiteral("Membersihkan %1/%2: %3…").arg(i + 1).arg(n).arg(label),
-             static_cast<const char*>(ui::CYAN));
+        const QString status = QStringLiteral("Membersihkan %1/%2: %3…").arg(i + 1).arg(n).arg(label);
+        post(&Dustrova::_set_status, status, static_cast<const char*>(ui::CYAN));
         post(&Dustrova::_log_line, QStringLiteral("Membersihkan: %1...").arg(label), ui::LOG_GRAY);
-        // Without a scanned size there is nothing to measure the way by: the bar then waits for the end.
-        CleanProgress within(road, &Dustrova::_advance_progress, entry.span, entry.scanned);
+        CleanProgress within(road, &Dustrova::_advance_progress, &Dustrova::_set_status,
+                             {entry.span, entry.by_figures, entry.scanned, status});
         junk::RowRun run;
         run.action = junk::RowAction::empty;
         run.progress = within.progress();

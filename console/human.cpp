@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <algorithm>
+
 #include "outcome_text.h"
 #include "size_text.h"
 
@@ -18,7 +20,11 @@ std::string human_of(const Report& report) {
             out += line.text + "\n";
     }
     const std::string total = junk::human_size(static_cast<double>(report.total));
-    if (clean)
+    const auto problems = std::count_if(report.rows.begin(), report.rows.end(),
+                                        [](const junk::RowOutcome& row) { return junk::is_problem(row.state); });
+    if (problems > 0)
+        out += "✗ Selesai dengan masalah: " + std::to_string(problems) + " kategori dilewati.\n";
+    else if (clean)
         out += "✓ Pembersihan selesai. " + total + " dibebaskan.\n";
     else
         out += "✓ Scan selesai. Total: " + total + "\n";

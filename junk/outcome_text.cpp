@@ -35,6 +35,23 @@ std::string amount_line(const RowOutcome& outcome, RowAction action) {
            (action == RowAction::empty ? " dibersihkan" : " ditemukan");
 }
 
+// Which folder a row left alone, and for a refused one by which rule: ": /var/log (di dalam folder
+// sistem: /)". Nothing for the other states, whose folder the line does not need.
+std::string where(const RowOutcome& outcome) {
+    const bool left =
+        outcome.state == RowState::refused || outcome.state == RowState::moved || outcome.state == RowState::no_rights;
+    if (!left || outcome.state_folder.empty())
+        return {};
+    std::string text = ": " + outcome.state_folder;
+    if (outcome.state == RowState::refused && !outcome.rule.empty()) {
+        text += " (" + std::string(rule_text(outcome.rule));
+        if (!outcome.rule_folder.empty() && outcome.rule_folder != outcome.state_folder)
+            text += ": " + outcome.rule_folder;
+        text += ")";
+    }
+    return text;
+}
+
 } // namespace
 
 std::string state_text(const RowOutcome& outcome) {
@@ -64,7 +81,7 @@ std::vector<OutcomeLine> outcome_lines(const RowOutcome& outcome, RowAction acti
         (face == Face::window && told_as_nothing))
         lines.push_back({amount_line(outcome, action), Tone::result});
     if (outcome.state != RowState::found && !(face == Face::window && told_as_nothing))
-        lines.push_back({"→ " + state_text(outcome), Tone::warning});
+        lines.push_back({"→ " + state_text(outcome) + where(outcome), Tone::warning});
     return lines;
 }
 

@@ -112,6 +112,7 @@ void fold(RowOutcome& row, const FolderOutcome& folder, bool first, std::span<co
     row.state = folder.state;
     row.rule = folder.rule;
     row.rule_folder = folder.rule_folder;
+    row.state_folder = folder.shown;
     row.shared_with = {};
     const auto shared = static_cast<std::size_t>(folder.shared_with);
     if (folder.shared_with >= 0 && shared < locations.row_folders.size())

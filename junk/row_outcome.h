@@ -33,6 +33,7 @@ struct RowOutcome {
     RowState state = RowState::found;
     std::string_view rule;
     std::string rule_folder;
+    std::string state_folder; // the row's folder whose state the row took (of several, the weightiest)
     std::vector<std::string> folders;
     std::string_view shared_with; // the label of the row that measures it, when shared
     std::int64_t bytes = 0;

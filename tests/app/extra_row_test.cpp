@@ -78,7 +78,9 @@ TEST_F(ExtraRow, TheWindowShowsItInTableOrderAndMeasuresIt) {
     // The refused row says so, in the console's words, and its tooltip names the rule and the folder.
     const int refused = static_cast<int>(lines.indexOf("Scan: System Files..."));
     ASSERT_GE(refused, 0);
-    EXPECT_EQ(lines.value(refused + 1), "→ Lokasi tidak aman, dilewati");
+    EXPECT_TRUE(lines.value(refused + 1).startsWith("→ Lokasi tidak aman, dilewati: "))
+        << lines.value(refused + 1).toStdString();
+    EXPECT_TRUE(lines.value(refused + 1).contains("System32"));
     const QString tooltip = window->name_labels.at("system_files")->toolTip();
     EXPECT_TRUE(tooltip.startsWith("Lokasi tidak aman, dilewati\nSebab: ")) << tooltip.toStdString();
     EXPECT_TRUE(tooltip.contains("System32")) << tooltip.toStdString();

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "clean_progress.h"
 #include "dustrova.h"
 #include "tray.h"
 
@@ -51,7 +52,7 @@ struct DustrovaProbe {
     std::vector<BarSpan> clean_with(const std::vector<std::pair<FakeRow, std::int64_t>>& rows, bool after_scan = true) {
         std::vector<Dustrova::CleanItem> items;
         for (const auto& [fake, scanned] : rows)
-            items.push_back({fake.row, scanned, {}, fake.run});
+            items.push_back({fake.row, scanned, {}, false, fake.run});
         Dustrova::_plan_clean(items, after_scan);
         std::vector<BarSpan> spans;
         for (const auto& item : items)
@@ -62,6 +63,11 @@ struct DustrovaProbe {
         return spans;
     }
     double progress_target() const { return w._progress_target; }
+    // A clean's reports for one row, posting to this window as a clean's row does.
+    std::unique_ptr<CleanProgress> clean_progress(CleanProgress::Row row, CleanProgress::Clock clock) {
+        return std::make_unique<CleanProgress>(w._ui, &Dustrova::_advance_progress, &Dustrova::_set_status,
+                                               std::move(row), clock);
+    }
 
     const auto& row_imgs() const { return w._row_imgs; }
     const auto& total_img() const { return w._total_img; }

@@ -299,6 +299,47 @@ struct SecondRow {
 
 } // namespace
 
+namespace {
+
+// The clock a row's reports are throttled by, moved on by the test alone.
+std::atomic<int> g_ticks{0};
+std::chrono::steady_clock::time_point ticked_clock() {
+    return std::chrono::steady_clock::time_point(g_ticks.load() * std::chrono::milliseconds(100));
+}
+
+} // namespace
+
+// Without a scan's figures, every report of a row's walk raises the bar's target within the row's step and
+// tells the bytes in the status; with them, the bar follows the row's figure.
+TEST_F(Truth, EveryReportOfARowsWalkMovesTheBarAndTheStatusWithOrWithoutFigures) {
+    open();
+    constexpr std::int64_t MB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        bool by_figures;
+        std::int64_t scanned;
+    };
+    const Case cases[] = {{"no scan", false, 0}, {"after a scan", true, 400 * MB}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe().set_progress(0.0);
+        const BarSpan span{0.25, 0.5};
+        const QString status = QStringLiteral("Membersihkan 2/4: Windows Temp…");
+        auto reports = probe().clean_progress({span, c.by_figures, c.scanned, status}, ticked_clock);
+        double last = 0.0;
+        for (const std::int64_t freed : {10 * MB, 60 * MB, 200 * MB, 390 * MB}) {
+            g_ticks += 1;
+            reports->progress()(freed);
+            const QString told = status + " " + QString::fromStdString(junk::human_size(double(freed)));
+            ASSERT_TRUE(wait_until([&] { return window->status_label->text() == told; })) << freed;
+            ASSERT_TRUE(wait_until([&] { return probe().progress_target() > last; })) << freed;
+            last = probe().progress_target();
+            EXPECT_GT(last, span.start);
+            EXPECT_LT(last, span.end) << "the row's step ends only when the row does";
+        }
+    }
+}
+
 class CleanWeights : public WindowTest {
 protected:
     SecondRow clean_watching_the_second_row(int rows) {

@@ -129,7 +129,10 @@ check "the refused folder keeps its files" test -e "$WORK/f/temp/new.tmp"
 run "$WORK/out" "$WORK/err" TEMP=/usr -- --scan --rows user-temp
 code=$?
 check "a system folder is refused with exit 1" test "$code" = 1
-check "in the window's words" grep -qx '→ Lokasi tidak aman, dilewati' "$WORK/out"
+check "in the window's words, naming the folder and the rule" \
+    grep -qx '→ Lokasi tidak aman, dilewati: /usr (folder yang dilindungi)' "$WORK/out"
+check "the closing line says the run had a problem" grep -qx '✗ Selesai dengan masalah: 1 kategori dilewati.' "$WORK/out"
+check "and no line says it went well" bash -c "! grep -q '✓' '$WORK/out'"
 
 # ---- a missing row is no error ----
 run "$WORK/out" "$WORK/err" TEMP="$WORK/f/nowhere" -- --scan --json --rows user-temp

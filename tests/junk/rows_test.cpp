@@ -100,6 +100,33 @@ TEST(OutcomeLines, TheWindowAndTheConsoleTellEachStateAlike) {
         for (const junk::OutcomeLine& line : junk::outcome_lines(outcome, junk::RowAction::measure, junk::Face::window))
             EXPECT_EQ(line.tone == junk::Tone::warning, line.text.find(" ditemukan") == std::string::npos);
     }
+    // A row left alone names its folder, and a refused one the rule and the folder the rule met.
+    struct Where {
+        RowState state;
+        std::string_view rule;
+        const char* rule_folder;
+        const char* line;
+    };
+    namespace rule = junk::rule;
+    const Where wheres[] = {
+        {RowState::refused, rule::SYSTEM_TREE, "/",
+         "→ Lokasi tidak aman, dilewati: /var/log (di dalam folder sistem: /)"},
+        {RowState::refused, rule::PROTECTED, "/var/log",
+         "→ Lokasi tidak aman, dilewati: /var/log (folder yang dilindungi)"},
+        {RowState::moved, rule::MOVED, "/var/log", "→ Lokasi berubah sejak program dimulai, dilewati: /var/log"},
+        {RowState::no_rights, rule::NO_RIGHTS, "/var/log", "→ Perlu hak administrator, dilewati: /var/log"},
+        {RowState::shared, rule::SHARED, "/var/log", "→ Sama dengan User Temp"},
+    };
+    for (const Where& w : wheres) {
+        junk::RowOutcome outcome;
+        outcome.state = w.state;
+        outcome.rule = w.rule;
+        outcome.rule_folder = w.rule_folder;
+        outcome.state_folder = "/var/log";
+        outcome.shared_with = "User Temp";
+        for (const junk::Face face : {junk::Face::window, junk::Face::console})
+            EXPECT_EQ(texts(junk::outcome_lines(outcome, junk::RowAction::empty, face)).back(), w.line);
+    }
     junk::RowOutcome cleaned;
     cleaned.bytes = 2048;
     EXPECT_EQ(texts(junk::outcome_lines(cleaned, junk::RowAction::empty, junk::Face::window)),
