@@ -256,40 +256,75 @@ private:
             }
             return;
         }
-        const nt::Handle handle = nt::open_child(_stack[at].handle, entry.name, nt::Open::entry_for_removal);
-        if (!handle)
-            return; // in use without delete sharing, or not ours to delete
+        nt::Refused why = nt::Refused::other;
+        const nt::Handle handle = nt::open_child(_stack[at].handle, entry.name, nt::Open::entry_for_removal, &why);
+        if (!handle) {
+            // In use without delete sharing, or not ours to delete: kept, with what the listing says.
+            // A read-only file refused is kept for its attribute, whatever the refusal's code.
+            if (why != nt::Refused::other && (entry.attributes & nt::ATTRIBUTE_READONLY))
+                why = nt::Refused::read_only;
+            if (old_enough(entry.created, entry.written))
+                keep(why, occupied(entry.end_of_file, entry.allocation));
+            return;
+        }
         nt::Facts facts;
-        bool gone = false, at_once = false;
+        bool gone = false, at_once = false, tried = false;
         if (nt::facts(handle, facts, nt::SIZES | (_before != 0 ? nt::TIMES : 0))) {
             if (is_reparse(facts.attributes)) {
                 // Swapped for a link since the listing: the link itself may go; it frees nothing.
                 if (removable_reparse(facts.reparse_tag, at == 0))
                     nt::remove(handle);
-            } else if (!(facts.attributes & (nt::ATTRIBUTE_DIRECTORY | nt::ATTRIBUTE_READONLY)) &&
+            } else if (!(facts.attributes & nt::ATTRIBUTE_DIRECTORY) &&
                        (!known(entry.index) || facts.index == entry.index) &&
                        old_enough(facts.created, facts.written)) {
                 // A read-only file stays: its attribute is never cleared. Another object under the
                 // listed name (the opened one is not what was listed) is left alone.
-                gone = nt::remove(handle, &at_once);
+                if (facts.attributes & nt::ATTRIBUTE_READONLY) {
+                    why = nt::Refused::read_only;
+                } else {
+                    gone = nt::remove(handle, &at_once, &why);
+                }
+                tried = true;
             }
         }
         nt::close(handle);
         // Without POSIX semantics the file goes when its handle closes, and only if the system can still
         // do it then (Wine removes it by the name it was opened by, which a renamed folder no longer
-        // holds): counted only when the name no longer opens to the same file.
+        // holds): counted only when the name no longer opens to the same file. One still there is
+        // another program's to close: delete pending, in use.
         if (gone && !at_once) {
             const nt::Handle again = nt::open_child(_stack[at].handle, entry.name, nt::Open::identity);
             nt::Facts still;
-            if (again && nt::facts(again, still, 0) && still.index == facts.index)
+            if (again && nt::facts(again, still, 0) && still.index == facts.index) {
                 gone = false;
+                why = nt::Refused::in_use;
+            }
             if (again)
                 nt::close(again);
         }
         // Another name keeps the data on the disk: the last name to go counts it.
+        const std::int64_t bytes = facts.links <= 1 ? occupied(facts.end_of_file, facts.allocation) : 0;
         if (gone && facts.links <= 1) {
             ++_tally.files;
-            count(occupied(facts.end_of_file, facts.allocation));
+            count(bytes);
+        } else if (tried && !gone) {
+            keep(why, bytes);
+        }
+    }
+
+    void keep(nt::Refused why, std::int64_t bytes) {
+        switch (why) {
+        case nt::Refused::in_use:
+            _tally.keep(KeptReason::in_use, bytes);
+            break;
+        case nt::Refused::read_only:
+            _tally.keep(KeptReason::read_only, bytes);
+            break;
+        case nt::Refused::no_right:
+            _tally.keep(KeptReason::no_right, bytes);
+            break;
+        case nt::Refused::other:
+            break; // gone meanwhile, or nothing that tells of the file
         }
     }
 

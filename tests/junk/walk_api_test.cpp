@@ -229,4 +229,114 @@ TEST(WalkApi, ProgressEndsAtTheFreedTotal) {
     EXPECT_EQ(seen.back(), r.bytes);
 }
 
+// Makes `p` read-only the way the system keeps it from going: Windows' read-only attribute (which the
+// walk never clears); on Linux the immutable attribute, which root too must respect. False when the
+// file system or the rights here refuse it.
+bool make_read_only(const fs::path& p, bool on = true) {
+#ifdef _WIN32
+    std::error_code ec;
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    on ? fs::perm_options::remove : fs::perm_options::add, ec);
+    return !ec && ((::GetFileAttributesW(p.c_str()) & FILE_ATTRIBUTE_READONLY) != 0) == on;
+#else
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+#endif
+}
+
+std::string kept_line(const junk::WalkResult& r) {
+    return "freed=" + std::to_string(r.bytes) + "/" + std::to_string(r.files) +
+           " kept=" + std::to_string(r.kept_bytes) + "/" + std::to_string(r.kept_files) +
+           " in_use=" + std::to_string(r.in_use.bytes) + "/" + std::to_string(r.in_use.files) +
+           " read_only=" + std::to_string(r.read_only.bytes) + "/" + std::to_string(r.read_only.files) +
+           " no_right=" + std::to_string(r.no_right.bytes) + "/" + std::to_string(r.no_right.files);
+}
+
+// What a measure counts and the empty cannot remove stays, counted by why; a second empty frees
+// nothing and keeps the same. A young file the age rule leaves is not kept.
+TEST(WalkApi, ReadOnlyAndHeldFilesAreKeptByReason) {
+    Tree tree;
+    tree.old_file("loc/free.bin", 1000);
+    const fs::path read_only = tree.old_file("loc/sub/read_only.bin", 5000);
+    const fs::path held = tree.old_file("loc/held/held.bin", 3000);
+    tree.file("loc/young.bin", 700);
+    if (!make_read_only(read_only))
+        GTEST_SKIP() << "this file system or these rights cannot make a file read-only (Linux: the immutable "
+                        "attribute needs root on a file system that keeps it)";
+#ifdef _WIN32
+    // Open without delete sharing, as a program holds its own temp file.
+    const HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const std::string expected = "freed=1000/1 kept=8000/2 in_use=3000/1 read_only=5000/1 no_right=0/0";
+    const std::int64_t held_stays = 3000;
+#else
+    // Linux removes the name of a file held open (its data goes when the holder closes it): not kept.
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    const std::string expected = "freed=4000/2 kept=5000/1 in_use=0/0 read_only=5000/1 no_right=0/0";
+    const std::int64_t held_stays = 0;
+#endif
+    const junk::WalkOptions options{.pin = pin_of(tree / "loc", true)};
+    const junk::WalkResult measured = junk::measure_folder(tree / "loc", options);
+    EXPECT_EQ(measured.bytes, 9000);
+    EXPECT_EQ(measured.files, 3);
+    const junk::WalkResult first = junk::empty_folder(tree / "loc", options);
+    const junk::WalkResult second = junk::empty_folder(tree / "loc", options);
+#ifdef _WIN32
+    ::CloseHandle(holder);
+#else
+    ::close(holder);
+#endif
+    EXPECT_EQ(kept_line(first), expected);
+    EXPECT_EQ(second.bytes, 0);
+    EXPECT_EQ(second.kept_bytes, first.kept_bytes);
+    EXPECT_EQ(measured.bytes, first.bytes + first.kept_bytes);
+    EXPECT_TRUE(holds(read_only, 5000));
+    EXPECT_EQ(fs::exists(held), held_stays != 0);
+    EXPECT_TRUE(holds(tree / "loc/young.bin", 700));
+    EXPECT_TRUE(make_read_only(read_only, false));
+}
+
+#ifndef _WIN32
+// A folder the user may not write to keeps its files: "no right". Run as another user than the
+// tree's owner (as root: a child that drops to nobody, over a tree nobody owns but that folder).
+TEST(WalkApi, FolderWithoutWriteRightKeepsItsFiles) {
+    Tree tree;
+    tree.file("loc/own.bin", 1000);
+    tree.file("loc/locked/a.bin", 2000);
+    tree.file("loc/locked/b.bin", 4000);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        fs::permissions(tree / "", fs::perms::others_exec, fs::perm_options::add);
+        for (const auto& e : fs::recursive_directory_iterator(tree / "loc"))
+            if (::chown(e.path().c_str(), NOBODY, NOBODY) != 0)
+                GTEST_SKIP() << "cannot give the tree to another user";
+        if (::chown((tree / "loc").c_str(), NOBODY, NOBODY) != 0)
+            GTEST_SKIP() << "cannot give the tree to another user";
+        if (::chown((tree / "loc/locked").c_str(), 0, 0) != 0)
+            GTEST_SKIP() << "cannot keep a folder root's";
+    }
+    fs::permissions(tree / "loc/locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path loc = tree / "loc";
+    const auto got = in_child_text(
+        [&] {
+            const junk::WalkResult measured = junk::measure_folder(loc, {});
+            return "measured=" + std::to_string(measured.bytes) + " " + kept_line(junk::empty_folder(loc, {}));
+        },
+        root);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, "measured=7000 freed=1000/1 kept=6000/2 in_use=0/0 read_only=0/0 no_right=6000/2");
+    EXPECT_TRUE(holds(tree / "loc/locked/a.bin", 2000));
+    EXPECT_FALSE(fs::exists(tree / "loc/own.bin"));
+}
+#endif
+
 } // namespace
