@@ -26,10 +26,12 @@
 #include "child_process.h"
 #include "locations.h"
 #include "operations.h"
+#include "place/place.h"
 #include "row_outcome.h"
 #include "rows.h"
 #include "temp_tree.h"
 #include "walk/race_hook.h"
+#include "walk/walk.h"
 
 namespace fs = std::filesystem;
 
@@ -287,6 +289,52 @@ TEST(Counting, OverlayOnTwoFileSystems) {
             GTEST_SKIP() << "cannot mount an overlay here: " << got;
         EXPECT_EQ(got, expected_line(c));
     }
+}
+
+// A clean on an overlay counts by the disk, yet keeps every rule of the walk: with an age rule of one
+// day (`--older-than 1d`) a young file in an overlay TEMP stays, and the old one's bytes are freed.
+TEST(Counting, OverlayCleanKeepsTheAgeRule) {
+    TempTree tree;
+    const Disks disks{tree.dir("a"), tree.dir("b")};
+    const auto got = in_child_text([&]() -> std::string {
+        if (::geteuid() != 0)
+            return "cannot: an overlay needs root here";
+        if (!enter_private_mounts())
+            return "cannot: no private mount namespace here";
+        try {
+            mount_or_throw("tmpfs", disks.a, "tmpfs", 0, "size=64m");
+            mount_or_throw("tmpfs", disks.b, "tmpfs", 0, "size=64m");
+            for (const char* dir : {"lower", "loc"})
+                fs::create_directories(disks.a / dir);
+            for (const char* dir : {"upper", "work"})
+                fs::create_directories(disks.b / dir);
+            const std::string options = "lowerdir=" + (disks.a / "lower").string() +
+                                        ",upperdir=" + (disks.b / "upper").string() +
+                                        ",workdir=" + (disks.b / "work").string();
+            mount_or_throw("overlay", disks.loc(), "overlay", 0, options.c_str());
+        } catch (const std::exception& e) {
+            return std::string("cannot: ") + e.what();
+        }
+        write_file(disks.loc() / "old", 64 * KIB);
+        write_file(disks.loc() / "sub/young", 16 * KIB);
+        fs::last_write_time(disks.loc() / "old", fs::file_time_type::clock::now() - std::chrono::hours(72));
+        const junk::OpenPlace place = junk::OpenPlace::open_location(disks.loc());
+        if (!place.is_open())
+            return "the overlay did not open";
+        const auto now =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+        const junk::WalkOptions options{.pin = junk::Pin{place.id(), {}, place.mount(), now.count() - 24 * 3600}};
+        const junk::WalkResult scan = junk::measure_folder(disks.loc(), options);
+        const junk::WalkResult clean = junk::empty_folder(disks.loc(), options);
+        return "scan=" + std::to_string(scan.bytes) + " freed=" + std::to_string(clean.bytes) +
+               " files=" + std::to_string(clean.files) +
+               " young=" + (holds(disks.loc() / "sub/young", 16 * KIB) ? "1" : "0") +
+               " old=" + (fs::exists(disks.loc() / "old") ? "1" : "0");
+    });
+    ASSERT_TRUE(got.has_value());
+    if (got->starts_with("cannot:"))
+        GTEST_SKIP() << *got;
+    EXPECT_EQ(*got, "scan=65536 freed=65536 files=1 young=1 old=0");
 }
 
 // The rows as the program runs them: locations from the environment, each folder owned by one
