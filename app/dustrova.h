@@ -161,7 +161,7 @@ private:
     void _advance_progress(double target);
     void _tell_outcome(const junk::RowOutcome& outcome);
     void _finalize_scan(const Sizes& sizes);
-    void _finalize_clean(std::int64_t freed_total);
+    void _finalize_clean(std::int64_t freed_total, std::int64_t kept_total);
     void _finish();
 
     // Animations (animations.cpp)

@@ -38,7 +38,15 @@ QString label_of(const junk::Row& row) {
 }
 
 const char* colour_of(junk::Tone tone) {
-    return tone == junk::Tone::warning ? ui::ORANGE : ui::LOG_GREEN;
+    switch (tone) {
+    case junk::Tone::warning:
+        return ui::ORANGE;
+    case junk::Tone::detail:
+        return ui::LOG_GRAY;
+    case junk::Tone::result:
+        break;
+    }
+    return ui::LOG_GREEN;
 }
 
 } // namespace
@@ -149,6 +157,7 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem
     const auto n = static_cast<int>(items.size());
     post(&Dustrova::_log_line, QStringLiteral("Pembersihan dimulai: ") + now_text(), ui::LOG_CYAN);
     std::int64_t freed_total = 0;
+    std::int64_t kept_total = 0;
     for (int i = 0; i < n; ++i) {
         const CleanItem& entry = items[static_cast<std::size_t>(i)];
         const junk::Row& row = *entry.row;
@@ -163,14 +172,16 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem
         run.progress = within.progress();
         const junk::RowOutcome outcome = entry.run(row, run);
         freed_total = junk::add_saturated(freed_total, outcome.bytes);
-        post(&Dustrova::_update_value, std::string(row.key), std::int64_t{0}, false);
+        kept_total = junk::add_saturated(kept_total, outcome.kept.bytes);
+        // What stayed is what the row still holds, until the next scan says more.
+        post(&Dustrova::_update_value, std::string(row.key), outcome.kept.bytes, false);
         post(&Dustrova::_tell_outcome, outcome);
         for (const junk::OutcomeLine& line : junk::outcome_lines(outcome, run.action, junk::Face::window))
             post(&Dustrova::_log_line, text_of(line.text), colour_of(line.tone));
         post(&Dustrova::_animate_progress, entry.span.end, 220, 14);
         std::this_thread::sleep_for(pause);
     }
-    post(&Dustrova::_finalize_clean, freed_total);
+    post(&Dustrova::_finalize_clean, freed_total, kept_total);
 }
 
 void Dustrova::_advance_progress(double target) {
@@ -179,11 +190,14 @@ void Dustrova::_advance_progress(double target) {
         _animate_progress(target);
 }
 
-void Dustrova::_finalize_clean(std::int64_t freed_total) {
+void Dustrova::_finalize_clean(std::int64_t freed_total, std::int64_t kept_total) {
     _update_total(_checked_total(), false);
-    const QString freed = size_text(freed_total);
-    _log_line(QStringLiteral("✓ Pembersihan selesai. %1 dibebaskan.").arg(freed), ui::LOG_DONE);
-    _set_status(QStringLiteral("✓ %1 berhasil dibebaskan").arg(freed), ui::LOG_DONE);
+    _log_line(QStringLiteral("✓ Pembersihan selesai. %1.").arg(text_of(junk::freed_text(freed_total, kept_total))),
+              ui::LOG_DONE);
+    QString status = QStringLiteral("✓ %1 berhasil dibebaskan").arg(size_text(freed_total));
+    if (kept_total > 0)
+        status += QStringLiteral(", %1 tetap").arg(size_text(kept_total));
+    _set_status(status, ui::LOG_DONE);
     _finish();
 }
 

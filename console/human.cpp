@@ -25,7 +25,7 @@ std::string human_of(const Report& report) {
     if (problems > 0)
         out += "✗ Selesai dengan masalah: " + std::to_string(problems) + " kategori dilewati.\n";
     else if (clean)
-        out += "✓ Pembersihan selesai. " + total + " dibebaskan.\n";
+        out += "✓ Pembersihan selesai. " + junk::freed_text(report.total, report.kept.bytes) + ".\n";
     else
         out += "✓ Scan selesai. Total: " + total + "\n";
     return out;

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <array>
 #include <cstdio>
 
 #include "arguments.h"
@@ -69,6 +70,25 @@ void put_key(std::string& out, std::string_view key) {
     out += ": ";
 }
 
+// The files a row (or the run) measured or freed, and for a clean what stayed, in all and by why, each
+// followed by ", ".
+void put_counts(std::string& out, bool clean, std::int64_t files, const junk::FileCount& kept,
+                const std::array<junk::FileCount, 3>& by_reason) {
+    out += "\"files\": " + std::to_string(files) + ", ";
+    if (!clean)
+        return;
+    out += "\"kept_files\": " + std::to_string(kept.files) + ", \"kept_bytes\": " + std::to_string(kept.bytes) +
+           ", \"kept\": {";
+    constexpr std::array<std::string_view, 3> REASONS = {"in_use", "read_only", "no_right"};
+    for (std::size_t i = 0; i < REASONS.size(); ++i) {
+        out += i == 0 ? "" : ", ";
+        put_key(out, REASONS[i]);
+        out += "{\"files\": " + std::to_string(by_reason[i].files) +
+               ", \"bytes\": " + std::to_string(by_reason[i].bytes) + "}";
+    }
+    out += "}, ";
+}
+
 } // namespace
 
 std::string json_of(const Report& report) {
@@ -126,6 +146,7 @@ std::string json_of(const Report& report) {
             put_string(out, row.folders[f]);
         }
         out += "], ";
+        put_counts(out, clean, row.files, row.kept, {row.in_use, row.read_only, row.no_right});
         put_key(out, amount);
         out += std::to_string(row.bytes);
         out += '}';
@@ -134,8 +155,9 @@ std::string json_of(const Report& report) {
     }
     out += report.rows.empty() ? "],\n" : "\n  ],\n";
     out += "  \"totals\": {\"rows\": " + std::to_string(report.rows.size()) +
-           ", \"problems\": " + std::to_string(problems) + ", \"" + std::string(amount) +
-           "\": " + std::to_string(report.total) + "},\n";
+           ", \"problems\": " + std::to_string(problems) + ", ";
+    put_counts(out, clean, report.files, report.kept, {report.in_use, report.read_only, report.no_right});
+    out += "\"" + std::string(amount) + "\": " + std::to_string(report.total) + "},\n";
     out += "  \"exit_code\": " + std::to_string(exit_code_of(report)) + "\n}\n";
     return out;
 }

@@ -18,7 +18,9 @@ struct Report {
     std::string started_at; // local time of day, HH:MM:SS
     double seconds = 0;
     std::vector<junk::RowOutcome> rows;
-    std::int64_t total = 0;
+    std::int64_t total = 0; // measured, or freed
+    std::int64_t files = 0;
+    junk::FileCount kept, in_use, read_only, no_right; // what a clean left, as its rows add up
 };
 
 /// Measures or empties the asked rows through the engine's one road, with the run's age rule.

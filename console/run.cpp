@@ -41,8 +41,18 @@ Report run_rows(const Options& options) {
         }
         report.rows.push_back(junk::run_row(*row, run));
     }
-    for (const junk::RowOutcome& row : report.rows)
+    const auto add = [](junk::FileCount& to, const junk::FileCount& more) {
+        to.files = junk::add_saturated(to.files, more.files);
+        to.bytes = junk::add_saturated(to.bytes, more.bytes);
+    };
+    for (const junk::RowOutcome& row : report.rows) {
         report.total = junk::add_saturated(report.total, row.bytes);
+        report.files = junk::add_saturated(report.files, row.files);
+        add(report.kept, row.kept);
+        add(report.in_use, row.in_use);
+        add(report.read_only, row.read_only);
+        add(report.no_right, row.no_right);
+    }
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return report;
 }

@@ -80,9 +80,25 @@ std::vector<OutcomeLine> outcome_lines(const RowOutcome& outcome, RowAction acti
     if (outcome.state == RowState::found || outcome.state == RowState::moved ||
         (face == Face::window && told_as_nothing))
         lines.push_back({amount_line(outcome, action), Tone::result});
+    if (action == RowAction::empty) {
+        const std::pair<const FileCount*, const char*> kept[] = {
+            {&outcome.in_use, "sedang dipakai"}, {&outcome.read_only, "hanya-baca"}, {&outcome.no_right, "tanpa izin"}};
+        for (const auto& [count, why] : kept)
+            if (count->files > 0)
+                lines.push_back({"  " + std::to_string(count->files) + " file tetap (" +
+                                     human_size(static_cast<double>(count->bytes)) + "): " + why,
+                                 Tone::detail});
+    }
     if (outcome.state != RowState::found && !(face == Face::window && told_as_nothing))
         lines.push_back({"→ " + state_text(outcome) + where(outcome), Tone::warning});
     return lines;
+}
+
+std::string freed_text(std::int64_t freed, std::int64_t kept) {
+    std::string text = human_size(static_cast<double>(freed)) + " dibebaskan";
+    if (kept > 0)
+        text += ", " + human_size(static_cast<double>(kept)) + " tetap";
+    return text;
 }
 
 std::string_view rule_text(std::string_view rule) {

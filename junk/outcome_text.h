@@ -11,8 +11,8 @@
 
 namespace junk {
 
-/// How a line is shown: a result (green in the window's log) or a warning (orange).
-enum class Tone { result, warning };
+/// How a line is shown: a result (green in the window's log), a warning (orange) or a detail (grey).
+enum class Tone { result, warning, detail };
 
 struct OutcomeLine {
     std::string text;
@@ -25,6 +25,9 @@ enum class Face { window, console };
 
 /// The lines that follow a row's "Scan: {label}..." or "Membersihkan: {label}..." line.
 std::vector<OutcomeLine> outcome_lines(const RowOutcome& outcome, RowAction action, Face face);
+
+/// What a clean left, when it left anything: "{freed} dibebaskan, {kept} tetap"; else "{freed} dibebaskan".
+std::string freed_text(std::int64_t freed, std::int64_t kept);
 
 /// What the state means, without the arrow ("Lokasi tidak aman, dilewati"); "" for found.
 std::string state_text(const RowOutcome& outcome);

@@ -56,8 +56,13 @@ struct FolderOutcome {
     std::string rule_folder;
     std::string shown;
     int shared_with = -1;
-    std::int64_t bytes = 0;
+    WalkResult walk;
 };
+
+void add_count(FileCount& to, const FileCount& more) {
+    to.files = add_saturated(to.files, more.files);
+    to.bytes = add_saturated(to.bytes, more.bytes);
+}
 
 // Measures or empties one judged folder of a row.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
@@ -77,23 +82,23 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
         out.rule_folder = place.resolved;
         return out;
     }
-    Pin pin = place.pin;
-    pin.files_before = run.files_before;
-    bool moved = false;
+    WalkOptions options;
+    options.pin = place.pin;
+    options.pin->files_before = run.files_before;
+    options.names = names;
+    options.progress = run.progress;
+    if (row.walk == RowWalk::matching_entries)
+        options.top_name_rule = row.entry_rule;
     try {
-        const bool measure = run.action == RowAction::measure;
-        if (row.walk == RowWalk::matching_entries)
-            out.bytes = measure ? thumbnail_size(path, pin, names, &moved) : clean_thumbnails(path, pin, &moved);
-        else
-            out.bytes = measure ? dir_size(path, pin, names, &moved) : clean_dir(path, pin, run.progress, &moved);
+        out.walk = run.action == RowAction::measure ? measure_folder(path, options) : empty_folder(path, options);
     } catch (...) {
         out.state = RowState::failed;
         out.rule = rule::FAILED;
         out.rule_folder = place.resolved;
-        out.bytes = 0;
+        out.walk = {};
         return out;
     }
-    if (moved) {
+    if (out.walk.moved) {
         out.state = RowState::moved;
         out.rule = rule::MOVED;
         out.rule_folder = place.resolved;
@@ -106,7 +111,12 @@ void fold(RowOutcome& row, const FolderOutcome& folder, bool first, std::span<co
           const Locations& locations) {
     if (!folder.shown.empty())
         row.folders.push_back(folder.shown);
-    row.bytes = add_saturated(row.bytes, folder.bytes);
+    row.bytes = add_saturated(row.bytes, folder.walk.bytes);
+    row.files = add_saturated(row.files, folder.walk.files);
+    add_count(row.kept, {folder.walk.kept_files, folder.walk.kept_bytes});
+    add_count(row.in_use, folder.walk.in_use);
+    add_count(row.read_only, folder.walk.read_only);
+    add_count(row.no_right, folder.walk.no_right);
     if (!first && weight(folder.state) <= weight(row.state))
         return;
     row.state = folder.state;

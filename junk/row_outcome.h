@@ -11,6 +11,7 @@
 #include "operations.h"
 #include "rows.h"
 #include "verdict.h"
+#include "walk/walk.h"
 
 namespace junk {
 
@@ -36,7 +37,10 @@ struct RowOutcome {
     std::string state_folder; // the row's folder whose state the row took (of several, the weightiest)
     std::vector<std::string> folders;
     std::string_view shared_with; // the label of the row that measures it, when shared
-    std::int64_t bytes = 0;
+    std::int64_t bytes = 0;       // measured, or freed
+    std::int64_t files = 0;       // files measured, or freed
+    // An empty's files that a measure counts and that stayed, in all and by why (walk.h).
+    FileCount kept, in_use, read_only, no_right;
 };
 
 enum class RowAction { measure, empty };

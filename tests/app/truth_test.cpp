@@ -12,6 +12,7 @@
 
 #include "appearance.h"
 #include "fixture.h"
+#include "log_view.h"
 #include "palette.h"
 #include "place_text.h"
 #include "progress_bar.h"
@@ -338,6 +339,41 @@ TEST_F(Truth, EveryReportOfARowsWalkMovesTheBarAndTheStatusWithOrWithoutFigures)
             EXPECT_LT(last, span.end) << "the row's step ends only when the row does";
         }
     }
+}
+
+namespace {
+
+// A row's clean that left files behind: two in use, one read-only.
+junk::RowOutcome clean_that_kept(const junk::Row& row, const junk::RowRun&) {
+    junk::RowOutcome outcome;
+    outcome.key = row.key;
+    outcome.bytes = 300 * 1024 * 1024;
+    outcome.files = 120;
+    outcome.in_use = {2, 6 * 1024 * 1024};
+    outcome.read_only = {1, 2 * 1024 * 1024};
+    outcome.kept = {3, 8 * 1024 * 1024};
+    return outcome;
+}
+
+} // namespace
+
+// After a clean a row shows what stayed, in its tier's colour, and the log, the closing line and the status
+// say how much stayed and why.
+TEST_F(Truth, WhatACleanLeftIsShownOnItsRowAndToldWithItsReasons) {
+    open();
+    probe().clean_with({{{junk::row_of("user_temp"), clean_that_kept}, 300 * 1024 * 1024}});
+    ASSERT_TRUE(wait_until([&] { return !probe().busy(); }, 30000));
+    EXPECT_EQ(window->value_labels.at("user_temp")->text(), "8.0 MB");
+    QStringList lines;
+    for (int i = 0; i < window->log->line_count(); ++i)
+        lines << window->log->line_text(i);
+    const int result = static_cast<int>(lines.indexOf("→ 300.0 MB dibersihkan"));
+    ASSERT_GE(result, 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.value(result + 1), "  2 file tetap (6.0 MB): sedang dipakai");
+    EXPECT_EQ(window->log->line_colour(result + 1), ui::LOG_GRAY);
+    EXPECT_EQ(lines.value(result + 2), "  1 file tetap (2.0 MB): hanya-baca");
+    EXPECT_EQ(lines.last(), "✓ Pembersihan selesai. 300.0 MB dibebaskan, 8.0 MB tetap.");
+    EXPECT_EQ(window->status_label->text(), "✓ 300.0 MB berhasil dibebaskan, 8.0 MB tetap");
 }
 
 class CleanWeights : public WindowTest {
