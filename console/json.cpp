@@ -71,20 +71,38 @@ void put_key(std::string& out, std::string_view key) {
 }
 
 // The files a row (or the run) measured or freed, and for a clean what stayed, in all and by why, each
-// followed by ", ".
+// followed by ", ". Appended piece by piece: GCC 12 warns of the temporaries a chain of + would make.
+void put_number(std::string& out, std::string_view key, std::int64_t value) {
+    put_key(out, key);
+    out += std::to_string(value);
+}
+
+void put_count(std::string& out, const junk::FileCount& count) {
+    out += '{';
+    put_number(out, "files", count.files);
+    out += ", ";
+    put_number(out, "bytes", count.bytes);
+    out += '}';
+}
+
 void put_counts(std::string& out, bool clean, std::int64_t files, const junk::FileCount& kept,
                 const std::array<junk::FileCount, 3>& by_reason) {
-    out += "\"files\": " + std::to_string(files) + ", ";
+    put_number(out, "files", files);
+    out += ", ";
     if (!clean)
         return;
-    out += "\"kept_files\": " + std::to_string(kept.files) + ", \"kept_bytes\": " + std::to_string(kept.bytes) +
-           ", \"kept\": {";
+    put_number(out, "kept_files", kept.files);
+    out += ", ";
+    put_number(out, "kept_bytes", kept.bytes);
+    out += ", ";
+    put_key(out, "kept");
+    out += '{';
     constexpr std::array<std::string_view, 3> REASONS = {"in_use", "read_only", "no_right"};
     for (std::size_t i = 0; i < REASONS.size(); ++i) {
-        out += i == 0 ? "" : ", ";
+        if (i != 0)
+            out += ", ";
         put_key(out, REASONS[i]);
-        out += "{\"files\": " + std::to_string(by_reason[i].files) +
-               ", \"bytes\": " + std::to_string(by_reason[i].bytes) + "}";
+        put_count(out, by_reason[i]);
     }
     out += "}, ";
 }
@@ -154,10 +172,14 @@ std::string json_of(const Report& report) {
             ++problems;
     }
     out += report.rows.empty() ? "],\n" : "\n  ],\n";
-    out += "  \"totals\": {\"rows\": " + std::to_string(report.rows.size()) +
-           ", \"problems\": " + std::to_string(problems) + ", ";
+    out += "  \"totals\": {";
+    put_number(out, "rows", static_cast<std::int64_t>(report.rows.size()));
+    out += ", ";
+    put_number(out, "problems", problems);
+    out += ", ";
     put_counts(out, clean, report.files, report.kept, {report.in_use, report.read_only, report.no_right});
-    out += "\"" + std::string(amount) + "\": " + std::to_string(report.total) + "},\n";
+    put_number(out, amount, report.total);
+    out += "},\n";
     out += "  \"exit_code\": " + std::to_string(exit_code_of(report)) + "\n}\n";
     return out;
 }
