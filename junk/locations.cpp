@@ -1,7 +1,9 @@
 #include "locations.h"
 
 #include <algorithm>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 
 #include "place/place.h"
 #include "place/place_rules.h"
+#include "place/user_dirs.h"
 #include "platform/platform.h"
 #include "rows_detail.h"
 
@@ -196,6 +199,18 @@ SystemFolders system_folders() {
     }
 #ifndef _WIN32
     f.password_home = password_database_home();
+    // The desktop's user folders, at their defaults and where the user's settings put them.
+    std::string user_dirs;
+    for (const std::string& config :
+         {text::joined(PathStyle::posix, f.password_home, {".config"}), process_env("XDG_CONFIG_HOME")}) {
+        if (config.empty() || config.front() != '/')
+            continue;
+        std::ifstream file(path_from_utf8(text::joined(PathStyle::posix, config, {"user-dirs.dirs"})));
+        user_dirs += std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()) + "\n";
+    }
+    for (const std::string& home : {f.password_home, process_env("HOME")})
+        for (const std::string& folder : user_folders(home, user_dirs))
+            f.known_folders.push_back(folder);
 #endif
     return f;
 }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "place_rules.h"
+#include "user_dirs.h"
 
 namespace junk {
 
@@ -41,6 +42,16 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
         if (text::split_path(home, style).absolute)
             add(table.folders, home);
         add(table.folders, system.password_home);
+        // The user's registered folders, as on Windows; the folders of keys and settings hold no junk
+        // anywhere inside them.
+        for (const std::string& known : system.known_folders)
+            add(table.folders, known);
+        for (const std::string& owner_home : {home, system.password_home}) {
+            for (const std::string& folder : private_home_folders(owner_home)) {
+                add(table.folders, folder);
+                add(table.system_trees, folder);
+            }
+        }
         const text::PathParts pw = text::split_path(system.password_home, style);
         if (pw.absolute && !pw.dotdot && !pw.parts.empty()) // a home of "/" opens nothing
             add(table.tree_openings, system.password_home);

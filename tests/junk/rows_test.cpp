@@ -7,6 +7,7 @@
 
 #include "locations.h"
 #include "outcome_text.h"
+#include "place/user_dirs.h"
 #include "row_outcome.h"
 #include "rows.h"
 
@@ -188,6 +189,60 @@ TEST(Verdicts, TheTextFilterNamesItsRuleAndTheFolderItMet) {
         EXPECT_EQ(v.rule, c.rule);
         EXPECT_EQ(v.folder, c.folder);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(UserFolders, DefaultsAndWhereTheUsersSettingsPutThem) {
+    const std::string text = "# written by xdg-user-dirs-update\n"
+                             "XDG_DESKTOP_DIR=\"$HOME/Meja\"\n"
+                             "XDG_DOCUMENTS_DIR=\"/data/dokumen/\"\n"
+                             "XDG_MUSIC_DIR=\"$HOME\"\n"
+                             "XDG_VIDEOS_DIR=relative\n"
+                             "  XDG_PICTURES_DIR=\"$HOME/Foto\"\r\n"
+                             "OTHER=\"/etc\"\n";
+    const std::vector<std::string> folders = junk::user_folders("/home/ana", text);
+    const std::vector<std::string> expected = {"/home/ana/Desktop",   "/home/ana/Documents", "/home/ana/Downloads",
+                                               "/home/ana/Music",     "/home/ana/Pictures",  "/home/ana/Public",
+                                               "/home/ana/Templates", "/home/ana/Videos",    "/home/ana/Meja",
+                                               "/data/dokumen",       "/home/ana/Foto"};
+    EXPECT_EQ(folders, expected);
+    EXPECT_TRUE(junk::user_folders("", text).empty());
+}
+
+// The home's folders of keys, settings and documents are refused as Windows' registered folders are; the
+// cache and a folder of the user's own in the home stay open.
+TEST(UserFolders, AreRefusedAsRowFolders) {
+    const junk::EnvLookup env = [](const char* name) {
+        return std::string(name) == "HOME" ? std::string("/home/ana") : std::string();
+    };
+    junk::SystemFolders system;
+    system.password_home = "/home/ana";
+    system.known_folders = junk::user_folders("/home/ana", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumen\"\n");
+    const junk::ProtectedTable table = junk::protected_table(junk::PathStyle::posix, env, system);
+    struct Case {
+        const char* location;
+        junk::PlaceState state;
+    };
+    using junk::PlaceState;
+    const Case cases[] = {
+        {"/home/ana/.ssh", PlaceState::refused},
+        {"/home/ana/.gnupg", PlaceState::refused},
+        {"/home/ana/.config", PlaceState::refused},
+        {"/home/ana/.config/app/tmp", PlaceState::refused},
+        {"/home/ana/.local/share", PlaceState::refused},
+        {"/home/ana/.pki/nssdb", PlaceState::refused},
+        {"/home/ana/Documents", PlaceState::refused},
+        {"/home/ana/Dokumen", PlaceState::refused},
+        {"/home/ana/Desktop", PlaceState::refused},
+        {"/home/ana/.cache", PlaceState::found},
+        {"/home/ana/.cache/thumbnails", PlaceState::found},
+        {"/home/ana/tmp", PlaceState::found},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(junk::judge_text(c.location, table).state, c.state) << c.location;
 }
 
 } // namespace
