@@ -53,4 +53,20 @@ std::string human_of(const Report& report) {
     return out;
 }
 
+// --quiet: only the rows that make the exit code 1, one line each, with the folder and the reason.
+std::string problems_of(const Report& report) {
+    std::string out;
+    for (const RowResult& row : report.rows) {
+        if (row.state == RowState::found || row.state == RowState::missing || row.state == RowState::shared)
+            continue;
+        std::string label(category_label(row.key));
+        if (!row.profile.empty())
+            label += " (" + row.profile + ")";
+        const std::string line = state_line(row);
+        out += "Dustrova: " + label + (row.folders.empty() ? "" : " di " + row.folders.front()) + ": " +
+               line.substr(line.rfind("→ ", 0) == 0 ? std::string("→ ").size() : 0) + "\n";
+    }
+    return out;
+}
+
 } // namespace console
