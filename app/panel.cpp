@@ -63,6 +63,9 @@ void Dustrova::_build_ui() {
     _build_title_bar();
     _root->addWidget(_build_content());
     _set_tab_order();
+    // The window opens on its main action: Enter scans. Given as the window's activation gives it, so its
+    // ring waits for the keyboard, as Windows shows focus cues only once the keyboard is used.
+    scan_btn->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void Dustrova::_set_tab_order() {

@@ -31,4 +31,24 @@ std::string human_of(const Report& report) {
     return out;
 }
 
+// --quiet: only the rows that make the exit code 1, one line each, with the folder and the reason.
+std::string problems_of(const Report& report) {
+    std::string out;
+    for (const junk::RowOutcome& row : report.rows) {
+        if (!junk::is_problem(row.state))
+            continue;
+        std::string label(row_label(row.key));
+        if (!row.profile.empty())
+            label += " (" + row.profile + ")";
+        const std::string folder = !row.state_folder.empty() ? row.state_folder
+                                   : row.folders.empty()     ? std::string()
+                                                             : row.folders.front();
+        out += "Dustrova: " + label + (folder.empty() ? "" : " di " + folder) + ": " + junk::state_text(row);
+        if (row.state == junk::RowState::refused && !row.rule.empty())
+            out += " (" + std::string(junk::rule_text(row.rule)) + ")";
+        out += "\n";
+    }
+    return out;
+}
+
 } // namespace console

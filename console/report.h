@@ -37,5 +37,8 @@ std::string_view row_label(std::string_view key);
 std::string json_of(const Report& report);
 /// The activity log's lines, in Indonesian.
 std::string human_of(const Report& report);
+/// One line for each row that makes the exit code 1 ("Dustrova: User Temp di …: Lokasi tidak aman,
+/// dilewati"), in Indonesian; empty when there is none.
+std::string problems_of(const Report& report);
 
 } // namespace console

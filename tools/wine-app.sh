@@ -34,7 +34,7 @@ while (($#)); do
     esac
 done
 
-"$ROOT/scripts/install-deps.sh" wine64 xclip unzip >/dev/null
+"$ROOT/scripts/install-deps.sh" wine64 xclip unzip gcc-mingw-w64-x86-64-posix >/dev/null
 # WINE, WINESERVER, wait_until, start_xvfb, make_prefix.
 source "$ROOT/tools/wine-common.sh"
 
@@ -51,6 +51,7 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-e2e.XXXXXX")"
 TRAYER_PID="" APP_PID=""
 cleanup() {
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null
+    [[ -n "${SQUAT_PID:-}" ]] && kill "$SQUAT_PID" 2>/dev/null
     WINEPREFIX="$WORK/prefix" timeout 30 "$WINESERVER" -k >/dev/null 2>&1
     [[ -n "$TRAYER_PID" ]] && kill "$TRAYER_PID" 2>/dev/null
     [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
@@ -411,6 +412,34 @@ if [[ -z "$APP_PID" ]]; then
     app_exit 30
     rc=$?
     check "the copy started with --tray closes with status 0 (status $rc)" test "$rc" = 0
+fi
+
+# ---- The one-copy name taken by another program --------------------------------------------------------------
+# Any program of the user's can make the session's one-copy name first, as a mutex or as an event whose list
+# refuses the user: that is no copy of Dustrova's, and the start opens its window as the only copy.
+SQUAT_PID=""
+if x86_64-w64-mingw32-gcc -O1 -Wall -Wextra -o "$WORK/prefix/drive_c/wine-windows.exe" "$ROOT/tools/wine-windows.c" \
+    2>"$WORK/helper.log"; then
+    for kind in mutex refused; do
+        "$WINE" 'C:\wine-windows.exe' squat 'Local\Dustrova.SmartCleaner.OneCopy' "$kind" >"$WORK/squat.out" 2>&1 &
+        SQUAT_PID=$!
+        if wait_until 60 grep -q squatting "$WORK/squat.out" && start_app "$APP_EXE"; then
+            pass "the one-copy name taken first ($kind): the start shows its window all the same"
+            click "${CLOSE[@]}"
+            app_exit 30
+            rc=$?
+            check "... and closes with status 0 (status $rc)" test "$rc" = 0
+        else
+            fail "the one-copy name taken first ($kind)" "no squatter, or no window within the bound"
+            [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null
+            APP_PID=""
+        fi
+        kill "$SQUAT_PID" 2>/dev/null
+        wait "$SQUAT_PID" 2>/dev/null
+        SQUAT_PID=""
+    done
+else
+    fail "the name squatter" "$(head -3 "$WORK/helper.log")"
 fi
 
 # ---- Installer --------------------------------------------------------------------------------------------

@@ -87,6 +87,9 @@ TEST_F(Keyboard, TheFocusMarkIsACyanRingDrawnOverTheWindowAndOnlyForTheKeyboard)
         QPoint probe; // a point of the ring, in the widget's coordinates
     };
     QCheckBox* box = probe().check("win_temp");
+    // SCAN holds the focus from the start; each case gives its widget the focus afresh.
+    if (focused() != nullptr)
+        focused()->clearFocus();
     const Case cases[] = {
         {"SCAN, around its cyan face", window->scan_btn, {-2, window->scan_btn->height() / 2}},
         {"BERSIHKAN", window->clean_btn, {window->clean_btn->width() + 1, window->clean_btn->height() / 2}},
@@ -145,10 +148,30 @@ TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
     }
 }
 
+// At start SCAN has the focus, without a ring until the keyboard is used; Enter then scans, and the
+// gear, first in the reading order, is only reached by Tab. On Windows the start-up chain has hidden and
+// shown the window again by now, and the focus came back with it.
+TEST_F(Keyboard, TheWindowOpensOnScanAndEnterScans) {
+    ASSERT_EQ(focused(), window->scan_btn);
+    EXPECT_EQ(ring->target(), nullptr) << "no ring before a key";
+    const QColor before = pixel_at(window->scan_btn, {-2, window->scan_btn->height() / 2});
+    EXPECT_NE(before, colour(CYAN));
+    key(Qt::Key_Return); // to the focused widget, as the system sends it
+    EXPECT_EQ(ring->target(), window->scan_btn) << "the key shows where the focus is";
+    EXPECT_EQ(pixel_at(window->scan_btn, {-2, window->scan_btn->height() / 2}), colour(CYAN));
+    EXPECT_TRUE(probe().busy()) << "Enter started a scan";
+    EXPECT_FALSE(probe().settings_open());
+    ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
+    EXPECT_TRUE(window->log->line_text(0).startsWith("Scan dimulai: "));
+    EXPECT_FALSE(probe().settings_open()) << "the gear was never pressed";
+}
+
 TEST_F(Keyboard, TheGearOpensTheCardTabStaysInItAndEscClosesIt) {
-    // The gear has the focus from the window's activation, without a ring: the first key shows it.
+    // The gear by the keyboard, as a Tab reaches it from the window's end: its ring shows.
+    window->log->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
     ASSERT_EQ(focused(), window->settings_btn);
-    EXPECT_EQ(ring->target(), nullptr);
+    EXPECT_EQ(ring->target(), window->settings_btn);
     for (Qt::Key open_key : {Qt::Key_Space, Qt::Key_Return}) {
         SCOPED_TRACE(open_key == Qt::Key_Space ? "Space" : "Enter");
         ASSERT_EQ(focused(), window->settings_btn);

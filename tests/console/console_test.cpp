@@ -37,6 +37,33 @@ TEST(ConsoleArguments, EveryWrongLineIsRefusedAndEveryRightOneParsed) {
         {{"--clean", "--rows", "user-temp", "--older-than", "1d"}, "", {"user_temp"}},
         {{"--schedule", "weekly", "--older-than", "12h"}, "", checked},
         {{"--help"}, "", checked},
+        {{"/?"}, "", checked},
+        {{"-?"}, "", checked},
+        {{"-h"}, "", checked},
+        {{"--version", "--json"}, "", checked},
+        {{"--scan", "--quiet"}, "", checked},
+        {{"--schedule", "weekly", "--day", "Rabu", "--at", "21:30"}, "", checked},
+        {{"--schedule", "weekly", "--day", "friday"}, "", checked},
+        {{"--schedule", "daily", "--at", "00:00", "--quiet"}, "", checked},
+        {{"/?", "-h"}, "dua kali"},
+        {{"/h"}, "Pilihan tidak dikenal: /h"},
+        {{"--scan", "--json", "--json"}, "--json diberikan dua kali"},
+        {{"--scan", "--all-profiles", "--all-profiles"}, "--all-profiles diberikan dua kali"},
+        {{"--scan", "--quiet", "--quiet"}, "--quiet diberikan dua kali"},
+        {{"--scan", "--quiet", "--json"}, "--quiet dan --json"},
+        {{"--schedule", "daily", "--at", "3:00"}, "Jam tidak sah"},
+        {{"--schedule", "daily", "--at", "24:00"}, "Jam tidak sah"},
+        {{"--schedule", "daily", "--at", "12:60"}, "Jam tidak sah"},
+        {{"--schedule", "daily", "--at", "12.30"}, "Jam tidak sah"},
+        {{"--schedule", "daily", "--at"}, "memerlukan nilai"},
+        {{"--schedule", "daily", "--at", "01:00", "--at", "02:00"}, "--at diberikan dua kali"},
+        {{"--schedule", "off", "--at", "01:00"}, "--at hanya untuk"},
+        {{"--clean", "--at", "01:00"}, "--at hanya untuk"},
+        {{"--schedule", "weekly", "--day", "someday"}, "Hari tidak dikenal: someday"},
+        {{"--schedule", "weekly", "--day", "sen"}, "Hari tidak dikenal"},
+        {{"--schedule", "daily", "--day", "senin"}, "--day hanya untuk --schedule weekly"},
+        {{"--scan", "--day", "senin"}, "--day hanya untuk"},
+        {{"--schedule", "weekly", "--day", "senin", "--day", "selasa"}, "--day diberikan dua kali"},
         {{}, "Tidak ada perintah"},
         {{"--json"}, "Tidak ada perintah"},
         {{"--scan", "--clean"}, "Hanya satu perintah"},
@@ -59,7 +86,7 @@ TEST(ConsoleArguments, EveryWrongLineIsRefusedAndEveryRightOneParsed) {
         {{"--clean", "--rows", "recycle-bin", "--older-than", "1d"}, "recycle-bin"},
         {{"--schedule", "monthly"}, "Jadwal tidak dikenal"},
         {{"--schedule"}, "memerlukan nilai"},
-        {{"--schedule", "daily", "--json"}, "--schedule hanya"},
+        {{"--schedule", "daily", "--json"}, "--schedule tidak menerima --json"},
         {{"--scan", "--schedule", "off"}, "Hanya satu perintah"},
     };
     for (const ArgumentCase& c : cases) {
@@ -93,9 +120,47 @@ TEST(ConsoleArguments, TheWindowsOwnArgumentsStayTheWindows) {
         {{"Dustrova", "--tray", "--clean"}, true},
         {{"Dustrova", "--bogus"}, true},
         {{"Dustrova", "--scan", "--elevated-copy"}, true},
+        // Windows' help switches, and Unix's short one, give the help and never open the window.
+        {{"Dustrova", "/?"}, true},
+        {{"Dustrova", "-?"}, true},
+        {{"Dustrova", "-h"}, true},
+        {{"Dustrova", "--tray", "/?"}, true},
+        {{"Dustrova", "/x"}, false},
+        {{"Dustrova", "-x"}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(console::wanted(c.args, {"--tray"}), c.console) << ::testing::PrintToString(c.args);
+}
+
+TEST(ConsoleArguments, TimesAreHoursAndMinutesAndDaysAreNamedInEitherLanguage) {
+    EXPECT_EQ(console::parse_time_of_day("00:00"), 0);
+    EXPECT_EQ(console::parse_time_of_day("03:00"), 180);
+    EXPECT_EQ(console::parse_time_of_day("23:59"), 23 * 60 + 59);
+    for (const char* wrong :
+         {"", "3:00", "03:0", "24:00", "03:60", "0300", "03-00", " 03:00", "03:00 ", "ab:cd", "-1:00"})
+        EXPECT_FALSE(console::parse_time_of_day(wrong)) << wrong;
+    struct Day {
+        const char* name;
+        console::Weekday day;
+        const char* label;
+        const char* element;
+    };
+    using console::Weekday;
+    const Day days[] = {
+        {"minggu", Weekday::sunday, "Minggu", "Sunday"},   {"Senin", Weekday::monday, "Senin", "Monday"},
+        {"SELASA", Weekday::tuesday, "Selasa", "Tuesday"}, {"rabu", Weekday::wednesday, "Rabu", "Wednesday"},
+        {"kamis", Weekday::thursday, "Kamis", "Thursday"}, {"jumat", Weekday::friday, "Jumat", "Friday"},
+        {"sabtu", Weekday::saturday, "Sabtu", "Saturday"}, {"sunday", Weekday::sunday, "Minggu", "Sunday"},
+        {"Monday", Weekday::monday, "Senin", "Monday"},    {"saturday", Weekday::saturday, "Sabtu", "Saturday"},
+    };
+    for (const Day& d : days) {
+        SCOPED_TRACE(d.name);
+        ASSERT_EQ(console::parse_weekday(d.name), d.day);
+        EXPECT_EQ(console::weekday_label(d.day), d.label);
+        EXPECT_EQ(console::weekday_element(d.day), d.element);
+    }
+    for (const char* wrong : {"", "mon", "jum'at", "senin ", "hari"})
+        EXPECT_FALSE(console::parse_weekday(wrong)) << wrong;
 }
 
 TEST(ConsoleArguments, AgesAreWholeHoursOrDays) {
@@ -213,6 +278,37 @@ TEST(ConsoleSchedule, TheTaskRunsTheProgramWithRightsAndCatchesUpMissedStarts) {
                              "<RunLevel>HighestAvailable</RunLevel>", "<StartWhenAvailable>true</StartWhenAvailable>",
                              "<UserId>S-1-5-18</UserId>", "<ScheduleByWeek>", "2027-01-02T03:00:00"})
         EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+}
+
+// The time and, weekly, the day go into the trigger; without them 03:00 and Sunday.
+TEST(ConsoleSchedule, TheTriggerTakesTheTimeAndTheDay) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> parts;
+        std::string absent;
+    };
+    const Case cases[] = {
+        {{"--schedule", "daily"}, {"2027-01-02T03:00:00</StartBoundary>", "<ScheduleByDay>"}, "<ScheduleByWeek>"},
+        {{"--schedule", "daily", "--at", "21:30"}, {"2027-01-02T21:30:00</StartBoundary>"}, "T03:00"},
+        {{"--schedule", "weekly"},
+         {"T03:00:00</StartBoundary>", "<DaysOfWeek><Sunday/></DaysOfWeek>"},
+         "<ScheduleByDay>"},
+        {{"--schedule", "weekly", "--day", "rabu", "--at", "00:05"},
+         {"2027-01-02T00:05:00</StartBoundary>",
+          "<WeeksInterval>1</WeeksInterval><DaysOfWeek><Wednesday/></DaysOfWeek>"},
+         "Sunday"},
+        {{"--schedule", "weekly", "--day", "Saturday"}, {"<DaysOfWeek><Saturday/></DaysOfWeek>"}, "Sunday"},
+    };
+    for (const Case& c : cases) {
+        const console::Parsed parsed = console::parse_arguments(c.args);
+        ASSERT_EQ(parsed.error, "") << ::testing::PrintToString(c.args);
+        const std::string xml =
+            console::task_xml("C:\\Program Files\\Dustrova\\Dustrova.com", parsed.options, "2027-01-02");
+        for (const std::string& part : c.parts)
+            EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+        EXPECT_EQ(xml.find(c.absent), std::string::npos) << c.absent << "\n" << xml;
+        EXPECT_EQ(xml.find("--at"), std::string::npos) << "the task's own clean takes no schedule options";
+    }
 }
 
 // The task goes into Task Scheduler and leaves it as it found it. The program itself refuses to schedule
