@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include "accessible.h"
 #include "appearance.h"
 #include "byte_count.h"
 #include "check_box.h"
@@ -31,6 +32,9 @@ QString size_text(double bytes) {
     return QString::fromStdString(junk::human_size(bytes));
 }
 
+// What a screen reader says for a size not measured yet, where the window shows "—".
+const QString NOT_MEASURED = QStringLiteral("belum diukur");
+
 // Puts `widget` in a transparent box with the given margins.
 QWidget* padded(QWidget* widget, int left, int top, int right, int bottom) {
     auto* box = new QWidget;
@@ -45,6 +49,7 @@ QWidget* padded(QWidget* widget, int left, int top, int right, int bottom) {
 
 void Dustrova::_build_ui() {
     // Pictures first: decoded once, drawn at the window's pixel ratio.
+    ui::install_accessibility();
     const qreal dpr = devicePixelRatioF();
     _pictures_dpr = dpr;
     img_broom = _glyphs.make(BROOM_B64, 22, dpr);
@@ -169,6 +174,8 @@ QWidget* Dustrova::_build_content() {
     total_row->addStretch(1);
     total_value = make_label(QStringLiteral("—"), FONT_MONO, 17, EMPTY, true);
     total_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    total_value->setAccessibleName(QStringLiteral("Total sampah"));
+    total_value->setAccessibleDescription(NOT_MEASURED);
     total_row->addWidget(total_value);
     in_card->addLayout(total_row);
     column->addWidget(card);
@@ -176,9 +183,11 @@ QWidget* Dustrova::_build_content() {
     // Status line; kept one line high while empty so nothing below jumps.
     status_label = make_label(QString(), FONT_UI, 12, TEXT_MUTED);
     status_label->setMinimumHeight(status_label->fontMetrics().height());
+    status_label->setAccessibleName(QStringLiteral("Status"));
     column->addWidget(padded(status_label, 2, 6, 2, 2));
 
     progress = new ProgressBar;
+    progress->setAccessibleName(QStringLiteral("Kemajuan"));
     column->addWidget(padded(progress, 2, 0, 2, 14));
 
     auto* buttons = new QHBoxLayout;
@@ -214,6 +223,7 @@ QWidget* Dustrova::_build_content() {
 
     log = new LogView;
     log->setFixedHeight(LOG_HEIGHT);
+    log->setAccessibleName(QStringLiteral("Log aktivitas"));
     log->add_line(QStringLiteral("Tekan SCAN untuk memulai."), LOG_CYAN);
     _focus_ring->track(log, 2, 12);
     column->addWidget(log);
@@ -263,7 +273,8 @@ void Dustrova::_update_value(std::string_view key, std::int64_t size, bool anima
 }
 
 void Dustrova::_describe_row(std::string_view key) {
-    // What a screen reader says on the row's box: the final size, never a frame of a count-up.
+    // A screen reader says the box's name, then the state it reads from the box itself, then this
+    // description: the final size, never a frame of a count-up.
     const auto check = _check_vars.find(key);
     const auto name = name_labels.find(key);
     const auto value = value_labels.find(key);
@@ -271,10 +282,9 @@ void Dustrova::_describe_row(std::string_view key) {
     if (check == _check_vars.end() || name == name_labels.end())
         return;
     const bool shown = value != value_labels.end() && value->second->text() != QStringLiteral("—");
-    const QString state = check->second->isChecked() ? QStringLiteral("dicentang") : QStringLiteral("tidak dicentang");
-    const QString amount =
-        shown && size != _sizes.end() ? size_text(static_cast<double>(size->second)) : QStringLiteral("—");
-    check->second->setAccessibleName(QStringLiteral("%1, %2, %3").arg(name->second->text(), state, amount));
+    check->second->setAccessibleName(name->second->text());
+    check->second->setAccessibleDescription(shown && size != _sizes.end() ? size_text(static_cast<double>(size->second))
+                                                                          : NOT_MEASURED);
 }
 
 void Dustrova::_refresh_row(std::string_view key) {
@@ -308,6 +318,7 @@ void Dustrova::_update_total(std::int64_t total, bool animate) {
     }
     if (total_value == nullptr)
         return;
+    total_value->setAccessibleDescription(size_text(static_cast<double>(total)));
     if (animate) {
         _animate_number(total_value, 0, static_cast<double>(total), colour, 420);
     } else {
@@ -321,6 +332,7 @@ void Dustrova::_set_status(const QString& text, const char* colour) {
     if (status_label == nullptr)
         return;
     status_label->setText(text);
+    status_label->setAccessibleDescription(text);
     ui::set_text_colour(status_label, colour != nullptr ? colour : ui::TEXT_MUTED);
 }
 

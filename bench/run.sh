@@ -8,7 +8,8 @@
 # It checks that dir_size equals the sum of `find -printf %s`, then times warm-cache runs
 # side by side, alternating A B A B, and prints medians, the median of the per-pair ratios
 # and peak memory. Needs root (to mount the tmpfs) or a writable tmpfs at /dev/shm.
-# Environment: BENCH_BUILD_DIR (default build-bench in the source tree).
+# Environment: BENCH_BUILD_DIR (default build-bench in the source tree); TICK_BENCH (the window's tick
+# benchmark, default build/bench/tick_bench, run at the end when built).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -182,4 +183,12 @@ for ((k = 0; k < ${#console_names[@]}; k++)); do
 done
 echo "clean_dir / rm -rf: median of per-pair ratios $(median "${clean_ratio[@]}")  (target <= 1.0)"
 echo "dir_size peak RSS: $SMALL_RSS KiB at $((FILES / 10)) files, $BIG_RSS KiB at $FILES files"
+# The window's UI thread during a scan, when the whole project is built (it needs Qt): figures only.
+TICK_BENCH="${TICK_BENCH:-$ROOT/build/bench/tick_bench}"
+if [[ -x "$TICK_BENCH" ]]; then
+    echo
+    "$TICK_BENCH" || echo "bench: tick_bench failed (exit $?)" >&2
+else
+    echo "bench: $TICK_BENCH not built (cmake --build build --target tick_bench): the window's ticks not timed"
+fi
 echo "bench: done in $((SECONDS - started)) s"

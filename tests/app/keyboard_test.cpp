@@ -2,6 +2,7 @@
 // Enter pressing, Esc closing the settings card, and row names a screen reader can say.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -221,22 +222,31 @@ TEST_F(Keyboard, EnterOnCloseClosesTheWindow) {
     ASSERT_TRUE(wait_until([this] { return window.isNull(); }));
 }
 
-TEST_F(Keyboard, EachRowsBoxIsNamedByItsLabelStateAndSize) {
+TEST_F(Keyboard, EachRowsBoxIsNamedByItsLabelWithItsSizeAndStateApart) {
+    // A screen reader says the name, the state it reads from the box, then the description: the name
+    // carries neither, or the state would be said twice.
     struct Case {
         const char* key;
         std::function<void()> act;
-        const char* expected;
+        const char* name;
+        const char* description;
+        bool checked;
     };
     const Case cases[] = {
-        {"user_temp", [] {}, "User Temp, dicentang, —"},
-        {"recycle", [] {}, "Recycle Bin, tidak dicentang, —"},
-        {"user_temp", [this] { probe().update_value("user_temp", 33030144, true); }, "User Temp, dicentang, 31.5 MB"},
-        {"user_temp", [this] { probe().check("user_temp")->click(); }, "User Temp, tidak dicentang, 31.5 MB"},
-        {"recycle", [this] { probe().check("recycle")->click(); }, "Recycle Bin, dicentang, 0 B"},
-        {"prefetch", [this] { probe().update_value("prefetch", 1536, false); }, "Prefetch, dicentang, 1.5 KB"},
+        {"user_temp", [] {}, "User Temp", "belum diukur", true},
+        {"recycle", [] {}, "Recycle Bin", "belum diukur", false},
+        {"user_temp", [this] { probe().update_value("user_temp", 33030144, true); }, "User Temp", "31.5 MB", true},
+        {"user_temp", [this] { probe().check("user_temp")->click(); }, "User Temp", "31.5 MB", false},
+        {"recycle", [this] { probe().check("recycle")->click(); }, "Recycle Bin", "0 B", true},
+        {"prefetch", [this] { probe().update_value("prefetch", 1536, false); }, "Prefetch", "1.5 KB", true},
     };
     for (const Case& c : cases) {
         c.act();
-        EXPECT_EQ(probe().check(c.key)->accessibleName(), QString::fromUtf8(c.expected));
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(probe().check(c.key));
+        ASSERT_EQ(box->role(), QAccessible::CheckBox) << c.key;
+        EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_TRUE(box->state().checkable) << c.key;
+        EXPECT_EQ(static_cast<bool>(box->state().checked), c.checked) << c.key;
+        EXPECT_EQ(box->text(QAccessible::Description), QString::fromUtf8(c.description)) << c.key;
     }
 }

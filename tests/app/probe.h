@@ -36,6 +36,7 @@ struct DustrovaProbe {
     void animate_progress(double target) { w._animate_progress(target); }
     void set_progress(double value) { w._set_progress(value); }
     void log_line(const QString& text, const char* colour) { w._log_line(text, colour); }
+    void set_status(const QString& text, const char* colour = nullptr) { w._set_status(text, colour); }
     // How many writes were asked of a label or the bar so far.
     std::uint64_t writes_of(const QObject* target) const {
         const auto it = w._writes.find(target);

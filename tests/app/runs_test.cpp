@@ -214,7 +214,7 @@ TEST_F(Runs, ASecondPressDuringARunDoesNothing) {
     window->scan_btn->click();
     ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
     ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(settle()); // a second run, had one started, would have posted by now
 
     // One scan, whole, and nothing deleted.
     EXPECT_EQ(window->log->line_count(), 1 + 2 * 7 + 1);
@@ -225,7 +225,7 @@ TEST_F(Runs, ASecondPressDuringARunDoesNothing) {
     window->clean_btn->click();
     window->scan_btn->click();
     ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(window->log->line_count(), 1 + 2 * 6 + 1);
     EXPECT_TRUE(window->log->line_text(0).startsWith("Pembersihan dimulai: "));
     EXPECT_EQ(window->last_scan_label->text().startsWith("Scan terakhir "), true);
@@ -270,7 +270,7 @@ TEST_F(Runs, CleanWithNothingCheckedOnlySaysSo) {
     EXPECT_EQ(window->log->line_count(), lines);
     EXPECT_EQ(window->log->line_text(lines - 1), last);
     EXPECT_EQ(window->progress->value(), 0.25);
-    QTest::qWait(50);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(fixture::bytes_under(fixture::prefetch()), static_cast<std::uintmax_t>(PREFETCH));
 }
 
@@ -312,10 +312,10 @@ TEST_F(Runs, NothingPostedRunsOnceTheWindowIsClosing) {
     EXPECT_TRUE(shared->closing());
     std::thread([shared, &ran] { shared->post([&ran](Dustrova&) { ++ran; }); }).join();
     ASSERT_TRUE(wait_until([this] { return window.isNull(); }));
-    QTest::qWait(20);
+    ASSERT_TRUE(settle()); // the posts queued before have had their turn
     EXPECT_EQ(ran, 0);
     // The road outlives the window: posting to it now is still harmless.
     shared->post([&ran](Dustrova&) { ++ran; });
-    QTest::qWait(20);
+    ASSERT_TRUE(settle()); // the posts queued before have had their turn
     EXPECT_EQ(ran, 0);
 }

@@ -45,7 +45,7 @@ TEST_F(Truth, UncheckingARowWhileTheScansTotalCountsUpShowsTheNewTotalAndKeepsIt
     ASSERT_NE(window->total_value->text(), size_text(90000));
     probe().check("recent")->click();
     EXPECT_EQ(window->total_value->text(), size_text(60000));
-    QTest::qWait(700);
+    ASSERT_TRUE(settle()); // the superseded count-up would have written its last frames by now
     EXPECT_EQ(window->total_value->text(), size_text(60000));
     EXPECT_EQ(text_colour(window->total_value), RED);
     EXPECT_EQ(window->value_labels.at("recent")->text(), size_text(30000));
@@ -100,7 +100,7 @@ TEST_F(Truth, TheLastValueAskedOfALabelOrTheBarIsTheOneShown) {
         SCOPED_TRACE(c.name);
         c.ask();
         ASSERT_TRUE(wait_until(c.shown, 20000));
-        QTest::qWait(500); // longer than any chain
+        ASSERT_TRUE(settle()); // every chain asked before has run out
         EXPECT_TRUE(c.shown());
     }
 }
