@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +21,6 @@
 #include "rows.h"
 #include "startup.h"
 #include "support.h"
-#include "timing_application.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     if (!junk::use_rows(TABLE))
         return 2;
     fixture::set_up_environment();
-    TimingApplication app(argc, argv);
+    QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     prepare_application();
     const int result = RUN_ALL_TESTS();
