@@ -1,12 +1,16 @@
 #include "mounts_posix.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace junk::detail {
 
@@ -28,11 +32,25 @@ std::string unescaped(const std::string& field) {
     return out;
 }
 
-} // namespace
+// The whole of an open mountinfo, from its start; false when it cannot be read.
+bool read_all(int fd, std::string& text) {
+    text.clear();
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
 
-std::vector<MountEntry> read_mounts() {
+std::vector<MountEntry> parse_mounts(const std::string& text) {
     std::vector<MountEntry> mounts;
-    std::ifstream in("/proc/self/mountinfo");
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue"
         std::istringstream fields(line);
@@ -49,6 +67,68 @@ std::vector<MountEntry> read_mounts() {
         m.point = unescaped(point);
         mounts.push_back(std::move(m));
     }
+    return mounts;
+}
+
+// The table last read, with the descriptor it was read through kept open. The kernel marks that
+// descriptor (POLLPRI) once anything is mounted, moved or unmounted in its namespace after the read,
+// so the table is read again exactly when it changed: a mount made at any time after start is seen
+// by the next call. Good only for the process that opened it (a forked child shares the descriptor,
+// and with it the mark, so it opens its own) and the namespace it was opened in (after setns or
+// unshare the process reads its new one).
+struct MountTable {
+    std::mutex mutex;
+    int fd = -1;
+    pid_t pid = 0;
+    dev_t ns_dev = 0;
+    ino_t ns_ino = 0;
+    std::vector<MountEntry> mounts;
+};
+
+MountTable& table() {
+    static MountTable* t = new MountTable; // never destroyed: a thread may still read at exit
+    return *t;
+}
+
+bool unchanged(const MountTable& t, pid_t pid, const struct stat& ns) {
+    if (t.fd < 0 || t.pid != pid || ns.st_dev != t.ns_dev || ns.st_ino != t.ns_ino)
+        return false;
+    pollfd p{t.fd, POLLPRI, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
+} // namespace
+
+std::vector<MountEntry> read_mounts() {
+    MountTable& t = table();
+    const std::lock_guard lock(t.mutex);
+    const pid_t pid = ::getpid();
+    struct stat ns {};
+    const bool ns_known = ::stat("/proc/self/ns/mnt", &ns) == 0;
+    if (ns_known && unchanged(t, pid, ns))
+        return t.mounts;
+    if (t.fd >= 0)
+        ::close(t.fd); // in a forked child this lets go of its own copy alone
+    t.fd = -1;
+    t.mounts.clear();
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    if (!read_all(fd, text)) {
+        ::close(fd);
+        return {};
+    }
+    std::vector<MountEntry> mounts = parse_mounts(text);
+    if (!ns_known) {
+        ::close(fd); // without the namespace's identity nothing tells a later call it may reuse this
+        return mounts;
+    }
+    t.fd = fd;
+    t.pid = pid;
+    t.ns_dev = ns.st_dev;
+    t.ns_ino = ns.st_ino;
+    t.mounts = mounts;
     return mounts;
 }
 
