@@ -1,11 +1,12 @@
 #include "mounts_posix.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -48,23 +49,49 @@ bool read_all(int fd, std::string& text) {
     }
 }
 
-std::vector<MountEntry> parse_mounts(const std::string& text) {
+// The next field of `line` separated by spaces, from `*at` on; empty at the end.
+std::string_view next_field(std::string_view line, std::size_t* at) {
+    std::size_t begin = *at;
+    while (begin < line.size() && line[begin] == ' ')
+        ++begin;
+    std::size_t end = begin;
+    while (end < line.size() && line[end] != ' ')
+        ++end;
+    *at = end;
+    return line.substr(begin, end - begin);
+}
+
+std::vector<MountEntry> parse_mounts(std::string_view text) {
     std::vector<MountEntry> mounts;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        const std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
         // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue"
-        std::istringstream fields(line);
+        std::size_t at = 0;
+        const std::string_view id = next_field(line, &at);
+        next_field(line, &at); // the parent's id
+        const std::string_view device = next_field(line, &at);
+        const std::string_view root = next_field(line, &at);
+        const std::string_view point = next_field(line, &at);
+        if (next_field(line, &at).empty()) // the mount's options
+            continue;
+        for (std::string_view word = next_field(line, &at); !word.empty() && word != "-";)
+            word = next_field(line, &at); // optional fields up to the separator
         MountEntry m;
-        std::string parent, device, root, point, options, word;
-        if (!(fields >> m.id >> parent >> device >> root >> point >> options))
+        m.type = std::string(next_field(line, &at));
+        const auto [id_end, id_error] = std::from_chars(id.data(), id.data() + id.size(), m.id);
+        const std::size_t colon = device.find(':');
+        if (id_error != std::errc() || id_end != id.data() + id.size() || colon == std::string_view::npos)
             continue;
-        while (fields >> word && word != "-") {
-        }
-        fields >> m.type;
-        if (std::sscanf(device.c_str(), "%u:%u", &m.major, &m.minor) != 2)
+        const auto [major_end, major_error] = std::from_chars(device.data(), device.data() + colon, m.major);
+        const auto [minor_end, minor_error] =
+            std::from_chars(device.data() + colon + 1, device.data() + device.size(), m.minor);
+        if (major_error != std::errc() || minor_error != std::errc() || major_end != device.data() + colon ||
+            minor_end != device.data() + device.size())
             continue;
-        m.root = unescaped(root);
-        m.point = unescaped(point);
+        m.root = unescaped(std::string(root));
+        m.point = unescaped(std::string(point));
         mounts.push_back(std::move(m));
     }
     return mounts;

@@ -11,6 +11,7 @@
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "mounts_posix.h"
@@ -146,13 +147,26 @@ void OpenPlace::close() {
 }
 
 bool OpenPlace::read_facts(const fs::path& asked, bool) {
+    // One statx tells the identity and the mount together; fstat where statx is refused.
+    struct statx stx {};
     struct stat st {};
-    if (::fstat(as_fd(_handle), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const int fd = as_fd(_handle);
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | detail::STATX_MOUNT_WANTED,
+                &stx) == 0 &&
+        (stx.stx_mask & (STATX_TYPE | STATX_INO)) == (STATX_TYPE | STATX_INO)) {
+        if (!S_ISDIR(stx.stx_mode)) {
+            close();
+            return false;
+        }
+        _id = {static_cast<std::uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor)), 0, stx.stx_ino};
+        _mount = (stx.stx_mask & detail::STATX_MOUNT_WANTED) ? stx.stx_mnt_id : detail::mount_id_of(fd);
+    } else if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        _id = {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
+        _mount = detail::unique_mount_of(fd);
+    } else {
         close();
         return false;
     }
-    _id = {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
-    _mount = detail::unique_mount_of(as_fd(_handle));
     // The kernel's name for the descriptor; the path opened when /proc is not there.
     std::string link(4096, '\0');
     const std::string proc = "/proc/self/fd/" + std::to_string(as_fd(_handle));

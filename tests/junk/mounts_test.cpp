@@ -59,6 +59,15 @@ TEST(Mounts, TheTableFollowsEveryChangeAfterAnEarlierRead) {
              return it == mounts.end() ? std::string("missed") : "root ends " + fs::path(it->root).filename().string();
          },
          "root ends inner"},
+        {"a mount point with a space and a tab, which the kernel writes escaped",
+         [](const fs::path& dir) {
+             const fs::path odd = dir / "a b\tc";
+             fs::create_directories(odd);
+             if (::mount("tmpfs", odd.c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return std::string("cannot");
+             return std::string(listed(odd) ? "listed" : "missed");
+         },
+         "listed"},
         {"a bind mount judged as the folder it shows",
          [](const fs::path& dir) {
              // The climb from a mount's root reads the table; the bind mount comes after that read.
