@@ -57,6 +57,10 @@ constexpr std::size_t OPEN_FRAMES = 16;
 // before a thread would have started.
 constexpr int FOLDERS_BEFORE_THREADS = 8;
 constexpr std::size_t LISTING_BUFFER = 32 * 1024;
+// A clean hands half of a piece of a listing to another thread when the piece holds at least this
+// many files: the lookups, reads and final releases of one wide folder then go on two threads (the
+// unlinks themselves take the folder's lock one at a time).
+constexpr std::size_t FILES_TO_SPLIT = 256;
 // A clean with a progress callback looks at the clock once per this many files of a thread.
 constexpr unsigned FILES_PER_CLOCK_CHECK = 64;
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{20};
@@ -219,6 +223,7 @@ struct Node {
 struct Task {
     Node* node;
     int fd;
+    std::string files; // when not empty: only these files of the folder (names each ended by '\0')
 };
 
 class Walk;
@@ -242,6 +247,8 @@ private:
         bool lost = false;    // could not be found again: the rest of it is left alone
     };
 
+    void walk(const Task& task);
+    void remove_files(const Task& task);
     void push_frame(Node* node, int fd);
     void add_subdir(Frame& frame, const char* name) {
         frame.subdirs.append(name).push_back('\0');
@@ -336,7 +343,7 @@ public:
     WalkResult run(Node& root, int fd) {
         {
             Worker caller(*this);
-            caller.run({&root, fd});
+            caller.run({&root, fd, {}});
             serve(caller);
         }
         for (std::thread& helper : _helpers)
@@ -354,7 +361,14 @@ public:
 
     // Called on the calling thread for each folder until helpers have started.
     void note_folder() {
-        if (_parallel || _threads < 2 || ++_folders < FOLDERS_BEFORE_THREADS)
+        if (_parallel || ++_folders < FOLDERS_BEFORE_THREADS)
+            return;
+        start_helpers();
+    }
+
+    // Called on the calling thread, or once helpers run (when it does nothing).
+    void start_helpers() {
+        if (_parallel || _threads < 2)
             return;
         _parallel = true;
         try {
@@ -368,16 +382,35 @@ public:
         }
     }
 
-    // Hands a folder to another thread when one is idle and the caller has other folders of its own
-    // to walk; false means "walk it yourself". So a chain of single folders stays on one thread, as
-    // handing each to another would cost a wake-up per folder and gain nothing.
+    // Hands a folder to another thread, through a queue a little longer than the threads, but only
+    // when the caller has other folders of its own to walk: a thread never gives away the one folder
+    // it would go into next, so a chain of single folders stays on one thread instead of waking
+    // another for every folder. False means "walk it yourself".
     bool share(Node* node, int fd, bool more_of_its_own) {
         if (!_parallel || !more_of_its_own ||
-            _queued.load(std::memory_order_relaxed) >= _idle.load(std::memory_order_relaxed))
+            _queued.load(std::memory_order_relaxed) >= static_cast<std::size_t>(_threads))
             return false;
         {
             std::lock_guard lock(_mutex);
-            _queue.push_back({node, fd});
+            _queue.push_back({node, fd, {}});
+            _queued.fetch_add(1, std::memory_order_relaxed);
+        }
+        _wake.notify_one();
+        return true;
+    }
+
+    // Hands the files of `node` named in `files` to another thread, through a dup of the folder's
+    // descriptor; false means "remove them yourself".
+    bool share_files(Node* node, int fd, std::string&& files) {
+        if (!_parallel || _queued.load(std::memory_order_relaxed) >= static_cast<std::size_t>(_threads))
+            return false;
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            return false;
+        node->pending.fetch_add(1, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(_mutex);
+            _queue.push_back({node, copy, std::move(files)});
             _queued.fetch_add(1, std::memory_order_relaxed);
         }
         _wake.notify_one();
@@ -407,12 +440,10 @@ private:
             Task task{};
             {
                 std::unique_lock lock(_mutex);
-                _idle.fetch_add(1, std::memory_order_relaxed);
                 _wake.wait(lock, [this] { return _done || !_queue.empty(); });
-                _idle.fetch_sub(1, std::memory_order_relaxed);
                 if (_queue.empty())
                     return;
-                task = _queue.back();
+                task = std::move(_queue.back());
                 _queue.pop_back();
                 _queued.fetch_sub(1, std::memory_order_relaxed);
             }
@@ -428,7 +459,6 @@ private:
     std::condition_variable _wake;
     std::vector<Task> _queue;
     std::atomic<std::size_t> _queued{0};
-    std::atomic<std::size_t> _idle{0}; // threads waiting for a folder
     bool _done = false;
     std::atomic<std::int64_t> _bytes{0};
     WalkResult _tally; // under `_mutex`
@@ -445,6 +475,36 @@ private:
 Worker::Worker(Walk& walk) : _walk(walk) {}
 
 void Worker::run(Task task) {
+    if (!task.files.empty()) {
+        remove_files(task);
+    } else {
+        walk(task);
+    }
+    _walk.add_bytes(_bytes);
+    _bytes = 0;
+    _walk.add_tally(_tally);
+    _tally = {};
+}
+
+// Files of one folder another thread listed; a folder swapped in for one of them stays for the next
+// clean. The last piece of the folder to finish removes it.
+void Worker::remove_files(const Task& task) {
+    Frame frame;
+    frame.node = task.node;
+    frame.fd = task.fd;
+    for (std::size_t at = 0; at < task.files.size();) {
+        const char* name = task.files.c_str() + at;
+        at += std::strlen(name) + 1;
+        unlink_listed_file(frame, name);
+    }
+    _pending -= frame.left;
+    if (task.node->pending.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        close_fd(task.fd);
+    else
+        complete(task.node, task.fd, nullptr);
+}
+
+void Worker::walk(const Task& task) {
     _depth = 0;
     _lowest_open = 1;
     push_frame(task.node, task.fd);
@@ -460,10 +520,6 @@ void Worker::run(Task task) {
             finish_top();
         }
     }
-    _walk.add_bytes(_bytes);
-    _bytes = 0;
-    _walk.add_tally(_tally);
-    _tally = {};
 }
 
 void Worker::push_frame(Node* node, int fd) {
@@ -507,8 +563,24 @@ void Worker::list(Frame& frame) {
         }
         std::sort(_batch.begin(), _batch.end(),
                   [](const struct dirent64* a, const struct dirent64* b) { return a->d_ino < b->d_ino; });
-        for (const struct dirent64* d : _batch)
-            entry(frame, d->d_name, d->d_type);
+        std::size_t own = _batch.size();
+        if (_walk.unlink_first && _batch.size() >= FILES_TO_SPLIT) {
+            // The upper half by inode goes to another thread, if one can take it; its folders stay here.
+            _walk.start_helpers();
+            std::string files;
+            const std::size_t half = _batch.size() / 2;
+            for (std::size_t i = half; i < _batch.size(); ++i)
+                if (_batch[i]->d_type == DT_REG)
+                    files.append(_batch[i]->d_name).push_back('\0');
+            if (!files.empty() && _walk.share_files(frame.node, frame.fd, std::move(files))) {
+                for (std::size_t i = half; i < _batch.size(); ++i)
+                    if (_batch[i]->d_type != DT_REG)
+                        entry(frame, _batch[i]->d_name, _batch[i]->d_type);
+                own = half;
+            }
+        }
+        for (std::size_t i = 0; i < own; ++i)
+            entry(frame, _batch[i]->d_name, _batch[i]->d_type);
     }
 }
 
