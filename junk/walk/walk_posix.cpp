@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -56,6 +57,10 @@ constexpr std::size_t OPEN_FRAMES = 16;
 // before a thread would have started.
 constexpr int FOLDERS_BEFORE_THREADS = 8;
 constexpr std::size_t LISTING_BUFFER = 32 * 1024;
+// A clean hands half of a piece of a listing to another thread when the piece holds at least this
+// many files: the lookups, reads and final releases of one wide folder then go on two threads (the
+// unlinks themselves take the folder's lock one at a time).
+constexpr std::size_t FILES_TO_SPLIT = 256;
 // A clean with a progress callback looks at the clock once per this many files of a thread.
 constexpr unsigned FILES_PER_CLOCK_CHECK = 64;
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{20};
@@ -218,6 +223,7 @@ struct Node {
 struct Task {
     Node* node;
     int fd;
+    std::string files; // when not empty: only these files of the folder (names each ended by '\0')
 };
 
 class Walk;
@@ -237,14 +243,23 @@ private:
         int fd = -1;         // -1 while closed to bound the descriptors, or when lost
         std::string subdirs; // sub-folder names still to visit, each ended by '\0'
         std::size_t next = 0;
-        bool lost = false; // could not be found again: the rest of it is left alone
+        std::size_t left = 0; // of those names, how many are still to visit
+        bool lost = false;    // could not be found again: the rest of it is left alone
     };
 
+    void walk(const Task& task);
+    void remove_files(const Task& task);
     void push_frame(Node* node, int fd);
+    void add_subdir(Frame& frame, const char* name) {
+        frame.subdirs.append(name).push_back('\0');
+        ++frame.left;
+        ++_pending;
+    }
     void list(Frame& frame);
     void entry(Frame& frame, const char* name, unsigned char type);
     void file(Frame& frame, const char* name, const Identity& id, int held);
     void keep(Frame& frame, const Identity& id, int error);
+    void unlink_listed_file(Frame& frame, const char* name);
     void freed(std::int64_t bytes);
     void descend(Frame& frame, const char* name);
     void finish_top();
@@ -252,9 +267,11 @@ private:
 
     Walk& _walk;
     std::unique_ptr<char[]> _buffer{new char[LISTING_BUFFER]};
-    std::vector<Frame> _stack; // frames [0, _depth) are live; the rest keep their buffers for reuse
+    std::vector<const struct dirent64*> _batch; // a clean's piece of the listing, into inode order
+    std::vector<Frame> _stack;                  // frames [0, _depth) are live; the rest keep their buffers for reuse
     std::size_t _depth = 0;
     std::size_t _lowest_open = 1; // frames [1, _lowest_open) are closed; frame 0 never is
+    std::size_t _pending = 0;     // sub-folders of the live frames still to visit
     std::int64_t _bytes = 0;
     WalkResult _tally; // files, and what stayed; the bytes go by `_bytes`
     unsigned _files_since_clock = 0;
@@ -268,11 +285,13 @@ struct Skipped {
 
 class Walk final {
 public:
-    // `report_progress`: whether the figures on the way mean anything (not on an overlay).
-    Walk(const detail::WalkPlan& plan, const Identity& root, std::vector<Skipped> skipped, bool report_progress)
+    // On an overlay the figures on the way mean nothing (the disk tells the freed bytes at the end),
+    // and its files' link counts are the overlay's: each is looked at before it goes.
+    Walk(const detail::WalkPlan& plan, const Identity& root, std::vector<Skipped> skipped, bool overlay)
         : mode(plan.mode), files_before(plan.files_before), top_name_rule(plan.options.top_name_rule),
+          unlink_first(plan.mode == Mode::clean && plan.files_before == 0 && !overlay),
           _threads(detail::walk_threads()), _root(root), _skipped(std::move(skipped)),
-          _progress(report_progress && plan.options.progress.report ? &plan.options.progress : nullptr),
+          _progress(!overlay && plan.options.progress.report ? &plan.options.progress : nullptr),
           _names(plan.options.names ? plan.options.names : &_own_names) {}
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -280,6 +299,7 @@ public:
     const Mode mode;
     const std::int64_t files_before;                    // the age rule of `Pin::files_before`
     bool (*const top_name_rule)(std::string_view name); // only these entries of the root, none deeper
+    const bool unlink_first;                            // a clean with no age rule: see unlink_listed_file
 
     // The walk stays on the location's mount; the root of any mount inside is left alone.
     bool on_location_mount(const Identity& id) const { return on_mount_of(_root, id); }
@@ -323,7 +343,7 @@ public:
     WalkResult run(Node& root, int fd) {
         {
             Worker caller(*this);
-            caller.run({&root, fd});
+            caller.run({&root, fd, {}});
             serve(caller);
         }
         for (std::thread& helper : _helpers)
@@ -341,7 +361,14 @@ public:
 
     // Called on the calling thread for each folder until helpers have started.
     void note_folder() {
-        if (_parallel || _threads < 2 || ++_folders < FOLDERS_BEFORE_THREADS)
+        if (_parallel || ++_folders < FOLDERS_BEFORE_THREADS)
+            return;
+        start_helpers();
+    }
+
+    // Called on the calling thread, or once helpers run (when it does nothing).
+    void start_helpers() {
+        if (_parallel || _threads < 2)
             return;
         _parallel = true;
         try {
@@ -355,13 +382,35 @@ public:
         }
     }
 
-    // Hands a folder to another thread when one is likely idle; false means "walk it yourself".
-    bool share(Node* node, int fd) {
-        if (!_parallel || _queued.load(std::memory_order_relaxed) >= static_cast<std::size_t>(_threads))
+    // Hands a folder to another thread, through a queue a little longer than the threads, but only
+    // when the caller has other folders of its own to walk: a thread never gives away the one folder
+    // it would go into next, so a chain of single folders stays on one thread instead of waking
+    // another for every folder. False means "walk it yourself".
+    bool share(Node* node, int fd, bool more_of_its_own) {
+        if (!_parallel || !more_of_its_own ||
+            _queued.load(std::memory_order_relaxed) >= static_cast<std::size_t>(_threads))
             return false;
         {
             std::lock_guard lock(_mutex);
-            _queue.push_back({node, fd});
+            _queue.push_back({node, fd, {}});
+            _queued.fetch_add(1, std::memory_order_relaxed);
+        }
+        _wake.notify_one();
+        return true;
+    }
+
+    // Hands the files of `node` named in `files` to another thread, through a dup of the folder's
+    // descriptor; false means "remove them yourself".
+    bool share_files(Node* node, int fd, std::string&& files) {
+        if (!_parallel || _queued.load(std::memory_order_relaxed) >= static_cast<std::size_t>(_threads))
+            return false;
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            return false;
+        node->pending.fetch_add(1, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(_mutex);
+            _queue.push_back({node, copy, std::move(files)});
             _queued.fetch_add(1, std::memory_order_relaxed);
         }
         _wake.notify_one();
@@ -394,7 +443,7 @@ private:
                 _wake.wait(lock, [this] { return _done || !_queue.empty(); });
                 if (_queue.empty())
                     return;
-                task = _queue.back();
+                task = std::move(_queue.back());
                 _queue.pop_back();
                 _queued.fetch_sub(1, std::memory_order_relaxed);
             }
@@ -426,6 +475,36 @@ private:
 Worker::Worker(Walk& walk) : _walk(walk) {}
 
 void Worker::run(Task task) {
+    if (!task.files.empty()) {
+        remove_files(task);
+    } else {
+        walk(task);
+    }
+    _walk.add_bytes(_bytes);
+    _bytes = 0;
+    _walk.add_tally(_tally);
+    _tally = {};
+}
+
+// Files of one folder another thread listed; a folder swapped in for one of them stays for the next
+// clean. The last piece of the folder to finish removes it.
+void Worker::remove_files(const Task& task) {
+    Frame frame;
+    frame.node = task.node;
+    frame.fd = task.fd;
+    for (std::size_t at = 0; at < task.files.size();) {
+        const char* name = task.files.c_str() + at;
+        at += std::strlen(name) + 1;
+        unlink_listed_file(frame, name);
+    }
+    _pending -= frame.left;
+    if (task.node->pending.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        close_fd(task.fd);
+    else
+        complete(task.node, task.fd, nullptr);
+}
+
+void Worker::walk(const Task& task) {
     _depth = 0;
     _lowest_open = 1;
     push_frame(task.node, task.fd);
@@ -434,15 +513,13 @@ void Worker::run(Task task) {
         if (!top.lost && top.next < top.subdirs.size()) {
             const char* name = top.subdirs.c_str() + top.next;
             top.next += std::strlen(name) + 1;
+            --top.left;
+            --_pending;
             descend(top, name);
         } else {
             finish_top();
         }
     }
-    _walk.add_bytes(_bytes);
-    _bytes = 0;
-    _walk.add_tally(_tally);
-    _tally = {};
 }
 
 void Worker::push_frame(Node* node, int fd) {
@@ -458,23 +535,52 @@ void Worker::push_frame(Node* node, int fd) {
     frame.fd = fd;
     frame.subdirs.clear();
     frame.next = 0;
+    frame.left = 0;
     frame.lost = false;
     list(frame);
 }
 
+// A clean takes each piece of the listing in inode order: the file systems keep their inodes in
+// that order, so removing them so touches their tables in sequence (unlinking a large folder in
+// listing order costs measurably more).
 void Worker::list(Frame& frame) {
+    const bool by_inode = _walk.mode == Mode::clean;
     for (;;) {
         const ssize_t got = ::getdents64(frame.fd, _buffer.get(), LISTING_BUFFER);
         if (got <= 0)
             return; // the end, or a listing that failed: what was read so far stands
+        _batch.clear();
         for (ssize_t offset = 0; offset < got;) {
             const auto* d = reinterpret_cast<const struct dirent64*>(_buffer.get() + offset);
             offset += d->d_reclen;
             const char* name = d->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            entry(frame, name, d->d_type);
+            if (by_inode)
+                _batch.push_back(d);
+            else
+                entry(frame, name, d->d_type);
         }
+        std::sort(_batch.begin(), _batch.end(),
+                  [](const struct dirent64* a, const struct dirent64* b) { return a->d_ino < b->d_ino; });
+        std::size_t own = _batch.size();
+        if (_walk.unlink_first && _batch.size() >= FILES_TO_SPLIT) {
+            // The upper half by inode goes to another thread, if one can take it; its folders stay here.
+            _walk.start_helpers();
+            std::string files;
+            const std::size_t half = _batch.size() / 2;
+            for (std::size_t i = half; i < _batch.size(); ++i)
+                if (_batch[i]->d_type == DT_REG)
+                    files.append(_batch[i]->d_name).push_back('\0');
+            if (!files.empty() && _walk.share_files(frame.node, frame.fd, std::move(files))) {
+                for (std::size_t i = half; i < _batch.size(); ++i)
+                    if (_batch[i]->d_type != DT_REG)
+                        entry(frame, _batch[i]->d_name, _batch[i]->d_type);
+                own = half;
+            }
+        }
+        for (std::size_t i = 0; i < own; ++i)
+            entry(frame, _batch[i]->d_name, _batch[i]->d_type);
     }
 }
 
@@ -485,7 +591,11 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
     if (type == DT_DIR) {
         if (by_rule)
             return;
-        frame.subdirs.append(name).push_back('\0');
+        add_subdir(frame, name);
+        return;
+    }
+    if (type == DT_REG && _walk.unlink_first) {
+        unlink_listed_file(frame, name);
         return;
     }
     if (type == DT_REG || type == DT_UNKNOWN) {
@@ -506,7 +616,7 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
         close_fd(held);
         if (S_ISDIR(id.mode)) {
             if (!by_rule)
-                frame.subdirs.append(name).push_back('\0');
+                add_subdir(frame, name);
             return;
         }
     }
@@ -537,6 +647,35 @@ void Worker::file(Frame& frame, const char* name, const Identity& id, int held) 
     if (last)
         ++_tally.files;
     freed(gone); // 0 when another name keeps the data
+}
+
+// A clean without an age rule removes a listed file first and reads what it was after, from the
+// descriptor it holds: the object its unlink removed, if it is still the one the name led to, and
+// counted only when no name of it is left. What the look before the unlink guarded, the kernel
+// refuses itself: a folder swapped in (EISDIR), a file mounted over this one (EBUSY). Four calls per
+// file instead of five.
+void Worker::unlink_listed_file(Frame& frame, const char* name) {
+    const int held = ::openat(frame.fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return;
+    Identity id;
+    if (::unlinkat(frame.fd, name, 0) == 0) {
+        // A link, pipe or socket swapped in since the listing went as any does, counting 0.
+        if (identify(held, id) && S_ISREG(id.mode) && id.links == 0) {
+            ++_tally.files;
+            freed(counted_size(id.size, id.allocated));
+        }
+    } else {
+        const int error = errno;
+        if (identify(held, id)) {
+            if (S_ISDIR(id.mode)) {
+                if (!_walk.top_name_rule)
+                    add_subdir(frame, name); // a folder now: walked as one
+            } else if (S_ISREG(id.mode) && _walk.on_location_mount(id))
+                keep(frame, id, error);
+        }
+    }
+    ::close(held);
 }
 
 // A file the measure counts that its unlink could not remove. One with another name holds no bytes
@@ -578,12 +717,13 @@ void Worker::descend(Frame& frame, const char* name) {
     Node* child = new Node{frame.node, name, id.dev, id.ino};
     frame.node->pending.fetch_add(1, std::memory_order_relaxed);
     _walk.note_folder();
-    if (!_walk.share(child, fd))
+    if (!_walk.share(child, fd, _pending > 0))
         push_frame(child, fd);
 }
 
 void Worker::finish_top() {
     Frame& frame = _stack[--_depth];
+    _pending -= frame.left; // a lost folder's rest is left alone
     Node* node = frame.node;
     const int fd = frame.fd;
     Frame* parent_frame = nullptr;
@@ -669,6 +809,12 @@ template <typename Clean> WalkResult clean_counted_by_disk(int fd, Clean clean) 
 
 namespace detail {
 
+int usable_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 struct WalkRoot {
     int fd = -1;
     Identity id;
@@ -702,13 +848,13 @@ void walk_tree(WalkRootPtr root, const WalkPlan& plan, WalkResult& result) {
     for (const PlaceId& s : plan.skip)
         skipped.push_back({static_cast<dev_t>(s.volume), static_cast<ino_t>(s.file_low)});
     // The same walk everywhere, with every rule of the plan; on an overlay only its figure is another.
-    const auto run = [&](bool report_progress) {
+    const auto run = [&](bool overlay) {
         Node top{nullptr, {}, id.dev, id.ino};
-        Walk walk(plan, id, std::move(skipped), report_progress);
+        Walk walk(plan, id, std::move(skipped), overlay);
         return walk.run(top, fd);
     };
-    result.add(plan.mode == Mode::clean && on_overlay(fd) ? clean_counted_by_disk(fd, [&] { return run(false); })
-                                                          : run(true));
+    result.add(plan.mode == Mode::clean && on_overlay(fd) ? clean_counted_by_disk(fd, [&] { return run(true); })
+                                                          : run(false));
 }
 
 } // namespace detail

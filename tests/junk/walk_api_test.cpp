@@ -26,6 +26,7 @@
 #endif
 
 #include "place/place.h"
+#include "walk/race_hook.h"
 #include "walk/walk.h"
 
 namespace fs = std::filesystem;
@@ -227,6 +228,27 @@ TEST(WalkApi, ProgressEndsAtTheFreedTotal) {
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), r.bytes);
+}
+
+// One wide folder, whose listing a clean shares between threads, with second names of some files
+// and a folder among them: each file counts once, and everything goes.
+TEST(WalkApi, WideFolderWithSecondNamesGoesWhole) {
+    Tree tree;
+    constexpr int FILES = 3000;
+    for (int i = 0; i < FILES; ++i)
+        tree.file("loc/f" + std::to_string(i), 100);
+    for (int i = 0; i < 20; ++i)
+        fs::create_hard_link(tree / ("loc/f" + std::to_string(i * 7)), tree / ("loc/again" + std::to_string(i)));
+    tree.file("loc/sub/inner.bin", 5000);
+    junk::race_hook::set_max_threads(4);
+    const junk::WalkResult measured = junk::measure_folder(tree / "loc", {});
+    const junk::WalkResult emptied = junk::empty_folder(tree / "loc", {});
+    junk::race_hook::set_max_threads(0);
+    EXPECT_EQ(measured.bytes, FILES * 100 + 5000);
+    EXPECT_EQ(measured.files, FILES + 1);
+    EXPECT_EQ(emptied.bytes, measured.bytes);
+    EXPECT_EQ(emptied.files, measured.files);
+    EXPECT_TRUE(fs::is_empty(tree / "loc"));
 }
 
 // Makes `p` read-only the way the system keeps it from going: Windows' read-only attribute (which the
