@@ -48,8 +48,9 @@ QWidget* padded(QWidget* widget, int left, int top, int right, int bottom) {
 } // namespace
 
 void Dustrova::_build_ui() {
-    // Pictures first: decoded once, drawn at the window's pixel ratio.
+    // Before the first widget: what a screen reader is told about the painted bar and the window.
     ui::install_accessibility();
+    // Pictures first: decoded once, drawn at the window's pixel ratio.
     const qreal dpr = devicePixelRatioF();
     _pictures_dpr = dpr;
     img_broom = _glyphs.make(BROOM_B64, 22, dpr);

@@ -3,6 +3,7 @@
 One X server (Xvfb picks a free display itself, -displayfd), one private session bus and one
 Dustrova per module, over fixture folders of their own. Controls are found by role and name and
 pressed through their action interface; every wait is a poll on a condition with a generous bound.
+The cases run in file order over the one window: what it shows before a scan, the scan, then after.
 """
 
 import ctypes
