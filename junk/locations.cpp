@@ -160,7 +160,10 @@ std::vector<FolderPlace> judge_folders(PathStyle style, const EnvLookup& env, co
 }
 
 Locations resolve_safe_locations(const EnvLookup& env, const SystemFolders& system) {
-    const PlaceJudge judge(protected_table(NATIVE_STYLE, env, system));
+    const EnvLookup no_environment = [](const char*) { return std::string(); };
+    const PlaceJudge judge(protected_table(NATIVE_STYLE, env, system),
+                           protected_table(NATIVE_STYLE, no_environment, system_records(system)),
+                           user_named_folders(env, system));
     const std::span<const Row> table = rows();
     Locations l;
     l.row_folders = row_slots(table);

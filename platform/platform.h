@@ -152,9 +152,19 @@ struct TokenAccounts {
 bool token_may_empty(const SecurityFacts& facts, const TokenAccounts& token);
 
 /// The accounts of the limited token linked to this elevated process (TokenLinkedToken): what the
-/// user's own unelevated programs act as. Nothing when the process is not elevated, off Windows or on
-/// failure.
+/// user's own unelevated programs act as. A process with rights and no linked token (SYSTEM, the
+/// built-in Administrator, UAC off) gets its own token's, its administrator groups only denying
+/// (`without_administrators`). Nothing when the process is not elevated, off Windows or on failure.
 std::optional<TokenAccounts> limited_token_groups();
+
+/// `token` with Administrators (and the groups that mark an administrator's logon: local account and
+/// member of Administrators, Domain and Enterprise Admins) moved from its enabled groups to its deny-only
+/// ones, as Windows makes a limited token of an administrator's.
+TokenAccounts without_administrators(TokenAccounts token);
+
+/// The accounts a standard user's token holds: the user `user_sid`, Users, Authenticated Users, Everyone
+/// and INTERACTIVE; how another profile's folders are judged for that profile's own user.
+TokenAccounts standard_user_of(const std::string& user_sid);
 
 /// `token_may_empty` for the folder open as the HANDLE `handle` (GetSecurityInfo; the handle needs
 /// READ_CONTROL); false when its descriptor cannot be read, and always off Windows.

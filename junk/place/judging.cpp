@@ -255,9 +255,38 @@ ProtectedTable without_opened_trees(ProtectedTable table) {
 
 } // namespace
 
-PlaceJudge::PlaceJudge(const ProtectedTable& table) : _first_filter(without_opened_trees(table)), _identities(table) {}
+PlaceJudge::PlaceJudge(const ProtectedTable& table)
+    : _first_filter(without_opened_trees(table)), _identities(table), _system_filter(_first_filter),
+      _system_identities(table) {}
 
-FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner) const {
+PlaceJudge::PlaceJudge(const ProtectedTable& table, const ProtectedTable& system_table,
+                       std::vector<std::string> user_folders)
+    : _first_filter(without_opened_trees(table)), _identities(table),
+      _system_filter(without_opened_trees(system_table)), _system_identities(system_table),
+      _user_folders(std::move(user_folders)) {}
+
+void PlaceJudge::leave_user_folders_whole(FolderPlace& place) const {
+    for (const std::string& folder : _user_folders) {
+        const OpenPlace opened = OpenPlace::open_resolved(text::path_from_utf8(folder));
+        if (!opened.is_open() || opened.id() == place.pin.id)
+            continue;
+        // Inside the row's folder, by the way up from it: the walk leaves it whole.
+        OpenPlace up = opened.parent();
+        for (std::size_t level = 0; up.is_open() && level < MAX_LEVELS; ++level) {
+            if (up.id() == place.pin.id) {
+                place.skip.push_back(text::path_from_utf8(opened.final_path()));
+                place.pin.skip.push_back(opened.id());
+                break;
+            }
+            up = up.parent();
+        }
+    }
+}
+
+FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const platform::TokenAccounts* user) const {
+    const bool system_row = owner == RowOwner::system;
+    const ProtectedTable& first_filter = system_row ? _system_filter : _first_filter;
+    const IdentityTable& identities = system_row ? _system_identities : _identities;
     FolderPlace place;
     place.asked = asked;
     const auto take = [&](Verdict verdict) {
@@ -265,7 +294,7 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner) const {
         place.rule = verdict.rule;
         place.rule_folder = std::move(verdict.folder);
     };
-    take(judge_text(asked, _first_filter));
+    take(judge_text(asked, first_filter));
     if (place.state != PlaceState::found)
         return place;
     // Links in the text are resolved once, here; the folder then opens only when no link is left on
@@ -277,16 +306,18 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner) const {
         take({PlaceState::missing, rule::ABSENT, asked});
         return place;
     }
-    take(judge_text(opened.final_path(), _first_filter));
+    take(judge_text(opened.final_path(), first_filter));
     OpenPlace below_root;
     if (place.state == PlaceState::found)
-        take(_identities.judge(opened, place.above, below_root));
+        take(identities.judge(opened, place.above, below_root));
     if (place.state == PlaceState::found)
-        take(system_vouches(opened, owner, below_root));
+        take(system_vouches(opened, owner, below_root, user));
     if (place.state == PlaceState::found) {
         place.resolved = opened.final_path();
         place.pin.id = opened.id();
         place.pin.mount = opened.mount();
+        if (system_row)
+            leave_user_folders_whole(place);
     }
     return place;
 }

@@ -10,12 +10,23 @@
 #include "locations.h"
 #include "path_text.h"
 
+namespace platform {
+struct TokenAccounts;
+}
+
 namespace junk {
 
 class OpenPlace;
 
 /// The Windows folder the rows use: the system's, else WINDIR, else "C:\Windows".
 std::string windows_folder(const EnvLookup& env, const SystemFolders& system);
+
+/// Of the system's folders, what the system records itself (the Windows folder, the folders of programs,
+/// of all profiles and the profile list's own): nothing the user's programs can redirect or set.
+SystemFolders system_records(const SystemFolders& system);
+/// The folders the user's registry or environment can name, of `system` and `env`: the registered
+/// folders and application data wherever they are redirected.
+std::vector<std::string> user_named_folders(const EnvLookup& env, const SystemFolders& system);
 
 /// What one folder on a place's way up is to the protected table.
 enum PlaceMark : unsigned {
@@ -58,22 +69,35 @@ private:
 /// vouch_win.cpp): empty when something the user's own programs cannot forge does, else the rule that
 /// it failed and the folder it failed at. `below_root` is the folder right below the root on its way
 /// up, as the table's judgement met it (closed: the place itself).
-Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root);
+Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root,
+                       const platform::TokenAccounts* user = nullptr);
 
 /// The one road by which every row's folder is judged: the table's text as a first filter, then
 /// the folder opened and what it is judged: its final path by the text again, its identity and its
 /// way up against the table's identities, then what the system vouches for.
 class PlaceJudge final {
 public:
+    /// Every row judged by one table.
     explicit PlaceJudge(const ProtectedTable& table);
+    /// The user's rows by the whole table; the system's rows by `system_table`, made of the system's own
+    /// records alone, so that nothing the user's programs can set (the environment, the user's folder
+    /// redirections) refuses them. The user's folders of `user_folders` that lie inside a system row's
+    /// folder are left whole by its walk instead.
+    PlaceJudge(const ProtectedTable& table, const ProtectedTable& system_table, std::vector<std::string> user_folders);
 
     /// Judges the folder `asked` names for a row of `owner`; a found one gets its final path, its
-    /// pin and the identities above it.
-    FolderPlace judge(const std::string& asked, RowOwner owner) const;
+    /// pin and the identities above it. With rights, a user's row is one the accounts `user` could empty
+    /// (on Windows; by default those of the limited token linked to this process).
+    FolderPlace judge(const std::string& asked, RowOwner owner, const platform::TokenAccounts* user = nullptr) const;
 
 private:
+    void leave_user_folders_whole(FolderPlace& place) const;
+
     ProtectedTable _first_filter;
     IdentityTable _identities;
+    ProtectedTable _system_filter;
+    IdentityTable _system_identities;
+    std::vector<std::string> _user_folders;
 };
 
 /// Each folder belongs to one row: a later row holding the same folder as an earlier one is

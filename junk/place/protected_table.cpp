@@ -24,6 +24,27 @@ std::string windows_folder(const EnvLookup& env, const SystemFolders& system) {
     return windir.empty() ? std::string("C:\\Windows") : windir;
 }
 
+SystemFolders system_records(const SystemFolders& system) {
+    SystemFolders records;
+    records.windows = system.windows;
+    records.profile = system.profile;
+    records.users = system.users;
+    records.program_data = system.program_data;
+    records.program_files = system.program_files;
+    records.program_files_x86 = system.program_files_x86;
+    records.password_home = system.password_home;
+    return records;
+}
+
+std::vector<std::string> user_named_folders(const EnvLookup& env, const SystemFolders& system) {
+    std::vector<std::string> folders = system.known_folders;
+    for (const std::string& folder :
+         {system.desktop, system.documents, system.downloads, system.local_appdata, system.roaming_appdata,
+          env("LOCALAPPDATA"), env("APPDATA"), env("USERPROFILE"), env("HOME")})
+        add(folders, folder);
+    return folders;
+}
+
 ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const SystemFolders& system) {
     using text::joined;
     ProtectedTable table;

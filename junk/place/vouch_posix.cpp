@@ -5,7 +5,7 @@
 
 namespace junk {
 
-Verdict system_vouches(const OpenPlace&, RowOwner, const OpenPlace&) {
+Verdict system_vouches(const OpenPlace&, RowOwner, const OpenPlace&, const platform::TokenAccounts*) {
     return {};
 }
 

@@ -26,7 +26,8 @@ bool system_attribute(const OpenPlace& place) {
 
 } // namespace
 
-Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root) {
+Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root,
+                       const platform::TokenAccounts* user) {
     if (owner == RowOwner::system)
         return {};
     // The table's judgement has walked the way up to the volume's root: Windows' own folder there, if
@@ -38,7 +39,8 @@ Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& 
     // limited token that cannot be read vouches for nothing.
     if (!platform::process_elevated())
         return {};
-    const std::optional<platform::TokenAccounts> limited = platform::limited_token_groups();
+    const std::optional<platform::TokenAccounts> limited =
+        user != nullptr ? std::optional<platform::TokenAccounts>(*user) : platform::limited_token_groups();
     if (limited && platform::handle_may_be_emptied_by(reinterpret_cast<void*>(place.native_handle()), *limited))
         return {};
     return {PlaceState::refused, rule::USER_CANNOT_EMPTY, place.final_path()};

@@ -410,6 +410,39 @@ TEST(ProtectedFolders, RootsHomeAndItsAncestors) {
     EXPECT_EQ(user_temp(home, ""), home);
 }
 
+// A user's folder redirected into the Windows folder's Temp (their own registry can do that) neither refuses
+// the administrator's row nor goes with it: the row is judged by the system's own records, and the folder
+// inside it is left whole by its walk.
+TEST(ProtectedFolders, AUsersRedirectIntoASystemRowIsLeftWholeAndTheRowStillRuns) {
+    TempTree tree(open_temp_folder());
+    const fs::path windows = tree.dir("windows");
+    const fs::path temp = tree.dir("windows/Temp");
+    tree.file("windows/Temp/junk.tmp", 1000);
+    tree.file("windows/Temp/Docs/letter.txt", 700);
+    tree.dir("home");
+    junk::SystemFolders system;
+    system.windows = windows.string();
+    system.known_folders = {(temp / "Docs").string()};
+    for (const bool by_environment : {false, true}) {
+        SCOPED_TRACE(by_environment ? "LOCALAPPDATA set to it" : "a registered folder redirected to it");
+        std::map<std::string, std::string> env = {{"HOME", (tree / "home").string()}};
+        junk::SystemFolders asked = system;
+        if (by_environment) {
+            asked.known_folders.clear();
+            env["LOCALAPPDATA"] = (temp / "Docs").string();
+        }
+        const junk::Locations l = junk::resolve_safe_locations(env_of(env), asked);
+        const junk::FolderPlace& row = l.place("win_temp");
+        ASSERT_EQ(row.state, junk::PlaceState::found) << row.rule << " " << row.rule_folder;
+        EXPECT_EQ(junk::dir_size(l.path("win_temp"), row.pin, nullptr, nullptr), 1000);
+    }
+    // The same redirect still protects the user's own rows: a TEMP that holds it is refused.
+    const junk::Locations user =
+        junk::resolve_safe_locations(env_of({{"HOME", (tree / "home").string()}, {"TEMP", temp.string()}}), system);
+    EXPECT_EQ(user.place("user_temp").state, junk::PlaceState::refused);
+    EXPECT_EQ(user.place("user_temp").rule, junk::rule::HOLDS_PROTECTED);
+}
+
 TEST(ProtectedFolders, ResolvedFromTheEnvironment) {
     TempTree tree(open_temp_folder());
     const fs::path home = tree.dir("home");
