@@ -257,13 +257,18 @@ ProtectedTable without_opened_trees(ProtectedTable table) {
 
 PlaceJudge::PlaceJudge(const ProtectedTable& table)
     : _first_filter(without_opened_trees(table)), _identities(table), _system_filter(_first_filter),
-      _system_identities(table) {}
+      _system_table(table) {}
 
 PlaceJudge::PlaceJudge(const ProtectedTable& table, const ProtectedTable& system_table,
                        std::vector<std::string> user_folders)
     : _first_filter(without_opened_trees(table)), _identities(table),
-      _system_filter(without_opened_trees(system_table)), _system_identities(system_table),
+      _system_filter(without_opened_trees(system_table)), _system_table(system_table),
       _user_folders(std::move(user_folders)) {}
+
+const IdentityTable& PlaceJudge::system_identities() const {
+    std::call_once(_system_opened, [this] { _system_identities.emplace(_system_table); });
+    return *_system_identities;
+}
 
 void PlaceJudge::leave_user_folders_whole(FolderPlace& place) const {
     for (const std::string& folder : _user_folders) {
@@ -286,7 +291,6 @@ void PlaceJudge::leave_user_folders_whole(FolderPlace& place) const {
 FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const platform::TokenAccounts* user) const {
     const bool system_row = owner == RowOwner::system;
     const ProtectedTable& first_filter = system_row ? _system_filter : _first_filter;
-    const IdentityTable& identities = system_row ? _system_identities : _identities;
     FolderPlace place;
     place.asked = asked;
     const auto take = [&](Verdict verdict) {
@@ -309,7 +313,7 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const pl
     take(judge_text(opened.final_path(), first_filter));
     OpenPlace below_root;
     if (place.state == PlaceState::found)
-        take(identities.judge(opened, place.above, below_root));
+        take((system_row ? system_identities() : _identities).judge(opened, place.above, below_root));
     if (place.state == PlaceState::found)
         take(system_vouches(opened, owner, below_root, user));
     if (place.state == PlaceState::found) {

@@ -4,6 +4,8 @@
 // identity check of opened places, on Linux and Windows alike.
 
 #include <array>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,10 +95,16 @@ public:
 private:
     void leave_user_folders_whole(FolderPlace& place) const;
 
+    const IdentityTable& system_identities() const;
+
     ProtectedTable _first_filter;
     IdentityTable _identities;
     ProtectedTable _system_filter;
-    IdentityTable _system_identities;
+    ProtectedTable _system_table;
+    // Opened the first time a system row's text passes (never on Linux, where the Windows folder's rows
+    // name no folder): the start pays for it only where it is used.
+    mutable std::once_flag _system_opened;
+    mutable std::optional<IdentityTable> _system_identities;
     std::vector<std::string> _user_folders;
 };
 
