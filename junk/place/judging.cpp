@@ -158,6 +158,8 @@ IdentityTable::IdentityTable(const ProtectedTable& table) {
         seen.push_back(std::move(parts));
         return true;
     };
+    // Most system trees are protected folders too: each is opened once.
+    std::vector<std::pair<fs::path, PlaceId>> opened;
     for (const std::string& entry : table.folders) {
         if (!first_time(entry))
             continue;
@@ -165,6 +167,7 @@ IdentityTable::IdentityTable(const ProtectedTable& table) {
             OpenPlace place = OpenPlace::open_resolved(folder);
             if (!place.is_open())
                 continue;
+            opened.emplace_back(folder, place.id());
             add(_protected, place.id());
             // Every folder above a protected one holds it; the way up ends where an earlier one met it.
             OpenPlace up = place.parent();
@@ -181,6 +184,12 @@ IdentityTable::IdentityTable(const ProtectedTable& table) {
         if (!first_time(entry))
             continue;
         for (const fs::path& tree : expand(entry)) {
+            const auto known =
+                std::find_if(opened.begin(), opened.end(), [&](const auto& o) { return o.first == tree; });
+            if (known != opened.end()) {
+                add(_trees, known->second);
+                continue;
+            }
             const OpenPlace place = OpenPlace::open_resolved(tree);
             if (place.is_open())
                 add(_trees, place.id());
