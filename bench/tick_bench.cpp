@@ -48,7 +48,8 @@ void make_tree() {
             std::ofstream(dir / (std::to_string(f) + ".tmp")) << "0123456789";
     }
     fixture::write_file(fixture::windows_temp() / "a", 30'000'000);
-    fixture::write_file(fixture::prefetch() / "b", 300'000'000);
+    fixture::write_file(fixture::prefetch() / "B.EXE-1.pf", 300'000'000);
+    fixture::age(fixture::prefetch() / "B.EXE-1.pf", 30);
 }
 
 int run() {

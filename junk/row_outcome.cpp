@@ -1,6 +1,7 @@
 #include "row_outcome.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "byte_count.h"
@@ -64,6 +65,16 @@ void add_count(FileCount& to, const FileCount& more) {
     to.bytes = add_saturated(to.bytes, more.bytes);
 }
 
+// The age rule a row's walk takes: the run's, and the row's own where it keeps recent entries; an entry
+// must be old by both.
+std::int64_t files_before_of(const Row& row, const RowRun& run) {
+    if (row.keep_younger_than <= 0)
+        return run.files_before;
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t own = now - row.keep_younger_than;
+    return run.files_before == 0 ? own : std::min(run.files_before, own);
+}
+
 // Measures or empties one judged folder of a row.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
                          const std::filesystem::path& path, const RowRun& run, NameBook* names) {
@@ -84,7 +95,7 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     }
     WalkOptions options;
     options.pin = place.pin;
-    options.pin->files_before = run.files_before;
+    options.pin->files_before = files_before_of(row, run);
     options.names = names;
     options.progress = run.progress;
     if (row.walk == RowWalk::matching_entries)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "entry_rules.h"
 #include "operations.h"
 #include "rows_detail.h"
 
@@ -25,8 +26,11 @@ const std::array<Row, 7> ROWS = {{
      .id = "prefetch",
      .label = "Prefetch",
      .folders = {{{FolderBase::windows, {"Prefetch"}, RowOwner::system, true}}},
+     .walk = RowWalk::matching_entries,
+     .entry_rule = is_prefetch_trace_name,
+     .keep_younger_than = 7 * 24 * 3600,
      .glyph = "bolt",
-     .description = "Jejak mulai program yang dicatat Windows"},
+     .description = "Jejak mulai program yang tidak dipakai Windows 7 hari terakhir"},
     {.key = "wu_cache",
      .id = "update-cache",
      .label = "Windows Update Cache",
@@ -53,9 +57,11 @@ const std::array<Row, 7> ROWS = {{
      .id = "recent",
      .label = "Recent Files Log",
      .folders = {{{FolderBase::roaming_appdata, {"Microsoft", "Windows", "Recent"}, RowOwner::user, false}}},
+     .walk = RowWalk::matching_entries,
+     .entry_rule = is_recent_item_name,
      .per_profile = true,
      .glyph = "clock",
-     .description = "Daftar berkas yang baru dibuka"},
+     .description = "Pintasan berkas yang baru dibuka, bukan item yang disematkan"},
 }};
 
 std::span<const RowFolder> Row::folder_list() const {

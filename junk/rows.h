@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -42,6 +43,10 @@ struct RowFolder {
 
 inline constexpr std::size_t MAX_ROW_FOLDERS = 3;
 
+/// Where the window shows a row: on the summary card of the main panel, or on the card of other places
+/// that its "Tempat Lain" row opens.
+enum class RowCard { summary, other };
+
 /// One row. Plain string views and function pointers, so a table is built at compile time and has
 /// nothing to destroy at exit.
 struct Row {
@@ -51,7 +56,10 @@ struct Row {
     std::array<RowFolder, MAX_ROW_FOLDERS> folders{}; // up to the first with no base
     RowWalk walk = RowWalk::whole_folder;
     bool (*entry_rule)(std::string_view name) = nullptr; // for `matching_entries`
-    bool per_profile = false;                            // every local profile has a folder of it (--all-profiles)
+    // Entries written or made more recently than this many seconds ago stay, whatever the run's age rule:
+    // what Windows still uses (its start-up traces). 0: none stay for their age alone.
+    std::int64_t keep_younger_than = 0;
+    bool per_profile = false;     // every local profile has a folder of it (--all-profiles)
     bool checked_at_start = true; // the window's check box at start, and the console's rows by default
     std::string_view glyph;       // the name of the row's picture ("folder"); none for a dot
     std::string_view description; // one line, in Indonesian, of what it holds

@@ -148,6 +148,11 @@ make_fixture() {
     fill "$WIN_TEMP/logs/x.etl" 524288
     fill "$PREFETCH/NOTEPAD.EXE-0AB1C2D3.pf" 16384
     fill "$PREFETCH/DUSTROVA.EXE-11223344.pf" 32768
+    # Traces Windows has not written for a week go; a fresh one, and what is not a trace, stay.
+    touch -d '30 days ago' "$PREFETCH/NOTEPAD.EXE-0AB1C2D3.pf" "$PREFETCH/DUSTROVA.EXE-11223344.pf"
+    fill "$PREFETCH/FRESH.EXE-55667788.pf" 8192
+    fill "$PREFETCH/Layout.ini" 4096
+    touch -d '30 days ago' "$PREFETCH/Layout.ini"
     fill "$DOWNLOAD/6f1a2b3c4d/windows10.0-kb5031356.cab" 3145728
     fill "$DOWNLOAD/6f1a2b3c4d/metadata.xml" 524288
     fill "$EXPLORER/thumbcache_32.db" 20480
@@ -156,6 +161,8 @@ make_fixture() {
     fill "$EXPLORER/thumbcache_32.db.old" 4096 # nor is this
     fill "$RECENT/report.docx.lnk" 4096
     fill "$RECENT/notes.txt.lnk" 4096
+    # The jump lists, which hold the user's pinned items, stay.
+    fill "$RECENT/AutomaticDestinations/f01b4d95cf55d32a.automaticDestinations-ms" 8192
     fill "$WINDIR/SoftwareDistribution/ReportingEvents.log" 4096 # beside the download cache: stays
     fill "$LOCALAPPDATA/keep.txt" 4096
     find "$XDG_DATA_HOME/Trash" -mindepth 2 -delete
@@ -290,10 +297,14 @@ else
     fail "BERSIHKAN" "no closing line in the log within 2 minutes"
 fi
 emptied=1
-for d in "$USER_TEMP" "$WIN_TEMP" "$PREFETCH" "$DOWNLOAD" "$RECENT"; do
+for d in "$USER_TEMP" "$WIN_TEMP" "$DOWNLOAD"; do
     is_empty_dir "$d" || { emptied=0; note "not emptied: $d: $(ls -A "$d" | head -5 | tr '\n' ' ')"; }
 done
-check "checked folders emptied on disk (User Temp, Windows Temp, Prefetch, Download, Recent)" test "$emptied" = 1
+check "checked folders emptied on disk (User Temp, Windows Temp, Download)" test "$emptied" = 1
+check "Prefetch keeps only the fresh trace and Layout.ini" \
+    test "$(ls -A "$PREFETCH" | sort | tr '\n' ' ')" = "FRESH.EXE-55667788.pf Layout.ini "
+check "Recent keeps only its jump lists" test "$(ls -A "$RECENT" | tr '\n' ' ')" = "AutomaticDestinations "
+check "the pinned items' jump list stays" test -f "$RECENT/AutomaticDestinations/f01b4d95cf55d32a.automaticDestinations-ms"
 check "thumbnail caches deleted" test ! -e "$EXPLORER/thumbcache_32.db" -a ! -e "$EXPLORER/thumbcache_idx.db"
 stayed=1
 for f in "$EXPLORER/iconcache_32.db" "$EXPLORER/thumbcache_32.db.old" "$WINDIR/SoftwareDistribution/ReportingEvents.log" \

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -106,6 +107,13 @@ void write_file(const fs::path& path, std::uintmax_t bytes) {
         ::close(fd);
 #endif
     }
+}
+
+void age(const fs::path& path, int days) {
+    std::error_code ec;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * days), ec);
+    if (ec)
+        std::abort();
 }
 
 std::uintmax_t bytes_under(const fs::path& dir) {

@@ -44,6 +44,7 @@ void populate() {
     fixture::write_file(fixture::user_temp() / "sub" / "deep" / "b.bin", USER_TEMP - 1000);
     fixture::write_file(fixture::windows_temp() / "w.tmp", WIN_TEMP);
     fixture::write_file(fixture::prefetch() / "APP.EXE-1234.pf", PREFETCH);
+    fixture::age(fixture::prefetch() / "APP.EXE-1234.pf", 30); // a trace Windows no longer uses
     fixture::write_file(fixture::explorer() / "thumbcache_32.db", THUMB);
     fixture::write_file(fixture::explorer() / "iconcache_32.db", 999);
     fixture::write_file(fixture::recent() / "note.lnk", RECENT);

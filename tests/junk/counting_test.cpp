@@ -347,24 +347,46 @@ TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
         std::vector<std::pair<const char*, std::int64_t>> files;
         const char* expected;
         const char* must_stay = nullptr;
+        std::vector<const char*> aged = {}; // files last written a month ago
     };
     const RowCase cases[] = {
+        {"Recent keeps its jump lists, which hold the user's pins, and desktop.ini",
+         {{"TEMP", "t"}, {"APPDATA", "a"}},
+         {{"a/Microsoft/Windows/Recent/report.docx.lnk", 4 * KIB},
+          {"a/Microsoft/Windows/Recent/desktop.ini", 4 * KIB},
+          {"a/Microsoft/Windows/Recent/AutomaticDestinations/5f7b5f1e01b83767.automaticDestinations-ms", 8 * KIB},
+          {"a/Microsoft/Windows/Recent/CustomDestinations/28c8b86deab549a1.customDestinations-ms", 8 * KIB}},
+         "sizes=0,0,0,0,0,0,4096 states=mmmmmmf shared=,,,,,, freed=0,0,0,0,0,0,4096 disk=4096",
+         "a/Microsoft/Windows/Recent/AutomaticDestinations/5f7b5f1e01b83767.automaticDestinations-ms"},
+        {"Prefetch takes only the traces Windows has not written for a week",
+         {{"TEMP", "t"}, {"WINDIR", "win"}},
+         {{"win/Prefetch/OLD.EXE-1A2B3C4D.pf", 4 * KIB},
+          {"win/Prefetch/NEW.EXE-5E6F7A8B.pf", 8 * KIB},
+          {"win/Prefetch/Layout.ini", 4 * KIB},
+          {"win/Prefetch/AgGlFaultHistory.db", 4 * KIB},
+          {"win/Prefetch/ReadyBoot/Trace7.fx", 4 * KIB}},
+         "sizes=0,0,4096,0,0,0,0 states=mmfmmmm shared=,,,,,, freed=0,0,4096,0,0,0,0 disk=4096",
+         "win/Prefetch/NEW.EXE-5E6F7A8B.pf",
+         {"win/Prefetch/OLD.EXE-1A2B3C4D.pf", "win/Prefetch/Layout.ini", "win/Prefetch/AgGlFaultHistory.db",
+          "win/Prefetch/ReadyBoot/Trace7.fx"}},
         {"TEMP holds Recent",
          {{"TEMP", "appdata/Microsoft"}, {"APPDATA", "appdata"}},
          {{"appdata/Microsoft/junk", 40 * KIB},
           {"appdata/Microsoft/Windows/other", 8 * KIB},
           {"appdata/Microsoft/Windows/Recent/r.lnk", 4 * KIB},
           {"appdata/Microsoft/Windows/Recent/sub/s.lnk", 4 * KIB}},
-         "sizes=49152,0,0,0,0,0,8192 states=fmmmmmf shared=,,,,,, freed=49152,0,0,0,0,0,8192 disk=57344"},
+         // Recent takes only its own shortcuts, none in a folder of it.
+         "sizes=49152,0,0,0,0,0,4096 states=fmmmmmf shared=,,,,,, freed=49152,0,0,0,0,0,4096 disk=53248"},
         {"TEMP is Recent",
          {{"TEMP", "a/Microsoft/Windows/Recent"}, {"APPDATA", "a"}},
          {{"a/Microsoft/Windows/Recent/r.lnk", 4 * KIB}, {"a/Microsoft/Windows/Recent/x/y", 8 * KIB}},
          "sizes=12288,0,0,0,0,0,0 states=fmmmmms shared=,,,,,,User Temp freed=12288,0,0,0,0,0,0 disk=12288"},
         {"TEMP is Windows Temp",
          {{"TEMP", "win/Temp"}, {"WINDIR", "win"}},
+         // Prefetch takes only traces Windows has not written for a week: a file of another kind stays.
          {{"win/Temp/t", 1 * MIB}, {"win/Prefetch/p", 4 * KIB}},
-         "sizes=1048576,0,4096,0,0,0,0 states=fsfmmmm shared=,User Temp,,,,, freed=1048576,0,4096,0,0,0,0 "
-         "disk=1052672"},
+         "sizes=1048576,0,0,0,0,0,0 states=fsfmmmm shared=,User Temp,,,,, freed=1048576,0,0,0,0,0,0 "
+         "disk=1048576"},
         {"TEMP is the Windows folder",
          {{"TEMP", "win"}, {"WINDIR", "win"}},
          {{"win/System32/kernel32.dll", 8 * KIB}, {"win/Temp/t", 4 * KIB}},
@@ -386,6 +408,8 @@ TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
                 ::setenv(name, (disk / value).c_str(), 1);
             for (const auto& [name, size] : c.files)
                 write_file(disk / name, size);
+            for (const char* name : c.aged)
+                fs::last_write_time(disk / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
             std::string sizes, states, shared, freed;
             junk::NameBook book;
             for (const junk::Row& item : junk::rows()) {
