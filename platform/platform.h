@@ -50,6 +50,13 @@ std::optional<std::int64_t> query_recycle_bin_size();
 /// Returns whether the call reported success; off Windows does nothing and returns false.
 bool empty_recycle_bins();
 
+// ---- Processors --------------------------------------------------------------------------------
+
+/// The logical processors this process may run on: its affinity in its processor group, or every
+/// active processor of the groups it spans (GetProcessAffinityMask, GetProcessGroupAffinity); 0 on
+/// failure and off Windows.
+int process_cpu_count();
+
 // ---- Process identity and rights ---------------------------------------------------------------
 
 /// Sets the explicit application user-model identifier; false on failure or off Windows.

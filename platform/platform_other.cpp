@@ -23,6 +23,10 @@ std::optional<std::string> known_folder(KnownFolder) {
     return std::nullopt;
 }
 
+int process_cpu_count() {
+    return 0;
+}
+
 std::optional<std::int64_t> query_recycle_bin_size() {
     return std::nullopt;
 }

@@ -564,7 +564,8 @@ void Worker::list(Frame& frame) {
         std::sort(_batch.begin(), _batch.end(),
                   [](const struct dirent64* a, const struct dirent64* b) { return a->d_ino < b->d_ino; });
         std::size_t own = _batch.size();
-        if (_walk.unlink_first && _batch.size() >= FILES_TO_SPLIT) {
+        // Only a whole walk is split: a name rule picks its files in `entry`, which a shared half skips.
+        if (_walk.unlink_first && !_walk.top_name_rule && _batch.size() >= FILES_TO_SPLIT) {
             // The upper half by inode goes to another thread, if one can take it; its folders stay here.
             _walk.start_helpers();
             std::string files;
