@@ -250,6 +250,10 @@ struct Rect {
 /// The usable desktop area (SPI_GETWORKAREA); nothing off Windows or on failure.
 std::optional<Rect> work_area();
 
+/// Whether the user asked Windows to show keyboard cues (focus rectangles, access keys) at all times
+/// (SPI_GETKEYBOARDCUES), rather than only once the keyboard is used. False off Windows and on failure.
+bool keyboard_cues_always();
+
 /// The outer frame of a toolkit window: the top-level window that holds it (the window itself
 /// when it is top-level; never the owner of an owned window). 0 off Windows or for a non-window.
 NativeWindow outer_frame(NativeWindow window);

@@ -109,6 +109,9 @@ bool is_resize_message(const void*) {
 bool minimize_window(NativeWindow) {
     return false;
 }
+bool keyboard_cues_always() {
+    return false;
+}
 
 std::optional<TokenAccounts> limited_token_groups() {
     return std::nullopt;
