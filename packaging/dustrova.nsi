@@ -334,7 +334,7 @@ Function check_folder
   StrCpy $R0 $0
   Call link_on_the_way
   StrCmp $R1 "" +3
-    StrCpy $R9 "Folder ini melewati tautan (link atau junction) di $R1, yang bisa mengarah ke mana saja. Dustrova hanya dipasang ke folder tanpa tautan: pilih folder lain."
+    StrCpy $R9 "Folder ini melewati tautan (link atau junction) di $R1. Dustrova hanya dipasang ke folder tanpa tautan: pilih folder lain."
     Goto done
   ; An uninstall that left files for the restart: the new files would go at that restart too. Once the
   ; restart has taken its uninstaller, only the entry is left until the next sign-in, and that is no obstacle.
