@@ -4,6 +4,7 @@
 
 #include "arguments.h"
 #include "elevation.h"
+#include "event_record.h"
 #include "exit_codes.h"
 #include "platform/administration.h"
 #include "platform/platform.h"
@@ -47,12 +48,19 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }
 
 int run(const std::vector<std::string>& args) {
-    // A scheduled clean runs with rights: DLLs load from the program's folder and System32 alone, and
-    // when that cannot be had nothing is measured or removed.
-    if (!platform::restrict_library_search() && platform::is_windows() &&
-        (platform::is_admin() || platform::process_elevated()))
-        return 1;
+    // A scheduled clean runs with rights: DLLs load from System32 alone (the console needs none of the
+    // program's folder), and when that cannot be had nothing is measured or removed.
+    const bool with_rights = platform::is_windows() && (platform::is_admin() || platform::process_elevated());
+    if (!platform::restrict_library_search(false) && with_rights)
+        return EXIT_ROW_FAILED;
     platform::connect_console();
+    // With rights, a copy whose folder others can change does nothing at all.
+    if (const std::string refusal =
+            with_rights ? desktop::own_folder_refusal(true, platform::own_folder_verdict()) : std::string();
+        !refusal.empty()) {
+        platform::write_text(true, "Dustrova: " + refusal + "\n");
+        return EXIT_ROW_FAILED;
+    }
     const Parsed parsed = parse_arguments(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
     if (!parsed.error.empty())
         return usage_error(parsed.error);
@@ -86,9 +94,14 @@ int run(const std::vector<std::string>& args) {
         platform::write_text(true, problems_of(report));
     else
         platform::write_text(false, options.json ? json : human_of(report));
-    // Fleet tools that collect event logs see every console clean.
-    if (options.command == Command::clean)
-        platform::report_event(EVENT_SOURCE, EVENT_CLEAN, code != EXIT_DONE, json);
+    // Fleet tools that collect event logs see every console clean; a record that could not be written is said.
+    if (options.command == Command::clean && platform::is_windows()) {
+        const std::string failed = record_clean(report, code, json, [](const std::string& text, bool warning) {
+            return platform::report_event(EVENT_SOURCE, EVENT_CLEAN, warning, text);
+        });
+        if (!failed.empty())
+            platform::write_text(true, failed);
+    }
     return code;
 }
 

@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "clock_text.h"
+#include "elevation.h"
 #include "exit_codes.h"
 #include "place/path_text.h"
 #include "place/place.h"
@@ -97,13 +98,12 @@ std::string task_xml(const std::string& program, const Options& options, const s
            "</Task>\n";
 }
 
-bool installed_copy() {
-    const std::string program = platform::executable_path();
+bool installed_copy(const std::string& program_final_path) {
     const std::optional<std::string> program_files = platform::known_folder(platform::KnownFolder::program_files);
-    if (program.empty() || !program_files)
+    if (program_final_path.empty() || !program_files)
         return false;
     const junk::OpenPlace top = junk::OpenPlace::open_location(junk::text::path_from_utf8(*program_files));
-    junk::OpenPlace at = junk::OpenPlace::open_location(junk::text::path_from_utf8(program).parent_path());
+    junk::OpenPlace at = junk::OpenPlace::open_location(junk::text::path_from_utf8(program_final_path).parent_path());
     if (!top.is_open())
         return false;
     // The program's own folder must lie below Program Files, not be it.
@@ -111,6 +111,30 @@ bool installed_copy() {
         if (at.id() == top.id())
             return true;
     return false;
+}
+
+TaskProgram task_program(const platform::ProgramFileVerdict& verdict, bool installed) {
+    using Rule = platform::ProgramFileVerdict::Rule;
+    const std::string refused = "Salinan ini tidak dijadwalkan: ";
+    switch (verdict.rule) {
+    case Rule::not_opened:
+        return {{},
+                refused + "berkas programnya tidak dapat dibuka" +
+                    (verdict.final_path.empty() ? std::string() : " (" + verdict.final_path + ")") + "."};
+    case Rule::not_the_same:
+        return {{}, refused + "berkas di " + verdict.final_path + " bukan program yang sedang berjalan."};
+    case Rule::changeable:
+    case Rule::trusted:
+        break;
+    }
+    // Only a copy under Program Files, and there only one that nobody else can change, runs with rights.
+    if (!installed)
+        return {{},
+                "Hanya salinan yang terpasang di Program Files yang dapat dijadwalkan; salinan ini (" +
+                    verdict.final_path + ") tidak."};
+    if (verdict.rule == Rule::changeable)
+        return {{}, refused + desktop::changeable_text(verdict.where) + "."};
+    return {verdict.final_path, {}};
 }
 
 int schedule(const Options& options) {
@@ -130,20 +154,16 @@ int schedule(const Options& options) {
         say("Tugas \"Dustrova\" tidak ada lagi di Task Scheduler.");
         return EXIT_DONE;
     }
-    // A task that runs with rights must run a file that only administrators can replace.
-    if (!installed_copy()) {
-        complain("Hanya salinan yang terpasang di Program Files yang dapat dijadwalkan; salinan ini (" +
-                 platform::executable_path() + ") tidak.");
+    // A task that runs with rights must run a file that only administrators can replace, named by the path
+    // the system gives the file this process runs from: the path it was started by may lead through a link
+    // that the user can aim elsewhere later.
+    const platform::ProgramFileVerdict verdict = platform::judge_program_file(platform::executable_path(), true);
+    const TaskProgram program = task_program(verdict, installed_copy(verdict.final_path));
+    if (!program.refusal.empty()) {
+        complain(program.refusal);
         return EXIT_ROW_FAILED;
     }
-    // ... and in a folder only administrators and the system can change (as the elevation at start
-    // judges it): a task must never run what the user's own programs could put there.
-    const std::string program = platform::executable_path();
-    if (const auto writable = platform::writable_by_others_in(program.substr(0, program.find_last_of("\\/")))) {
-        complain("Salinan ini tidak dijadwalkan: " + writable->path + " dapat diubah oleh " + writable->account + ".");
-        return EXIT_ROW_FAILED;
-    }
-    const std::string xml = task_xml(program, options, tomorrow());
+    const std::string xml = task_xml(program.path, options, tomorrow());
     if (!platform::register_task(TASK_NAME, xml)) {
         complain("Tugas \"Dustrova\" tidak dapat didaftarkan di Task Scheduler (perlu hak administrator).");
         return EXIT_ROW_FAILED;

@@ -227,6 +227,81 @@ FunctionEnd
 !insertmacro RUNNING_FUNCTIONS ""
 !insertmacro RUNNING_FUNCTIONS "un."
 
+; ---- Links: a folder that is a link or junction (a reparse point) leads somewhere else ------------------
+!macro LINK_FUNCTIONS UN
+; $R1 is 1 when neither $INSTDIR nor any folder on the way from it to the name $R0 inside it (a file's name,
+; or a folder's ending in "") is a link or junction, 0 otherwise: a removal through one would remove what it
+; leads to, which the installer never wrote.
+Function ${UN}plain_way
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $R1 1
+  StrCpy $3 "$INSTDIR"
+  StrCpy $0 -1
+  StrLen $1 $R0
+  check:
+    System::Call 'kernel32::GetFileAttributesW(w r3) i .r2'
+    IntCmp $2 -1 next
+    ; FILE_ATTRIBUTE_REPARSE_POINT
+    IntOp $2 $2 & 0x400
+    IntCmp $2 0 next
+    StrCpy $R1 0
+    Goto done
+  next:
+    IntOp $0 $0 + 1
+    IntCmp $0 $1 done 0 done
+    StrCpy $2 $R0 1 $0
+    StrCmp $2 "\" 0 next
+    StrCpy $2 $R0 $0
+    StrCpy $3 "$INSTDIR\$2"
+    Goto check
+  done:
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro LINK_FUNCTIONS ""
+!insertmacro LINK_FUNCTIONS "un."
+
+; $R1 is the first folder of the full path $R0, from the drive's root down, that is a link or junction; empty
+; when none of those that exist already is one.
+Function link_on_the_way
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $R1 ""
+  StrLen $1 $R0
+  ; After the drive's "C:\".
+  StrCpy $0 2
+  next:
+    IntOp $0 $0 + 1
+    StrCpy $3 $R0
+    IntCmp $0 $1 check 0 check
+    StrCpy $2 $R0 1 $0
+    StrCmp $2 "\" 0 next
+    StrCpy $3 $R0 $0
+  check:
+    System::Call 'kernel32::GetFileAttributesW(w r3) i .r2'
+    ; A folder that is not there yet has nothing below it either.
+    IntCmp $2 -1 done
+    IntOp $2 $2 & 0x400
+    IntCmp $2 0 +3
+      StrCpy $R1 $3
+      Goto done
+    IntCmp $0 $1 done 0 done
+    Goto next
+  done:
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; ---- The installer ------------------------------------------------------------------------------------
 
 ; Whether $INSTDIR may take Dustrova: a folder below Program Files (never Program Files itself) that is
@@ -258,6 +333,12 @@ Function check_folder
   StrCpy $2 $0 "" $1
   StrCmp $2 "" 0 +3
     StrCpy $R9 "Pilih folder di dalam $PROGRAMFILES64, bukan folder itu sendiri."
+    Goto done
+  ; The text says below Program Files; a link or junction on the way would put the files somewhere else.
+  StrCpy $R0 $0
+  Call link_on_the_way
+  StrCmp $R1 "" +3
+    StrCpy $R9 "Folder ini melewati tautan (link atau junction) di $R1. Dustrova hanya dipasang ke folder tanpa tautan: pilih folder lain."
     Goto done
   ; An uninstall that left files for the restart: the new files would go at that restart too. Once the
   ; restart has taken its uninstaller, only the entry is left until the next sign-in, and that is no obstacle.
@@ -336,6 +417,9 @@ Function remove_old_files
     StrCmp $R4 1 line
     Call dustrova_shipped
     StrCmp $R1 1 line
+    ; Never through a link or junction: what it leads to is not the old version's.
+    Call plain_way
+    StrCmp $R1 1 0 line
     Delete "$INSTDIR\$R0"
     DetailPrint "Dihapus (tidak dipakai lagi): $R0"
     ; Its folders, innermost first, while they are empty.
@@ -631,8 +715,12 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   ; Exactly the files the installer wrote; one still in use (a Dustrova that would not close, a file
   ; another program holds open) goes at the next restart.
+  ; Each only when no folder on its way is a link or junction, which would lead to what the installer never wrote.
   !insertmacro DUSTROVA_UNINSTALL_FILES
   IfRebootFlag at_restart
+  StrCpy $R0 "${LIST}"
+  Call un.plain_way
+  StrCmp $R1 1 0 done
   Delete "$INSTDIR\${LIST}"
   Delete "$INSTDIR\Uninstall.exe"
   ; A folder goes only once it is empty.

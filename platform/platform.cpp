@@ -20,6 +20,10 @@ namespace {
 constexpr std::uint32_t WRITE_RIGHTS =
     0x0002u | 0x0004u | 0x0040u | 0x00010000u | 0x00040000u | 0x00080000u | 0x10000000u | 0x40000000u;
 
+// Of those, the rights that take an entry out of a path: removing or renaming it (FILE_DELETE_CHILD on
+// its folder, DELETE on itself) and handing oneself rights (WRITE_DAC, WRITE_OWNER, GENERIC_ALL).
+constexpr std::uint32_t PATH_RIGHTS = 0x0040u | 0x00010000u | 0x00040000u | 0x00080000u | 0x10000000u;
+
 constexpr std::string_view EVERYONE = "S-1-1-0";
 // CREATOR OWNER and CREATOR GROUP stand for someone else only in entries inherited by new objects;
 // on the object itself they grant nothing.
@@ -33,9 +37,7 @@ bool trusted(std::string_view sid) {
            || sid == "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"; // TrustedInstaller
 }
 
-} // namespace
-
-std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
+std::optional<std::string> writer_with(const SecurityFacts& facts, std::uint32_t write_rights) {
     if (!facts.has_dacl)
         return std::string(EVERYONE);
 
@@ -48,7 +50,7 @@ std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
         const bool placeholder = std::find(PLACEHOLDERS.begin(), PLACEHOLDERS.end(), sid) != PLACEHOLDERS.end();
         if (trusted(sid) || sid == OWNER_RIGHTS || placeholder)
             continue;
-        std::uint32_t rights = entry.mask & WRITE_RIGHTS;
+        std::uint32_t rights = entry.mask & write_rights;
         if (rights == 0)
             continue;
         // Windows reads the list in order, so only a denial before this entry takes rights away again;
@@ -66,6 +68,16 @@ std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
     if (!trusted(facts.owner_sid))
         return facts.owner_sid.empty() ? std::string("?") : facts.owner_sid;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
+    return writer_with(facts, WRITE_RIGHTS);
+}
+
+std::optional<std::string> untrusted_path_writer(const SecurityFacts& facts) {
+    return writer_with(facts, PATH_RIGHTS);
 }
 
 } // namespace platform

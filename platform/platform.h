@@ -96,10 +96,10 @@ std::vector<std::string> environment_names();
 /// getenv and Qt read; true when it is gone afterwards. Does nothing off Windows and returns false.
 bool remove_environment_variable(const std::string& name_utf8);
 
-/// Loads DLLs named without a path only from the program's own folder and System32: the working
-/// folder and PATH (which the user's own environment sets) are no longer searched. False off
-/// Windows or on failure.
-bool restrict_library_search();
+/// Loads DLLs named without a path only from the program's own folder and System32 (from System32
+/// alone when `program_folder_too` is false): the working folder and PATH (which the user's own
+/// environment sets) are no longer searched. False off Windows or on failure.
+bool restrict_library_search(bool program_folder_too = true);
 
 /// One access-control entry, as far as judging who may write needs it.
 struct AccessEntry {
@@ -140,6 +140,53 @@ struct WritableByOthers {
 /// (GetSecurityInfo); a link or other reparse point, or an entry that cannot be judged, counts as
 /// open. The first open place, or nothing. Off Windows always nothing.
 std::optional<WritableByOthers> writable_by_others_in(const std::string& folder_utf8);
+
+/// The first account other than the trusted ones that can take a folder on the way to a file out of that
+/// way: remove or rename what is in it or the folder itself (FILE_DELETE_CHILD, DELETE), change who may
+/// (WRITE_DAC, WRITE_OWNER, GENERIC_ALL) or own it. Adding an entry is not counted: a new entry cannot take
+/// the place of one that is there (every volume's root lets Authenticated Users add folders). Read like
+/// `untrusted_writer`. Pure.
+std::optional<std::string> untrusted_path_writer(const SecurityFacts& facts);
+
+/// `untrusted_path_writer` of a SECURITY_DESCRIPTOR in memory; unreadable counts as "?". Off Windows nothing.
+std::optional<std::string> descriptor_untrusted_path_writer(const void* security_descriptor);
+
+/// What the program file that something with rights is to run later by its path turns out to be.
+struct ProgramFileVerdict {
+    enum class Rule {
+        trusted,      ///< only the trusted accounts can change the file, its folder or the way to it
+        not_opened,   ///< the file or its final path could not be opened or read
+        not_the_same, ///< the file at the final path is not the one started (volume serial and file ID)
+        changeable,   ///< `where`: a place on the way, the folder or a file in it that others can change
+    };
+    Rule rule = Rule::not_opened;
+    std::string final_path; ///< where the system says the file opened from the asked path lies, UTF-8
+    WritableByOthers where; ///< for `changeable`: the place, and the account ("link" for a reparse point)
+};
+
+/// Opens `path_utf8`, takes the final path of what it opened (GetFinalPathNameByHandleW), and opens that
+/// path again without following a reparse point: the same file by volume serial and file ID, and, when
+/// `running_image`, the image this process runs from (NtAreMappedFilesTheSame). Then judges its folder with
+/// `writable_by_others_in` and every folder above it to the volume's root with `untrusted_path_writer`, a
+/// reparse point on the way counting as changeable. Off Windows always `not_opened`.
+ProgramFileVerdict judge_program_file(const std::string& path_utf8, bool running_image);
+
+/// What is known of the program's own folder: the folder of the final path of the program's own file, the
+/// entries in it and in its subfolders (its plugins), judged by `writable_by_others_in`.
+struct OwnFolderVerdict {
+    enum class State {
+        trusted,    ///< only Administrators, SYSTEM and TrustedInstaller can change it; always off Windows
+        changeable, ///< someone else can: `where` says which place and who
+        unknowable, ///< System32 itself reads as changeable by others (`where`): this system keeps no access
+                    ///< lists to judge by (Wine, where every file reads as the current user's)
+    };
+    State state = State::trusted;
+    WritableByOthers where;
+};
+
+/// The verdict on the program's own folder, judged at the first call (the start makes it before anything
+/// else) and the same answer for the rest of the process; safe from any thread.
+const OwnFolderVerdict& own_folder_verdict();
 
 // ---- What the user's own programs could empty ------------------------------------------------
 

@@ -59,11 +59,21 @@ std::vector<std::string> environment_names() {
 bool remove_environment_variable(const std::string&) {
     return false;
 }
-bool restrict_library_search() {
+bool restrict_library_search(bool) {
     return false;
 }
 std::optional<std::string> descriptor_untrusted_writer(const void*) {
     return std::nullopt;
+}
+std::optional<std::string> descriptor_untrusted_path_writer(const void*) {
+    return std::nullopt;
+}
+ProgramFileVerdict judge_program_file(const std::string&, bool) {
+    return {};
+}
+const OwnFolderVerdict& own_folder_verdict() {
+    static const OwnFolderVerdict trusted;
+    return trusted;
 }
 std::optional<WritableByOthers> writable_by_others_in(const std::string&) {
     return std::nullopt;

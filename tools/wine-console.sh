@@ -106,6 +106,67 @@ done
 run "$OUT" "$ERR" "$STAGE/Dustrova.com" --scan --rows user-temp
 check "human lines in the activity log's words" grep -q '^→ 14.6 KB ditemukan' "$OUT"
 
+# ---- no DLL from beside the twin: it runs with rights from wherever an administrator starts it ----
+# What the twin imports is KnownDLLs alone, which Windows loads from System32 whatever lies beside the program
+# (the MinGW runtime is linked in); the rest it loads from System32 by itself.
+KNOWN_DLLS=" advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ntdll.dll ole32.dll oleaut32.dll shell32.dll user32.dll "
+imports="$(x86_64-w64-mingw32-objdump -p "$STAGE/Dustrova.com" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | tr '\n' ' ')"
+not_known=""
+for dll in $imports; do [[ "$KNOWN_DLLS" == *" $dll "* ]] || not_known+="$dll "; done
+check "Dustrova.com imports KnownDLLs only (imports: $imports)" test -z "$not_known"
+# A DLL planted beside a copy of the twin, under the names a loader could look for there: it says it was
+# loaded by writing its own name into a marker file. Wine prefers its own builtin DLLs, so the override
+# makes it look beside the program first, as Windows does for a DLL that is not a KnownDLL.
+PLANTED="$C/planted"
+mkdir -p "$PLANTED"
+cat >"$PREFIX/planted.c" <<'EOF_C'
+#include <windows.h>
+BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID unused) {
+    (void)unused;
+    if (reason == DLL_PROCESS_ATTACH) {
+        wchar_t name[MAX_PATH] = L"";
+        GetModuleFileNameW(self, name, MAX_PATH);
+        HANDLE marker = CreateFileW(L"C:\\planted-loaded.txt", FILE_APPEND_DATA, FILE_SHARE_READ, NULL, OPEN_ALWAYS, 0, NULL);
+        DWORD written = 0;
+        WriteFile(marker, name, (DWORD)(lstrlenW(name) * sizeof(wchar_t)), &written, NULL);
+        CloseHandle(marker);
+    }
+    return TRUE;
+}
+EOF_C
+cat >"$PREFIX/control.c" <<'EOF_C'
+#include <windows.h>
+#include <userenv.h>
+int main(void) {
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    HANDLE token = NULL;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    return GetUserProfileDirectoryW(token, path, &size) ? 0 : 1;
+}
+EOF_C
+PLANTED_NAMES="USERENV.dll taskschd.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll"
+if x86_64-w64-mingw32-gcc -shared -o "$PLANTED/USERENV.dll" "$PREFIX/planted.c" &&
+    x86_64-w64-mingw32-gcc -o "$PLANTED/control.exe" "$PREFIX/control.c" -luserenv; then
+    for name in $PLANTED_NAMES; do [[ -e "$PLANTED/$name" ]] || cp "$PLANTED/USERENV.dll" "$PLANTED/$name"; done
+    cp "$STAGE/Dustrova.com" "$PLANTED/"
+    MARKER="$C/planted-loaded.txt"
+    overrides="$WINEDLLOVERRIDES;userenv,taskschd=n,b"
+    rm -f "$MARKER"
+    WINEDLLOVERRIDES="$overrides" run "$OUT" "$ERR" "$PLANTED/control.exe"
+    check "the planted DLL fixture holds: a program that imports userenv loads the copy beside it" test -s "$MARKER"
+    rm -f "$MARKER"
+    WINEDLLOVERRIDES="$overrides" run "$OUT" "$ERR" "$PLANTED/Dustrova.com" --scan --json --rows user-temp,recent
+    code=$?
+    check "the twin beside planted $PLANTED_NAMES scans (exit $code)" test "$code" = 0
+    WINEDLLOVERRIDES="$overrides" run "$OUT" "$ERR" "$PLANTED/Dustrova.com" --schedule off
+    code=$?
+    check "... and reaches Task Scheduler (exit $code)" test "$code" = 0
+    check "... and loads none of them (loaded: $(cat "$MARKER" 2>/dev/null | tr -d '\0'))" test ! -e "$MARKER"
+else
+    fail "the planted DLL" "x86_64-w64-mingw32-gcc could not build it"
+fi
+
 # ---- --clean --rows user-temp --older-than 1d ----
 run "$OUT" "$ERR" "$STAGE/Dustrova.com" --scan --json --rows user-temp --older-than 1d
 check "an aged scan counts the old files" test "$(field "$OUT" 'd["rows"][0]["bytes"]')" = 8000
@@ -129,6 +190,16 @@ check "--quiet clean: the row emptied all the same" test ! -e "$RECENT/a.lnk"
 fill
 WINEDEBUG=trace+eventlog run "$OUT" "$ERR" "$STAGE/Dustrova.exe" --clean --rows recent
 check "the clean's JSON reaches ReportEventW" grep -aq 'trace:eventlog:ReportEventW L"{\\n  \\"schema\\": 1' "$ERR"
+# A folder whose name holds "%%1": in the record it is the JSON escape of '%', never an insertion.
+"$WINE" reg add 'HKCU\Environment' /v TEMP /t REG_SZ /d 'C:\pct%%1' /f >/dev/null 2>&1
+"$WINESERVER" -w
+WINEDEBUG=trace+eventlog run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --json --rows user-temp
+check "a '%' in a folder's name reaches the JSON as it is" grep -qF 'C:\\pct%%1' "$OUT"
+check "... and the record as \u0025, with no '%' left in it" bash -c \
+    "grep -aF 'trace:eventlog:ReportEventW' '$ERR' | grep -qF 'pct\\\\u0025\\\\u00251' &&
+     ! grep -aF 'trace:eventlog:ReportEventW' '$ERR' | grep -qF '%'"
+"$WINE" reg delete 'HKCU\Environment' /v TEMP /f >/dev/null 2>&1
+"$WINESERVER" -w
 
 # ---- every wrong command line exits 2, says why in one line, and deletes nothing ----
 fill
@@ -216,6 +287,17 @@ code=$?
 check "the installed copy under Wine, whose files all read as the user's, refuses too (exit 1)" test "$code" = 1
 check "saying who could change it" grep -q 'dapat diubah oleh' "$ERR"
 check "and registers nothing" test ! -e "$TASKS/Dustrova"
+# Started through a folder link the user owns: the checks and the task go by the final path of the file this
+# process runs from, never by the link's path, which the user could aim at another file later. Under Wine the
+# installed folder reads as the user's, so the final path is refused too, and by its own name.
+ln -sfn "Program Files/Dustrova" "$C/linked-dustrova"
+run "$OUT" "$ERR" 'C:\linked-dustrova\Dustrova.com' --schedule daily --rows user-temp
+code=$?
+check "started through a folder link: refused (exit $code)" test "$code" = 1
+check "... judged at the final path, C:\Program Files\Dustrova ($(tr -d '\r' <"$ERR"))" \
+    bash -c "grep -qF 'C:\Program Files\Dustrova' '$ERR' && ! grep -qiF 'linked-dustrova' '$ERR'"
+check "... and registers nothing" test ! -e "$TASKS/Dustrova"
+rm -f "$C/linked-dustrova"
 run "$OUT" "$ERR" "C:\\Program Files\\Dustrova\\Dustrova.com" --schedule off
 code=$?
 check "--schedule off exits 0" test "$code" = 0

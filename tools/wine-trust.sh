@@ -8,7 +8,8 @@
 #   Dustrova first;
 # - uninstalling leaves the user's own files in the folder (and so the folder), and takes everything the
 #   installer wrote; a new install goes into that folder again;
-# - /D= with forward slashes installs into that folder.
+# - /D= with forward slashes installs into that folder; a /D= folder reached through a folder link is refused;
+# - the uninstaller removes nothing through a folder of the install that was replaced by a link.
 # The installer's pages: tools/wine-installer.sh.
 # Wine makes every user an administrator, so the program always runs here as the elevated copy does.
 # Prints PASS/FAIL per check and "N passed, M failed"; exits non-zero on any failure. Every wait is bounded.
@@ -176,6 +177,16 @@ refused "install leaving Program Files through .." 'C:\Program Files\..\Dustrova
 refused "install into the other program's folder, written with a trailing \\" 'C:\Program Files\Shared\'
 refused "install into the other program's folder, written with a trailing ." 'C:\Program Files\Shared\.'
 
+# Below Program Files by its text, but through a folder link (a Unix link shows as a reparse point under Wine;
+# Wine makes no junctions): the files would go wherever the link leads.
+mkdir -p "$PF/Real"
+ln -sfn Real "$PF/Linked"
+refused "install through a folder link below Program Files (Program Files\\Linked\\Dustrova)" \
+    'C:\Program Files\Linked\Dustrova' "tautan (link atau junction) di C:\Program Files\Linked"
+refused "install into a folder link itself (Program Files\\Linked)" 'C:\Program Files\Linked' "tautan"
+check "nothing went where the link leads" test -z "$(ls -A "$PF/Real")"
+rm -f "$PF/Linked"
+
 # A first install, then a start-with-Windows value of the user's, a running Dustrova, and a second install.
 setup /S
 rc=$?
@@ -245,6 +256,26 @@ if ((rc == 0)) && wait_until 60 test -f "$INSTALLED/Dustrova.exe"; then
     uninstaller="$(uninstall_entry UninstallString | tr -d '"')"
     [[ -n "$uninstaller" ]] && timeout 300 "$WINE" "$uninstaller" /S >>"$WORK/uninstall.log" 2>&1
     check "... and it uninstalls from there" wait_until 120 test ! -e "$PF/Fwd"
+    # A folder of the install replaced by a link to another folder: the uninstaller takes nothing through it.
+    setup /S '/D=C:\Program Files\Linkcase'
+    rc=$?
+    LINKCASE="$PF/Linkcase"
+    if ((rc == 0)) && [[ -d "$LINKCASE/styles" ]]; then
+        mkdir -p "$DRIVE_C/Elsewhere"
+        mv "$LINKCASE/styles" "$DRIVE_C/Elsewhere/styles"
+        ln -s ../../Elsewhere/styles "$LINKCASE/styles"
+        (cd "$DRIVE_C/Elsewhere/styles" && find . -type f | LC_ALL=C sort) >"$WORK/elsewhere.txt"
+        uninstaller="$(uninstall_entry UninstallString | tr -d '"')"
+        timeout 300 "$WINE" "$uninstaller" /S >>"$WORK/uninstall.log" 2>&1
+        check "... the uninstaller of an install with a linked folder in it finishes" \
+            wait_until 120 test ! -e "$LINKCASE/Dustrova.exe" -a ! -e "$LINKCASE/Uninstall.exe"
+        check "... and leaves what the link leads to ($(wc -l <"$WORK/elsewhere.txt") files)" bash -c \
+            "test -s '$WORK/elsewhere.txt' && cmp -s '$WORK/elsewhere.txt' <(cd '$DRIVE_C/Elsewhere/styles' && find . -type f | LC_ALL=C sort)"
+        check "... and the link itself" test -L "$LINKCASE/styles"
+        rm -rf "$LINKCASE" "$DRIVE_C/Elsewhere"
+    else
+        fail "an install into Program Files\\Linkcase" "status $rc"
+    fi
     check "the other programs are whole after all this" bash -c "$(declare -f other_whole); other_whole '$PF/Shared' && other_whole '$DRIVE_C/Shared'"
 else
     fail "a silent install into Program Files\\Dustrova" "status $rc"

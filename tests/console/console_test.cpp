@@ -1,5 +1,5 @@
 // The console form's pieces that decide without a shell around them: the command line, the age
-// rule as the engine applies it, the JSON's text and the scheduled task's definition.
+// rule as the engine applies it, the JSON's text, the Event Log's record and the scheduled task's definition.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +10,7 @@
 
 #include "arguments.h"
 #include "console.h"
+#include "event_record.h"
 #include "operations.h"
 #include "place/place.h"
 #include "platform/administration.h"
@@ -268,6 +269,124 @@ TEST(ConsoleReport, WhatACleanLeftIsToldByReason) {
     EXPECT_EQ(console::json_of(report).find("kept"), std::string::npos);
 }
 
+// A clean of `rows` rows, each with one folder named `folder`.
+console::Report clean_report(std::size_t rows, const std::string& folder, junk::RowState state) {
+    console::Report report;
+    report.command = Command::clean;
+    report.started = "2027-01-01T00:00:00Z";
+    for (std::size_t i = 0; i < rows; ++i) {
+        junk::RowOutcome row;
+        row.key = "user_temp";
+        row.profile = "user" + std::to_string(i);
+        row.state = i % 3 == 0 ? state : junk::RowState::found;
+        row.folders = {folder};
+        row.bytes = 10;
+        report.rows.push_back(row);
+        report.total += 10;
+    }
+    return report;
+}
+
+TEST(ConsoleEventRecord, TheWholeJsonWhenItFitsElseTotalsAndRowsByState) {
+    // A folder named "%%1" would be an insertion in Event Viewer's text.
+    const console::Report small = clean_report(2, "C:\\Users\\ana\\%%1 100%", junk::RowState::refused);
+    const std::string small_json = console::json_of(small);
+    const std::string small_text = console::event_text(small, 1, small_json);
+    EXPECT_EQ(small_text.find('%'), std::string::npos) << small_text;
+    std::string unescaped = small_text;
+    for (std::size_t at; (at = unescaped.find("\\u0025")) != std::string::npos;)
+        unescaped.replace(at, 6, "%");
+    EXPECT_EQ(unescaped, small_json) << "the same document, '%' written as its JSON escape";
+
+    // 90 profiles of three rows each, as on a shared machine: far past what one insertion string takes.
+    const std::string long_folder = "C:\\Users\\" + std::string(120, 'x') + "\\AppData\\Local\\Temp";
+    const console::Report large = clean_report(270, long_folder, junk::RowState::refused);
+    const std::string large_json = console::json_of(large);
+    ASSERT_GT(large_json.size(), console::EVENT_TEXT_LIMIT);
+    const std::string large_text = console::event_text(large, 1, large_json);
+    EXPECT_LE(large_text.size(), console::EVENT_TEXT_LIMIT);
+    for (const char* part : {"\"schema\": 1", "\"command\": \"clean\"", "\"started\": \"2027-01-01T00:00:00Z\"",
+                             "\"rows_listed\": false", "\"rows_by_state\": {\"found\": 180, \"refused\": 90}",
+                             "\"totals\": {\"rows\": 270, \"problems\": 90, \"freed\": 2700}", "\"exit_code\": 1"})
+        EXPECT_NE(large_text.find(part), std::string::npos) << part << "\n" << large_text;
+    EXPECT_EQ(large_text.find("xxx"), std::string::npos) << "no row is listed";
+
+    // At the limit exactly the whole document goes; one character more and the summary does.
+    const std::size_t base = console::json_of(clean_report(1, "", junk::RowState::found)).size();
+    ASSERT_LT(base, console::EVENT_TEXT_LIMIT);
+    const console::Report at_limit =
+        clean_report(1, std::string(console::EVENT_TEXT_LIMIT - base, 'a'), junk::RowState::found);
+    const std::string at_limit_json = console::json_of(at_limit);
+    ASSERT_EQ(at_limit_json.size(), console::EVENT_TEXT_LIMIT);
+    EXPECT_EQ(console::event_text(at_limit, 0, at_limit_json), at_limit_json);
+    const console::Report past =
+        clean_report(1, std::string(console::EVENT_TEXT_LIMIT - base - 1, 'a') + "%", junk::RowState::found);
+    EXPECT_NE(console::event_text(past, 0, console::json_of(past)).find("\"rows_listed\": false"), std::string::npos)
+        << "a '%' counts as the six characters of its escape";
+}
+
+TEST(ConsoleEventRecord, AFailedWriteIsSaidAndAWarningIsAWarning) {
+    const console::Report report = clean_report(3, "C:\\Temp", junk::RowState::refused);
+    const std::string json = console::json_of(report);
+    struct Case {
+        int exit_code;
+        bool written;
+        bool warning;
+    };
+    for (const Case c : {Case{0, true, false}, Case{1, true, true}, Case{1, false, true}, Case{0, false, false}}) {
+        std::string got;
+        bool warned = !c.warning;
+        const std::string said = console::record_clean(report, c.exit_code, json, [&](const std::string& text, bool w) {
+            got = text;
+            warned = w;
+            return c.written;
+        });
+        EXPECT_EQ(got, console::event_text(report, c.exit_code, json));
+        EXPECT_EQ(warned, c.warning) << c.exit_code;
+        if (c.written) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find("tidak dapat ditulis ke Event Log"), std::string::npos) << said;
+        }
+    }
+}
+
+// What a task may run, from what the system said of the program file.
+TEST(ConsoleSchedule, OnlyTheFinalPathOfAFileThatVouchesForItselfIsScheduled) {
+    using Rule = platform::ProgramFileVerdict::Rule;
+    const std::string final_path = "C:\\Program Files\\Dustrova\\Dustrova.com";
+    struct Case {
+        Rule rule;
+        platform::WritableByOthers where;
+        bool installed;
+        std::string path;
+        std::string refusal; // a part of it
+    };
+    const Case cases[] = {
+        {Rule::trusted, {}, true, final_path, ""},
+        {Rule::trusted, {}, false, "", "Hanya salinan yang terpasang di Program Files"},
+        {Rule::not_the_same, {}, true, "", "bukan program yang sedang berjalan"},
+        {Rule::not_opened, {}, true, "", "tidak dapat dibuka"},
+        {Rule::changeable,
+         {"C:\\Program Files\\Dustrova", "PC\\ana"},
+         true,
+         "",
+         "Salinan ini tidak dijadwalkan: C:\\Program Files\\Dustrova dapat diubah oleh PC\\ana."},
+        {Rule::changeable, {"C:\\Program Files", "link"}, true, "", "C:\\Program Files adalah tautan"},
+        {Rule::changeable, {"C:\\Program Files\\Dustrova", "PC\\ana"}, false, "", "Hanya salinan"},
+    };
+    for (const Case& c : cases) {
+        const platform::ProgramFileVerdict verdict{c.rule, final_path, c.where};
+        const console::TaskProgram program = console::task_program(verdict, c.installed);
+        EXPECT_EQ(program.path, c.path) << c.refusal;
+        if (c.refusal.empty()) {
+            EXPECT_EQ(program.refusal, "");
+        } else {
+            EXPECT_NE(program.refusal.find(c.refusal), std::string::npos) << program.refusal;
+        }
+    }
+}
+
 TEST(ConsoleSchedule, TheTaskRunsTheProgramWithRightsAndCatchesUpMissedStarts) {
     const console::Parsed parsed = console::parse_arguments(
         {"--schedule", "weekly", "--rows", "user-temp,recent", "--older-than", "7d", "--all-profiles"});
@@ -322,12 +441,28 @@ TEST(ConsoleSchedule, RegisteredThenDeletedLeavesTaskSchedulerAsItWas) {
     const console::Parsed parsed = console::parse_arguments({"--schedule", "daily", "--rows", "user-temp"});
     ASSERT_EQ(parsed.error, "");
     ASSERT_FALSE(platform::task_exists(name));
-    ASSERT_TRUE(platform::register_task(
-        name, console::task_xml("C:\\Program Files\\Dustrova\\Dustrova.com", parsed.options, "2027-01-02")));
+    // The path the schedule registers: the final path of the file this process runs from.
+    const std::string program = platform::judge_program_file(platform::executable_path(), true).final_path;
+    ASSERT_FALSE(program.empty());
+    ASSERT_TRUE(platform::register_task(name, console::task_xml(program, parsed.options, "2027-01-02")));
     EXPECT_TRUE(platform::task_exists(name));
+    // Read back as Task Scheduler keeps it. Wine keeps the settings of a definition and drops its trigger,
+    // principal and command, so those are compared where they are kept.
+    const std::string kept = platform::task_definition(name);
+    EXPECT_NE(kept.find("<StartWhenAvailable>true</StartWhenAvailable>"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("IgnoreNew"), std::string::npos) << kept;
+    const std::string parts[] = {"<Command>\"" + program + "\"</Command>",
+                                 "<Arguments>--clean --rows user-temp</Arguments>", "<UserId>S-1-5-18</UserId>",
+                                 "<RunLevel>HighestAvailable</RunLevel>", "<DaysInterval>1</DaysInterval>"};
+    for (const std::string& part : parts) {
+        if (kept.find(part.substr(0, part.find('>') + 1)) != std::string::npos) {
+            EXPECT_NE(kept.find(part), std::string::npos) << part << "\n" << kept;
+        }
+    }
     EXPECT_TRUE(platform::delete_task(name));
     EXPECT_FALSE(platform::task_exists(name));
     EXPECT_TRUE(platform::delete_task(name)); // not there: nothing to do
+    EXPECT_EQ(platform::task_definition(name), "");
 }
 
 } // namespace
