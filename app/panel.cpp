@@ -344,8 +344,10 @@ void Dustrova::_log_line(const QString& text, const char* colour) {
         log->add_line(text, colour);
 }
 
-void Dustrova::note_start(const QString& text) {
+void Dustrova::note_start(const QString& text, bool refuses) {
     _log_line(text, ui::ORANGE);
+    if (refuses)
+        _set_status(text, ui::ORANGE);
 }
 
 void Dustrova::_clear_log() {

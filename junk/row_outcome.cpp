@@ -177,9 +177,25 @@ std::string profile_name(const std::string& folder) {
     return cut == std::string::npos ? folder : folder.substr(cut + 1);
 }
 
+// With rights, a program whose own folder others can change cleans nothing: what lies beside it may
+// already be theirs. Every row is refused, at that place.
+bool refused_for_own_folder(RowOutcome& out) {
+    if (!platform::is_windows())
+        return false;
+    const bool with_rights = platform::is_admin() || platform::process_elevated();
+    return refuse_for_own_folder(out, with_rights,
+                                 with_rights ? platform::own_folder_verdict() : platform::OwnFolderVerdict{});
+}
+
 } // namespace
 
 RowOutcome run_row(const Row& row, const RowRun& run) {
+    RowOutcome refused;
+    refused.key = row.key;
+    if (refused_for_own_folder(refused)) {
+        refused.folders = place_of(row.key).folders;
+        return refused;
+    }
     if (row.walk == RowWalk::recycle_bins)
         return run_recycle_bins(row, run.action);
     RowOutcome out;
@@ -198,6 +214,11 @@ RowOutcome run_row(const Row& row, const RowRun& run) {
 
 std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
     std::vector<RowOutcome> outcomes;
+    if (RowOutcome refused; refused_for_own_folder(refused)) {
+        refused.key = row.key;
+        outcomes.push_back(std::move(refused));
+        return outcomes;
+    }
     const EnvLookup no_environment = [](const char*) { return std::string(); };
     const Locations none;
     for (const platform::ProfileRecord& record : platform::profile_list()) {
@@ -233,10 +254,25 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
     return outcomes;
 }
 
+bool refuse_for_own_folder(RowOutcome& out, bool with_rights, const platform::OwnFolderVerdict& verdict) {
+    if (!with_rights || verdict.state != platform::OwnFolderVerdict::State::changeable)
+        return false;
+    out.state = RowState::refused;
+    out.rule = rule::OWN_FOLDER;
+    out.rule_folder = verdict.where.path;
+    out.state_folder = verdict.where.path;
+    out.bytes = 0;
+    return true;
+}
+
 RowOutcome outcome_at_start(const Row& row) {
     const Place place = place_of(row.key);
     RowOutcome out;
     out.key = row.key;
+    if (refused_for_own_folder(out)) {
+        out.folders = place.folders;
+        return out;
+    }
     out.state = state_of(place.state);
     out.rule = place.rule;
     out.rule_folder = place.rule_folder;
