@@ -620,9 +620,14 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
                 add_subdir(frame, name);
             return;
         }
+        if (S_ISSOCK(id.mode) || S_ISFIFO(id.mode))
+            return;
     }
-    // Links, pipes, sockets and device nodes hold no bytes of their own: removed, counted 0.
-    // unlinkat removes a link itself, never what it points to.
+    // Sockets and pipes belong to running programs, whatever their age: they stay, and hold no bytes.
+    if (type == DT_SOCK || type == DT_FIFO)
+        return;
+    // Links and device nodes hold no bytes of their own: removed, counted 0. unlinkat removes a link
+    // itself, never what it points to.
     if (_walk.mode == Mode::clean)
         ::unlinkat(frame.fd, name, 0);
 }
