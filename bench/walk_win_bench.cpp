@@ -2,10 +2,11 @@
 // plain walk a peer would write (FindFirstFileExW with FindExInfoBasic and FIND_FIRST_EX_LARGE_FETCH,
 // sizes from the listing, reparse points not entered) on a wide tree and on a deep chain, timed
 // alternately in one process, warm; then whether walking parts of a tree on several threads at once
-// would pay off; then, with "memory", whether a scan's memory stays flat from 100,000 to 400,000 files.
+// would pay off; then, with "memory", whether a scan's memory stays flat from N files to 4 N (100,000
+// by default; every file is written through Wine, so a smaller N gives a shorter run).
 // Prints the medians and the ratios; exits 1 when the two walks disagree on a total.
 //
-// Usage: walk_win_bench [rounds [depth [memory]]]   (7 rounds, a chain 1,000 deep by default)
+// Usage: walk_win_bench [rounds [depth [memory [N]]]]   (7 rounds, a chain 1,000 deep by default)
 
 #include <algorithm>
 #include <chrono>
@@ -245,18 +246,19 @@ int main(int argc, char** argv) {
                 median(single), median(own), median(single) / median(own));
 
     if (argc > 3 && std::string(argv[3]) == "memory") {
-        // Flat memory: the peak after scanning 400,000 files, against the peak after 100,000.
+        // Flat memory: the peak after scanning 4 N files, against the peak after N.
+        const int n = std::max(1000, argc > 4 ? std::atoi(argv[4]) : 100'000);
         const fs::path many = base / "many";
-        make_many(many, 0, 100'000);
+        make_many(many, 0, n);
         const std::int64_t small_bytes = junk::dir_size(many);
         const double small_peak = peak_private_mib();
-        make_many(many, 100'000, 400'000);
+        make_many(many, n, 4 * n);
         const std::int64_t big_bytes = junk::dir_size(many);
         const double big_peak = peak_private_mib();
-        std::printf("scan memory: peak %.1f MiB after 100,000 files (%lld bytes), %.1f MiB after 400,000 (%lld "
-                    "bytes); growth %.1f MiB\n",
-                    small_peak, static_cast<long long>(small_bytes), big_peak, static_cast<long long>(big_bytes),
-                    big_peak - small_peak);
+        std::printf("scan memory: peak %.1f MiB after %d files (%lld bytes), %.1f MiB after %d (%lld bytes); "
+                    "growth %.1f MiB\n",
+                    small_peak, n, static_cast<long long>(small_bytes), big_peak, 4 * n,
+                    static_cast<long long>(big_bytes), big_peak - small_peak);
     }
 
     junk::clean_dir(base);

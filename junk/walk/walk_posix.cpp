@@ -4,9 +4,9 @@
 // the location's mount and holds a bounded number of descriptors at any depth.
 //
 // Counting: a file counts min(size, allocated bytes), and only when its last name goes, since
-// the data of a file with another name stays on the disk. A clean reads the link count just
-// before each unlink; a scan predicts that by counting a file with several names once, when the
-// walk has met all of them (only such files are remembered). Sums stop at INT64_MAX.
+// the data of a file with another name stays on the disk. A clean reads the link count of the
+// file it holds open around each unlink (bench/counting.md); a scan predicts that by counting a file with several names
+// once, when the walk has met all of them (only such files are remembered). Sums stop at INT64_MAX.
 
 #include "walk.h"
 

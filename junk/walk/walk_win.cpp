@@ -3,8 +3,8 @@
 // checked to be what was resolved at start; every other object is opened relative to its parent's
 // handle without following a reparse point, and what the opened handle itself says decides what
 // happens to it. No reparse point is ever entered, so a walk cannot loop or leave the location.
-// One thread: under Wine the gain of walking parts on several threads (bench/walk_win_bench.cpp)
-// was unsteady, from none to under 2x on two cores, and one thread keeps the order of work simple.
+// A location with more than one top folder is walked by two threads taking its top folders in turn:
+// each keeps its own stack of folders, so the order of work in a tree stays that of one thread.
 
 #include "walk.h"
 
