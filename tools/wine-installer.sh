@@ -274,7 +274,8 @@ if app_shown; then
     printf 'old-plugin.dll\r\n' >>"$INSTALLED/installed-files.txt"
     echo mine >"$INSTALLED/notes.txt"
     start_setup
-    if see "upgrade: welcome" 'sudah terpasang di C:.Program Files.Dustrova' 120; then
+    if see "upgrade: welcome" 'sudah terpasang di folder: *C:.Program Files.Dustrova' 120; then
+        check "upgrade: welcome: the folder on a line of its own" has_text 'di folder:  C:\Program Files\Dustrova  '
         check "upgrade: welcome: the same version is installed again, not updated" \
             bash -c "grep -q 'memasangnya lagi' <<<\"\$1\" && ! grep -q 'memperbarui' <<<\"\$1\"" - "$(texts)"
         # The folder is fixed: the welcome page is the last before the files are written.
@@ -284,7 +285,7 @@ if app_shown; then
         if see "upgrade: question before closing Dustrova" 'Tutup Dustrova sekarang'; then
             answer_no
             check "upgrade: after \"no\", the question goes" wait_until 20 box_gone 'Tutup Dustrova sekarang'
-            page 'sudah terpasang di C:.Program Files.Dustrova'
+            page 'sudah terpasang di folder: *C:.Program Files.Dustrova'
             check "upgrade: ... the welcome page with its Instal" enabled '&Instal'
             app_shown || fail "upgrade: Dustrova runs on after \"no\""
             click '&Instal'
@@ -311,7 +312,7 @@ fi
 timeout 60 "$WINE" reg add "$UNINSTALL_KEY" /v DisplayVersion /t REG_SZ /d 0.9 /f >/dev/null 2>&1
 start_setup
 if see "update: welcome" 'memperbaruinya ke versi 1.0' 120; then
-    pass "update: over 0.9 the welcome page offers the update to 1.0"
+    check "update: over 0.9 the welcome page offers the update from 0.9 to 1.0" has_text 'Dustrova 0.9 sudah terpasang di folder:  C:\Program Files\Dustrova  '
     click 'Batalkan'
     if see "update: the question before leaving" 'yakin ingin menghentikan' 30; then
         answer_yes
