@@ -15,13 +15,14 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "categories.h"
 #include "chrome/geometry.h"
 #include "chrome/title_bar.h"
 #include "clean_shares.h"
 #include "glyph_api.h"
 #include "platform.h"
 #include "posting.h"
+#include "row_outcome.h"
+#include "rows.h"
 
 class QCheckBox;
 class QLabel;
@@ -99,6 +100,7 @@ protected:
 private:
     using Sizes = std::map<std::string, std::int64_t, std::less<>>;
     friend struct DustrovaProbe; // tests reach the private steps through it
+    friend class CleanProgress;  // posts the bar's targets and the status during a clean
 
     Q_INVOKABLE void _drain_posts();
 
@@ -142,20 +144,24 @@ private:
     void _set_startup(bool enable);
     void _toggle_startup();
 
-    // Runs (runs.cpp). A clean's worker gets its own copy of each category with the size last scanned
+    // Runs (runs.cpp). A clean's worker gets each checked row of the table with the size last scanned
     // and the stretch of the bar the row moves through.
     struct CleanItem {
-        junk::Category category;
+        const junk::Row* row = nullptr;
         std::int64_t scanned = 0;
         BarSpan span;
+        bool by_figures = false; // the spans weigh by the scan's figures
+        // The one road; a test of the bar puts a paced stand-in in its place.
+        junk::RowOutcome (*run)(const junk::Row&, const junk::RowRun&) = junk::run_row;
     };
     static void _plan_clean(std::vector<CleanItem>& items, bool after_scan);
     static void _scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause);
     static void _clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem> items,
                               std::chrono::milliseconds pause);
     void _advance_progress(double target);
+    void _tell_outcome(const junk::RowOutcome& outcome);
     void _finalize_scan(const Sizes& sizes);
-    void _finalize_clean(std::int64_t freed_total);
+    void _finalize_clean(std::int64_t freed_total, std::int64_t kept_total);
     void _finish();
 
     // Animations (animations.cpp)

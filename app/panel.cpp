@@ -10,9 +10,9 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include "accessible.h"
 #include "appearance.h"
 #include "byte_count.h"
-#include "categories.h"
 #include "check_box.h"
 #include "focus_ring.h"
 #include "glyphs.h"
@@ -21,6 +21,7 @@
 #include "panel_parts.h"
 #include "place_text.h"
 #include "progress_bar.h"
+#include "rows.h"
 #include "size_text.h"
 #include "style.h"
 #include "utf8_text.h"
@@ -30,6 +31,9 @@ namespace {
 QString size_text(double bytes) {
     return QString::fromStdString(junk::human_size(bytes));
 }
+
+// What a screen reader says for a size not measured yet, where the window shows "—".
+const QString NOT_MEASURED = QStringLiteral("belum diukur");
 
 // Puts `widget` in a transparent box with the given margins.
 QWidget* padded(QWidget* widget, int left, int top, int right, int bottom) {
@@ -44,14 +48,17 @@ QWidget* padded(QWidget* widget, int left, int top, int right, int bottom) {
 } // namespace
 
 void Dustrova::_build_ui() {
+    // Before the first widget: what a screen reader is told about the painted bar and the window.
+    ui::install_accessibility();
     // Pictures first: decoded once, drawn at the window's pixel ratio.
     const qreal dpr = devicePixelRatioF();
     _pictures_dpr = dpr;
     img_broom = _glyphs.make(BROOM_B64, 22, dpr);
     img_broom_btn = _glyphs.make(BROOM_B64, 20, dpr);
     img_magnifier = _glyphs.make(MAGNIFIER_B64, 19, dpr);
-    for (const auto& [key, glyph] : CAT_GLYPH)
-        _cat_base.insert_or_assign(std::string(key), _glyphs.decode(*glyph));
+    for (const junk::Row& row : junk::rows())
+        if (const std::string_view* glyph = glyph_named(row.glyph))
+            _cat_base.insert_or_assign(std::string(row.key), _glyphs.decode(*glyph));
     _trash_base = _glyphs.decode(GLYPH_TRASH);
 
     setStyleSheet(ui::style_sheet());
@@ -62,13 +69,16 @@ void Dustrova::_build_ui() {
     _build_title_bar();
     _root->addWidget(_build_content());
     _set_tab_order();
+    // The window opens on its main action: Enter scans. Given as the window's activation gives it, so its
+    // ring waits for the keyboard, as Windows shows focus cues only once the keyboard is used.
+    scan_btn->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void Dustrova::_set_tab_order() {
     // Reading order: the caption buttons at the top right, the rows, the two actions, then the log.
     std::vector<QWidget*> order{settings_btn, min_btn, close_btn};
-    for (const auto& item : junk::ITEMS)
-        order.push_back(_check_vars.at(std::string(item.key)));
+    for (const junk::Row& row : junk::rows())
+        order.push_back(_check_vars.at(std::string(row.key)));
     order.insert(order.end(), {scan_btn, clean_btn, log});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -92,7 +102,7 @@ QWidget* Dustrova::_build_content() {
 
     QFont dot_font = QApplication::font();
     dot_font.setPixelSize(12);
-    for (const auto& item : junk::ITEMS) {
+    for (const junk::Row& item : junk::rows()) {
         const std::string key(item.key);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 3, 0, 3);
@@ -128,7 +138,7 @@ QWidget* Dustrova::_build_content() {
         row->addSpacing(11);
 
         auto* name = make_label(text_of(item.label), FONT_UI, 15, TEXT);
-        name->setToolTip(place_tooltip(junk::place_of(item.key)));
+        name->setToolTip(place_tooltip(junk::outcome_at_start(item)));
         name_labels.insert_or_assign(key, name);
         row->addWidget(name, 1);
 
@@ -165,6 +175,8 @@ QWidget* Dustrova::_build_content() {
     total_row->addStretch(1);
     total_value = make_label(QStringLiteral("—"), FONT_MONO, 17, EMPTY, true);
     total_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    total_value->setAccessibleName(QStringLiteral("Total sampah"));
+    total_value->setAccessibleDescription(NOT_MEASURED);
     total_row->addWidget(total_value);
     in_card->addLayout(total_row);
     column->addWidget(card);
@@ -172,9 +184,11 @@ QWidget* Dustrova::_build_content() {
     // Status line; kept one line high while empty so nothing below jumps.
     status_label = make_label(QString(), FONT_UI, 12, TEXT_MUTED);
     status_label->setMinimumHeight(status_label->fontMetrics().height());
+    status_label->setAccessibleName(QStringLiteral("Status"));
     column->addWidget(padded(status_label, 2, 6, 2, 2));
 
     progress = new ProgressBar;
+    progress->setAccessibleName(QStringLiteral("Kemajuan"));
     column->addWidget(padded(progress, 2, 0, 2, 14));
 
     auto* buttons = new QHBoxLayout;
@@ -210,6 +224,7 @@ QWidget* Dustrova::_build_content() {
 
     log = new LogView;
     log->setFixedHeight(LOG_HEIGHT);
+    log->setAccessibleName(QStringLiteral("Log aktivitas"));
     log->add_line(QStringLiteral("Tekan SCAN untuk memulai."), LOG_CYAN);
     _focus_ring->track(log, 2, 12);
     column->addWidget(log);
@@ -259,7 +274,8 @@ void Dustrova::_update_value(std::string_view key, std::int64_t size, bool anima
 }
 
 void Dustrova::_describe_row(std::string_view key) {
-    // What a screen reader says on the row's box: the final size, never a frame of a count-up.
+    // A screen reader says the box's name, then the state it reads from the box itself, then this
+    // description: the final size, never a frame of a count-up.
     const auto check = _check_vars.find(key);
     const auto name = name_labels.find(key);
     const auto value = value_labels.find(key);
@@ -267,10 +283,9 @@ void Dustrova::_describe_row(std::string_view key) {
     if (check == _check_vars.end() || name == name_labels.end())
         return;
     const bool shown = value != value_labels.end() && value->second->text() != QStringLiteral("—");
-    const QString state = check->second->isChecked() ? QStringLiteral("dicentang") : QStringLiteral("tidak dicentang");
-    const QString amount =
-        shown && size != _sizes.end() ? size_text(static_cast<double>(size->second)) : QStringLiteral("—");
-    check->second->setAccessibleName(QStringLiteral("%1, %2, %3").arg(name->second->text(), state, amount));
+    check->second->setAccessibleName(name->second->text());
+    check->second->setAccessibleDescription(shown && size != _sizes.end() ? size_text(static_cast<double>(size->second))
+                                                                          : NOT_MEASURED);
 }
 
 void Dustrova::_refresh_row(std::string_view key) {
@@ -304,6 +319,7 @@ void Dustrova::_update_total(std::int64_t total, bool animate) {
     }
     if (total_value == nullptr)
         return;
+    total_value->setAccessibleDescription(size_text(static_cast<double>(total)));
     if (animate) {
         _animate_number(total_value, 0, static_cast<double>(total), colour, 420);
     } else {
@@ -317,6 +333,7 @@ void Dustrova::_set_status(const QString& text, const char* colour) {
     if (status_label == nullptr)
         return;
     status_label->setText(text);
+    status_label->setAccessibleDescription(text);
     ui::set_text_colour(status_label, colour != nullptr ? colour : ui::TEXT_MUTED);
 }
 

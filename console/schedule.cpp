@@ -40,12 +40,15 @@ std::string xml_text(std::string_view text) {
     return out;
 }
 
-std::string tomorrow() {
-    return clock_text(std::time(nullptr) + 86'400, "%Y-%m-%d", false);
+// "03:00" for 180 minutes after midnight.
+std::string time_text(int minutes) {
+    const char digits[] = {static_cast<char>('0' + minutes / 600), static_cast<char>('0' + minutes / 60 % 10), ':',
+                           static_cast<char>('0' + minutes % 60 / 10), static_cast<char>('0' + minutes % 10)};
+    return std::string(digits, sizeof digits);
 }
 
-void say(const std::string& line) {
-    platform::write_text(false, line + "\n");
+std::string tomorrow() {
+    return clock_text(std::time(nullptr) + 86'400, "%Y-%m-%d", false);
 }
 
 void complain(const std::string& line) {
@@ -66,16 +69,16 @@ std::string task_xml(const std::string& program, const Options& options, const s
     if (options.all_profiles)
         arguments += " --all-profiles";
     const std::string trigger = options.schedule == Schedule::weekly
-                                    ? "<ScheduleByWeek><WeeksInterval>1</WeeksInterval><DaysOfWeek><Sunday/>"
-                                      "</DaysOfWeek></ScheduleByWeek>"
+                                    ? "<ScheduleByWeek><WeeksInterval>1</WeeksInterval><DaysOfWeek><" +
+                                          std::string(weekday_element(options.day)) + "/></DaysOfWeek></ScheduleByWeek>"
                                     : "<ScheduleByDay><DaysInterval>1</DaysInterval></ScheduleByDay>";
     return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
            "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
            "  <RegistrationInfo><Author>Dustrova</Author>"
            "<Description>Dustrova: pembersihan terjadwal</Description></RegistrationInfo>\n"
            "  <Triggers><CalendarTrigger><StartBoundary>" +
-           first_day +
-           "T03:00:00</StartBoundary>"
+           first_day + "T" + time_text(options.at_minutes) +
+           ":00</StartBoundary>"
            "<Enabled>true</Enabled>" +
            trigger +
            "</CalendarTrigger></Triggers>\n"
@@ -135,6 +138,10 @@ TaskProgram task_program(const platform::ProgramFileVerdict& verdict, bool insta
 }
 
 int schedule(const Options& options) {
+    const auto say = [&](const std::string& line) {
+        if (!options.quiet)
+            platform::write_text(false, line + "\n");
+    };
     if (!platform::is_windows()) {
         complain("Task Scheduler hanya ada di Windows.");
         return EXIT_ROW_FAILED;
@@ -162,7 +169,8 @@ int schedule(const Options& options) {
         return EXIT_ROW_FAILED;
     }
     say(std::string("Tugas \"Dustrova\" terdaftar: ") +
-        (options.schedule == Schedule::weekly ? "setiap Minggu" : "setiap hari") + " pukul 03:00.");
+        (options.schedule == Schedule::weekly ? "setiap " + std::string(weekday_label(options.day)) : "setiap hari") +
+        " pukul " + time_text(options.at_minutes) + ".");
     return EXIT_DONE;
 }
 

@@ -12,9 +12,9 @@ namespace console {
 /// The task's name in the root folder of Task Scheduler.
 inline constexpr const char* TASK_NAME = "Dustrova";
 
-/// The task's XML: `program` with --clean and the options' rows, age and profiles, daily or weekly at 03:00
-/// from `first_day` ("2027-01-02"), as SYSTEM with the highest rights, a missed start run as soon as
-/// it can be. Pure.
+/// The task's XML: `program` with --clean and the options' rows, age and profiles, daily or weekly on the
+/// options' day, at the options' time of day from `first_day` ("2027-01-02"), as SYSTEM with the highest rights, a
+/// missed start run as soon as it can be. Pure.
 std::string task_xml(const std::string& program, const Options& options, const std::string& first_day);
 
 /// Whether the program file at `program_final_path` (the final path of the running program's file) is a copy

@@ -55,6 +55,9 @@ Var un_text
 
 !define MUI_ICON "${STAGE}\Dustrova.ico"
 !define MUI_UNICON "${STAGE}\Dustrova.ico"
+; The welcome and finish pages' picture, in the window's colours (packaging/draw-side-picture.sh draws it).
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}\side.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}\side.bmp"
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TEXT "$welcome"
@@ -70,7 +73,8 @@ Var un_text
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Dustrova.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "&Jalankan Dustrova"
 !define MUI_FINISHPAGE_TITLE "Dustrova sudah terpasang"
-!define MUI_FINISHPAGE_TEXT "Dustrova ${VERSION} sudah terpasang di $INSTDIR dan ada di menu Start.$\r$\n$\r$\nTekan Selesai untuk menutup penginstal."
+; The folder on a line of its own: inside a sentence the page would break it at its spaces.
+!define MUI_FINISHPAGE_TEXT "Dustrova ${VERSION} sudah terpasang di folder:$\r$\n$INSTDIR$\r$\n$\r$\nDustrova juga ada di menu Start.$\r$\n$\r$\nTekan Selesai untuk menutup penginstal."
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "Dustrova akan dihapus dari folder di bawah ini. Berkas lain di folder itu, yang bukan bagian dari Dustrova, tetap ada. Tekan Hapus untuk memulai."
@@ -504,10 +508,16 @@ Function .onInit
     Pop $previous
     IfFileExists "$previous\Dustrova.exe" +2
       StrCpy $previous ""
+  ; Over the same version it is installed again, over another one it is updated.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   StrCmp $previous "" 0 +3
     StrCpy $welcome "Program ini memasang Dustrova ${VERSION} di komputer Anda.$\r$\n$\r$\nTekan Lanjut untuk memilih foldernya."
-    Goto +2
-    StrCpy $welcome "Dustrova sudah terpasang di $previous. Program ini memperbaruinya ke versi ${VERSION} di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memperbarui."
+    Goto welcomed
+  StrCmp $0 "${VERSION}" 0 +3
+    StrCpy $welcome "Dustrova ${VERSION} sudah terpasang di $previous. Program ini memasangnya lagi di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memasang ulang."
+    Goto welcomed
+  StrCpy $welcome "Dustrova sudah terpasang di $previous. Program ini memperbaruinya ke versi ${VERSION} di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memperbarui."
+  welcomed:
   ; A silent install shows no folder page: a refused folder ends it here, before anything is written.
   IfSilent 0 checked
     Call check_folder
@@ -532,7 +542,7 @@ Function welcome_leave
   StrCmp $R9 "" +3
     MessageBox MB_OK|MB_ICONEXCLAMATION "$R9"
     Abort
-  StrCpy $R4 "Dustrova sedang berjalan. Penginstal perlu menutupnya untuk memperbarui berkasnya.$\r$\n$\r$\nTutup Dustrova sekarang?"
+  StrCpy $R4 "Dustrova sedang berjalan. Penginstal perlu menutupnya untuk menulis berkasnya.$\r$\n$\r$\nTutup Dustrova sekarang?"
   Call agree_to_close
   StrCmp $R5 1 0 done
     Abort
@@ -617,7 +627,7 @@ Function folder_show
 FunctionEnd
 
 Function folder_leave
-  StrCpy $R4 "Dustrova sedang berjalan. Penginstal perlu menutupnya untuk memperbarui berkasnya.$\r$\n$\r$\nTutup Dustrova sekarang?"
+  StrCpy $R4 "Dustrova sedang berjalan. Penginstal perlu menutupnya untuk menulis berkasnya.$\r$\n$\r$\nTutup Dustrova sekarang?"
   Call agree_to_close
   StrCmp $R5 1 0 +2
     Abort

@@ -199,9 +199,19 @@ struct TokenAccounts {
 bool token_may_empty(const SecurityFacts& facts, const TokenAccounts& token);
 
 /// The accounts of the limited token linked to this elevated process (TokenLinkedToken): what the
-/// user's own unelevated programs act as. Nothing when the process is not elevated, off Windows or on
-/// failure.
+/// user's own unelevated programs act as. A process with rights and no linked token (SYSTEM, the
+/// built-in Administrator, UAC off) gets its own token's, its administrator groups only denying
+/// (`without_administrators`). Nothing when the process is not elevated, off Windows or on failure.
 std::optional<TokenAccounts> limited_token_groups();
+
+/// `token` with Administrators (and the groups that mark an administrator's logon: local account and
+/// member of Administrators, Domain and Enterprise Admins) moved from its enabled groups to its deny-only
+/// ones, as Windows makes a limited token of an administrator's.
+TokenAccounts without_administrators(TokenAccounts token);
+
+/// The accounts a standard user's token holds: the user `user_sid`, Users, Authenticated Users, Everyone
+/// and INTERACTIVE; how another profile's folders are judged for that profile's own user.
+TokenAccounts standard_user_of(const std::string& user_sid);
 
 /// `token_may_empty` for the folder open as the HANDLE `handle` (GetSecurityInfo; the handle needs
 /// READ_CONTROL); false when its descriptor cannot be read, and always off Windows.
@@ -246,16 +256,19 @@ enum class SessionClaim {
     failed,  ///< neither: the caller runs on as if first
 };
 
-/// When a copy holds `name`, asks it to show its window and lets it take the foreground; true then, and
-/// also when one holds it but this process may not ask. Only "show your window" can be asked: the event
-/// carries nothing else. False off Windows.
+/// When a copy holds `name`, asks it to show its window and lets it take the foreground; true then. False
+/// when nobody holds it, and also when what holds it is no copy's: an object of another type, or one this
+/// process may not signal (a copy's own event always lets the user signal it), so nothing squatting the
+/// name can keep the program from starting. Only "show your window" can be asked: the event carries
+/// nothing else. False off Windows.
 bool signal_session_instance(const std::string& name_utf8);
 
 /// Claims `name` for this process. While it holds the claim, every later `signal_session_instance` of
 /// the name calls `on_show`, on a thread of the system's pool. The user's and the session's other programs
 /// may only signal the claim (SYNCHRONIZE and EVENT_MODIFY_STATE at medium integrity), which an unelevated
-/// start needs to reach an elevated copy. A second claim of the same process keeps the first. Always
-/// `first` off Windows, where `on_show` is never called.
+/// start needs to reach an elevated copy. A second claim of the same process keeps the first. `failed`
+/// when the name is held by something this process can neither open nor signal. Always `first` off
+/// Windows, where `on_show` is never called.
 SessionClaim claim_session_instance(const std::string& name_utf8, std::function<void()> on_show);
 
 /// Gives the claim up; once it returns `on_show` is not running and will not be called. Does nothing

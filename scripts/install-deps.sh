@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgl-dev libgtest-dev googletest
     fonts-dejavu-core fonts-noto-color-emoji
     xvfb xauth x11-utils xdotool trayer imagemagick python3
+    dbus-daemon at-spi2-core python3-pyatspi python3-pytest
     "$@"
 )
 

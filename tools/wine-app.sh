@@ -34,7 +34,7 @@ while (($#)); do
     esac
 done
 
-"$ROOT/scripts/install-deps.sh" wine64 xclip unzip >/dev/null
+"$ROOT/scripts/install-deps.sh" wine64 xclip unzip gcc-mingw-w64-x86-64-posix >/dev/null
 # WINE, WINESERVER, wait_until, start_xvfb, make_prefix.
 source "$ROOT/tools/wine-common.sh"
 
@@ -51,6 +51,7 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/dustrova-e2e.XXXXXX")"
 TRAYER_PID="" APP_PID=""
 cleanup() {
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null
+    [[ -n "${SQUAT_PID:-}" ]] && kill "$SQUAT_PID" 2>/dev/null
     WINEPREFIX="$WORK/prefix" timeout 30 "$WINESERVER" -k >/dev/null 2>&1
     [[ -n "$TRAYER_PID" ]] && kill "$TRAYER_PID" 2>/dev/null
     [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
@@ -147,6 +148,11 @@ make_fixture() {
     fill "$WIN_TEMP/logs/x.etl" 524288
     fill "$PREFETCH/NOTEPAD.EXE-0AB1C2D3.pf" 16384
     fill "$PREFETCH/DUSTROVA.EXE-11223344.pf" 32768
+    # Traces Windows has not written for a week go; a fresh one, and what is not a trace, stay.
+    touch -d '30 days ago' "$PREFETCH/NOTEPAD.EXE-0AB1C2D3.pf" "$PREFETCH/DUSTROVA.EXE-11223344.pf"
+    fill "$PREFETCH/FRESH.EXE-55667788.pf" 8192
+    fill "$PREFETCH/Layout.ini" 4096
+    touch -d '30 days ago' "$PREFETCH/Layout.ini"
     fill "$DOWNLOAD/6f1a2b3c4d/windows10.0-kb5031356.cab" 3145728
     fill "$DOWNLOAD/6f1a2b3c4d/metadata.xml" 524288
     fill "$EXPLORER/thumbcache_32.db" 20480
@@ -155,6 +161,8 @@ make_fixture() {
     fill "$EXPLORER/thumbcache_32.db.old" 4096 # nor is this
     fill "$RECENT/report.docx.lnk" 4096
     fill "$RECENT/notes.txt.lnk" 4096
+    # The jump lists, which hold the user's pinned items, stay.
+    fill "$RECENT/AutomaticDestinations/f01b4d95cf55d32a.automaticDestinations-ms" 8192
     fill "$WINDIR/SoftwareDistribution/ReportingEvents.log" 4096 # beside the download cache: stays
     fill "$LOCALAPPDATA/keep.txt" 4096
     find "$XDG_DATA_HOME/Trash" -mindepth 2 -delete
@@ -289,10 +297,14 @@ else
     fail "BERSIHKAN" "no closing line in the log within 2 minutes"
 fi
 emptied=1
-for d in "$USER_TEMP" "$WIN_TEMP" "$PREFETCH" "$DOWNLOAD" "$RECENT"; do
+for d in "$USER_TEMP" "$WIN_TEMP" "$DOWNLOAD"; do
     is_empty_dir "$d" || { emptied=0; note "not emptied: $d: $(ls -A "$d" | head -5 | tr '\n' ' ')"; }
 done
-check "checked folders emptied on disk (User Temp, Windows Temp, Prefetch, Download, Recent)" test "$emptied" = 1
+check "checked folders emptied on disk (User Temp, Windows Temp, Download)" test "$emptied" = 1
+check "Prefetch keeps only the fresh trace and Layout.ini" \
+    test "$(ls -A "$PREFETCH" | sort | tr '\n' ' ')" = "FRESH.EXE-55667788.pf Layout.ini "
+check "Recent keeps only its jump lists" test "$(ls -A "$RECENT" | tr '\n' ' ')" = "AutomaticDestinations "
+check "the pinned items' jump list stays" test -f "$RECENT/AutomaticDestinations/f01b4d95cf55d32a.automaticDestinations-ms"
 check "thumbnail caches deleted" test ! -e "$EXPLORER/thumbcache_32.db" -a ! -e "$EXPLORER/thumbcache_idx.db"
 stayed=1
 for f in "$EXPLORER/iconcache_32.db" "$EXPLORER/thumbcache_32.db.old" "$WINDIR/SoftwareDistribution/ReportingEvents.log" \
@@ -411,6 +423,34 @@ if [[ -z "$APP_PID" ]]; then
     app_exit 30
     rc=$?
     check "the copy started with --tray closes with status 0 (status $rc)" test "$rc" = 0
+fi
+
+# ---- The one-copy name taken by another program --------------------------------------------------------------
+# Any program of the user's can make the session's one-copy name first, as a mutex or as an event whose list
+# refuses the user: that is no copy of Dustrova's, and the start opens its window as the only copy.
+SQUAT_PID=""
+if x86_64-w64-mingw32-gcc -O1 -Wall -Wextra -o "$WORK/prefix/drive_c/wine-windows.exe" "$ROOT/tools/wine-windows.c" \
+    2>"$WORK/helper.log"; then
+    for kind in mutex refused; do
+        "$WINE" 'C:\wine-windows.exe' squat 'Local\Dustrova.SmartCleaner.OneCopy' "$kind" >"$WORK/squat.out" 2>&1 &
+        SQUAT_PID=$!
+        if wait_until 60 grep -q squatting "$WORK/squat.out" && start_app "$APP_EXE"; then
+            pass "the one-copy name taken first ($kind): the start shows its window all the same"
+            click "${CLOSE[@]}"
+            app_exit 30
+            rc=$?
+            check "... and closes with status 0 (status $rc)" test "$rc" = 0
+        else
+            fail "the one-copy name taken first ($kind)" "no squatter, or no window within the bound"
+            [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null
+            APP_PID=""
+        fi
+        kill "$SQUAT_PID" 2>/dev/null
+        wait "$SQUAT_PID" 2>/dev/null
+        SQUAT_PID=""
+    done
+else
+    fail "the name squatter" "$(head -3 "$WORK/helper.log")"
 fi
 
 # ---- Installer --------------------------------------------------------------------------------------------

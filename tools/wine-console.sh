@@ -179,6 +179,13 @@ check "only the new files stay" test "$left" = "./mixed/new.log ./new.tmp "
 check "a folder emptied by the rule goes" test ! -e "$TEMP_DIR/deep"
 check "Windows Temp left alone" test -e "$WINTEMP/w.tmp"
 
+# ---- --quiet: nothing but the exit code when all goes well ----
+fill
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --quiet --rows recent
+code=$?
+check "--quiet clean: exit 0, nothing on stdout or stderr" bash -c "test $code = 0 && test ! -s '$OUT' && test ! -s '$ERR'"
+check "--quiet clean: the row emptied all the same" test ! -e "$RECENT/a.lnk"
+
 # ---- the Event Log record of a clean: Wine's event log only traces it ----
 fill
 WINEDEBUG=trace+eventlog run "$OUT" "$ERR" "$STAGE/Dustrova.exe" --clean --rows recent
@@ -194,15 +201,18 @@ check "... and the record as \u0025, with no '%' left in it" bash -c \
 "$WINE" reg delete 'HKCU\Environment' /v TEMP /f >/dev/null 2>&1
 "$WINESERVER" -w
 
-# ---- every wrong command line exits 2 and deletes nothing ----
+# ---- every wrong command line exits 2, says why in one line, and deletes nothing ----
 fill
 before="$(listing)"
+one_line() { # one_line FILE: a single line that ends by pointing to --help
+    test "$(tr -d '\r' <"$1" | wc -l)" = 1 && tr -d '\r' <"$1" | grep -q '^Dustrova: .*\. Lihat --help\.$'
+}
 while IFS= read -r line; do
     read -ra args <<<"$line"
     run "$OUT" "$ERR" "$STAGE/Dustrova.com" "${args[@]}"
     code=$?
     check "exit 2 for: $line" test "$code" = 2
-    check "usage on stderr for: $line" grep -q '^Penggunaan:' "$ERR"
+    check "one line on stderr, \"Lihat --help.\", for: $line" one_line "$ERR"
 done <<'EOF_LINES'
 --clean --bogus
 --clean --rows user-temp,nothing
@@ -211,11 +221,55 @@ done <<'EOF_LINES'
 --clean --rows recycle-bin --older-than 1d
 --schedule sometimes
 --json
+--scan --json --json
+--clean --all-profiles --all-profiles
+--scan --quiet --json
+--schedule daily --at 25:00
+--schedule weekly --day someday
+/x
 EOF_LINES
 run "$OUT" "$ERR" "$STAGE/Dustrova.exe" --clean --rows nothing
 code=$?
 check "Dustrova.exe: exit 2 too" test "$code" = 2
+check "Dustrova.exe: in one line too" one_line "$ERR"
 check "wrong command lines deleted nothing" test "$(listing)" = "$before"
+
+# ---- Windows' help switches and a wrong option, typed in cmd: both files, the exit code cmd sees ----
+# Each line is a batch file's, as an administrator's script has it: cmd runs it, the program's code is
+# cmd's %ERRORLEVEL% and the batch's own exit status.
+WIN_STAGE="Z:${STAGE//\//\\}"
+in_cmd() { # in_cmd OUT ERR LINE: LINE run by cmd from a batch file in the staged folder
+    printf '@cd /d "%s"\r\n@%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$WIN_STAGE" "$3" >"$C/line.bat"
+    timeout 120 "$WINE" cmd /c 'C:\line.bat' >"$1" 2>"$2"
+}
+while IFS='|' read -r line want; do
+    in_cmd "$OUT" "$ERR" "$line"
+    code=$?
+    if [[ "$want" == 0 ]]; then
+        check "cmd: $line: exit 0 with the usage on stdout" \
+            bash -c "test $code = 0 && grep -q '^Penggunaan:' '$OUT' && grep -qF -- '-h, -?, /?' '$OUT'"
+    else
+        check "cmd: $line: exit 2 with one line naming the option (status $code)" \
+            bash -c "test $code = 2 && grep -qF -- '$want' '$ERR' && test \"\$(tr -d '\r' <'$ERR' | wc -l)\" = 1"
+    fi
+done <<'EOF_LINES'
+Dustrova.com /?|0
+Dustrova.com -?|0
+Dustrova.com -h|0
+Dustrova.com --help|0
+Dustrova.exe /?|0
+Dustrova.exe -?|0
+Dustrova.exe -h|0
+Dustrova.exe --help|0
+Dustrova /?|0
+Dustrova.com /x|Pilihan tidak dikenal: /x. Lihat --help.
+Dustrova.com --bogus|Pilihan tidak dikenal: --bogus. Lihat --help.
+Dustrova.exe --bogus|Pilihan tidak dikenal: --bogus. Lihat --help.
+EOF_LINES
+# "Dustrova" alone in the folder is Dustrova.com: cmd tries .com before .exe.
+in_cmd "$OUT" "$ERR" "Dustrova --version --json"
+check "cmd: Dustrova --version --json: the JSON of the version" \
+    test "$(field "$OUT" 'd["command"], d["version"]' 2>/dev/null)" = "version 1.0"
 
 # ---- Task Scheduler: daily then off leaves it as it was; a portable copy refuses ----
 TASKS="$C/windows/system32/tasks"

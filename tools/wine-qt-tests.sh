@@ -8,7 +8,7 @@
 # Environment: DUSTROVA_DISPLAY (an X display to start Xvfb and trayer on; default none), DUSTROVA_WINEPREFIX (an existing prefix to use; default
 # a fresh one, removed at the end), WINE (default /usr/lib/wine/wine64), TIMEOUT per program (s, 1500),
 # BENCH_TIMEOUT for the walker benchmark (s, 600),
-# PROGRAMS (the test programs to run, separated by spaces; default all seven).
+# PROGRAMS (the test programs to run, separated by spaces; default all of them).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(realpath -m "${1:-$ROOT/build-win}")"
@@ -17,7 +17,7 @@ WINE="${WINE:-/usr/lib/wine/wine64}"
 WINESERVER="$(dirname "$WINE")/wineserver"
 [[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
 TIMEOUT="${TIMEOUT:-1500}"
-read -r -a PROGRAMS <<<"${PROGRAMS:-junk_tests platform_tests ui_tests app_tests entry_tests chrome_tests scale_tests tray_tests}"
+read -r -a PROGRAMS <<<"${PROGRAMS:-junk_tests platform_tests ui_tests app_tests extra_row_tests entry_tests chrome_tests scale_tests tray_tests}"
 
 KIT="$(sed -n 's/^DUSTROVA_QT_KIT:INTERNAL=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)"
 [[ -n "$KIT" ]] || { echo "wine-qt-tests: $BUILD is not a Windows build (run scripts/windows.sh)" >&2; exit 2; }

@@ -1,12 +1,12 @@
 // One QApplication for every window test, over fixture folders the program takes as its own.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QtGlobal>
 
 #include "fixture.h"
 #include "offscreen_screen.h"
 #include "startup.h"
-#include "timing_application.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
 #endif
     fixture::set_up_environment();
 
-    TimingApplication app(argc, argv);
+    QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     prepare_application();
 

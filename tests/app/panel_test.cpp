@@ -9,11 +9,12 @@
 #include <QScrollBar>
 
 #include "appearance.h"
-#include "categories.h"
 #include "chrome/geometry.h"
 #include "log_view.h"
 #include "palette.h"
 #include "progress_bar.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "size_text.h"
 #include "support.h"
 
@@ -65,7 +66,7 @@ TEST_F(Panel, StartsWithPlaceholdersAndTheHint) {
     EXPECT_EQ(window->height(), std::min(778, area.height));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
-    for (const auto& item : junk::ITEMS) {
+    for (const auto& item : junk::rows()) {
         const std::string key(item.key);
         SCOPED_TRACE(key);
         EXPECT_EQ(probe().check(key)->isChecked(), item.checked_at_start);

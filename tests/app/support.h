@@ -13,6 +13,7 @@
 
 #include "dustrova.h"
 #include "probe.h"
+#include "settle.h"
 
 // Runs the event loop until `done` holds or `timeout_ms` passes; true when it held.
 inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 10000) {

@@ -16,14 +16,23 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include "categories.h"
 #include "child_process.h"
+#include "locations.h"
 #include "operations.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "temp_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A row measured through the one road, with the scan's book.
+std::int64_t measure_row(const junk::Row& row, junk::NameBook* book) {
+    junk::RowRun run;
+    run.names = book;
+    return junk::run_row(row, run).bytes;
+}
 
 constexpr std::int64_t KIB = 1024;
 
@@ -105,16 +114,20 @@ std::string run_rows(const AttackCase& c, const Fixture& f) {
     if (c.setup && !c.setup(f))
         return "no stand-in";
     std::string sizes, states, freed, moved;
-    for (const junk::Category& item : junk::ITEMS) {
-        sizes += (sizes.empty() ? "" : ",") + std::to_string(item.size());
+    junk::NameBook book;
+    for (const junk::Row& item : junk::rows()) {
+        sizes += (sizes.empty() ? "" : ",") + std::to_string(measure_row(item, &book));
         states.push_back("fmrs"[static_cast<int>(junk::place_of(item.key).state)]);
     }
     if (c.between)
         c.between(f);
     const std::int64_t before = used_bytes(f.disk);
-    for (const junk::Category& item : junk::ITEMS) {
-        freed += (freed.empty() ? "" : ",") + std::to_string(item.clean(junk::Progress{}));
-        moved.push_back(junk::moved_since_start(item.key) ? '1' : '0');
+    for (const junk::Row& item : junk::rows()) {
+        junk::RowRun run;
+        run.action = junk::RowAction::empty;
+        const junk::RowOutcome outcome = junk::run_row(item, run);
+        freed += (freed.empty() ? "" : ",") + std::to_string(outcome.bytes);
+        moved.push_back(outcome.state == junk::RowState::moved ? '1' : '0');
     }
     std::string result = "sizes=" + sizes + " states=" + states + " freed=" + freed + " moved=" + moved +
                          " disk=" + std::to_string(before - used_bytes(f.disk));

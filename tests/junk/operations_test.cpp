@@ -9,15 +9,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "categories.h"
 #include "child_process.h"
+#include "locations.h"
 #include "operations.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "temp_tree.h"
 #include "walk/race_hook.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A row measured through the one road, with the scan's book; emptied likewise.
+std::int64_t measure_row(const junk::Row& row, junk::NameBook* book) {
+    junk::RowRun run;
+    run.names = book;
+    return junk::run_row(row, run).bytes;
+}
+
+std::int64_t empty_row(const junk::Row& row) {
+    junk::RowRun run;
+    run.action = junk::RowAction::empty;
+    return junk::run_row(row, run).bytes;
+}
 
 std::vector<std::string> entries_of(const fs::path& dir) {
     std::vector<std::string> names;
@@ -212,9 +227,10 @@ TEST(Items, OperationsUseTheLocationsOfTheEnvironment) {
         for (const char* name : {"TMPDIR", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
             ::unsetenv(name);
         std::int64_t measured[7];
+        junk::NameBook book;
         for (std::size_t i = 0; i < 7; ++i)
-            measured[i] = junk::ITEMS[i].size();
-        const std::int64_t freed = junk::ITEMS[0].clean(junk::Progress{});
+            measured[i] = measure_row(junk::rows()[i], &book);
+        const std::int64_t freed = empty_row(junk::rows()[0]);
         // Only "User Temp" leads anywhere off Windows; pack the answer into one number.
         const bool others_zero = measured[1] + measured[2] + measured[3] + measured[4] + measured[5] + measured[6] == 0;
         return others_zero ? measured[0] * 10000 + freed : -1;

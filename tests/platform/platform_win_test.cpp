@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -411,6 +412,64 @@ TEST(SessionInstance, AClaimOnANameAlreadyHeldAsksTheHolderToShowItself) {
     EXPECT_FALSE(called);
     EXPECT_EQ(platform::claim_session_instance("", [] {}), platform::SessionClaim::failed);
     EXPECT_FALSE(platform::signal_session_instance(""));
+}
+
+// Any program of the user's can take the name first: as another type of object, or as an event whose list
+// refuses the user. Neither is a copy of the program's; the start runs as the only copy.
+TEST(SessionInstance, ANameTakenByWhatCannotBeSignalledNeverStopsAStart) {
+    struct Case {
+        const char* what;
+        std::function<HANDLE(const std::wstring&, SECURITY_ATTRIBUTES*)> make;
+        const wchar_t* sddl; // the squatter's list; null for the default one
+    };
+    const Case cases[] = {
+        {"a mutex under the name",
+         [](const std::wstring& path, SECURITY_ATTRIBUTES* sa) { return CreateMutexW(sa, FALSE, path.c_str()); },
+         nullptr},
+        {"a file mapping under the name",
+         [](const std::wstring& path, SECURITY_ATTRIBUTES* sa) {
+             return CreateFileMappingW(INVALID_HANDLE_VALUE, sa, PAGE_READWRITE, 0, 4096, path.c_str());
+         },
+         nullptr},
+        {"an event that refuses everyone",
+         [](const std::wstring& path, SECURITY_ATTRIBUTES* sa) { return CreateEventW(sa, FALSE, FALSE, path.c_str()); },
+         L"D:P(D;;GA;;;WD)"},
+        {"an event for SYSTEM alone",
+         [](const std::wstring& path, SECURITY_ATTRIBUTES* sa) { return CreateEventW(sa, FALSE, FALSE, path.c_str()); },
+         L"D:P(A;;GA;;;SY)"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = instance_name(("squatted" + std::to_string(index++)).c_str());
+        const std::wstring path = L"Local\\" + platform::detail::to_wide(name);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (c.sddl != nullptr) {
+            ASSERT_TRUE(
+                ConvertStringSecurityDescriptorToSecurityDescriptorW(c.sddl, SDDL_REVISION_1, &descriptor, nullptr));
+        }
+        SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+        const HANDLE squatter = c.make(path, descriptor != nullptr ? &attributes : nullptr);
+        if (descriptor != nullptr)
+            LocalFree(descriptor);
+        ASSERT_NE(squatter, nullptr);
+        if (c.sddl != nullptr) {
+            const HANDLE opened = OpenEventW(EVENT_MODIFY_STATE, FALSE, path.c_str());
+            if (opened != nullptr) {
+                CloseHandle(opened);
+                CloseHandle(squatter);
+                // Wine's server may grant what the list refuses to an administrator's token.
+                GTEST_SKIP() << "this system lets the process open an event whose list refuses it";
+            }
+        }
+        EXPECT_FALSE(platform::signal_session_instance(name)) << "no copy holds it";
+        bool called = false;
+        EXPECT_EQ(platform::claim_session_instance(name, [&] { called = true; }), platform::SessionClaim::failed)
+            << "the start runs on as the only copy";
+        platform::release_session_instance(); // nothing was claimed: nothing to give up
+        CloseHandle(squatter);
+        EXPECT_FALSE(called);
+    }
 }
 
 TEST(SessionInstance, OthersMayOnlySignalTheClaim) {

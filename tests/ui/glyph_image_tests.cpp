@@ -237,7 +237,7 @@ TEST(EmbeddedPictures, EveryOneDecodesTo64By64) {
         EXPECT_EQ(image->size(), QSize(64, 64));
         EXPECT_TRUE(image->hasAlphaChannel());
     }
-    for (const auto& [key, b64] : CAT_GLYPH) {
+    for (const auto& [key, b64] : NAMED_GLYPHS) {
         SCOPED_TRACE(std::string(key));
         EXPECT_TRUE(decode_glyph(*b64));
     }

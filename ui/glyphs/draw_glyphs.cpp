@@ -290,14 +290,14 @@ std::string glyph_source(const std::vector<std::pair<const Glyph*, QByteArray>>&
     for (const auto& [name, symbol] : names)
         out += std::string("const std::string_view ") + name + " = " + symbol + "_PNG;\n";
     out += "\n"
-           "const std::array<std::pair<std::string_view, const std::string_view*>, 7> CAT_GLYPH{{\n"
-           "    {\"user_temp\", &GLYPH_FOLDER},\n"
-           "    {\"win_temp\", &GLYPH_WINDOW},\n"
-           "    {\"prefetch\", &GLYPH_BOLT},\n"
-           "    {\"wu_cache\", &GLYPH_DOWNLOAD},\n"
-           "    {\"thumb\", &GLYPH_IMAGE},\n"
-           "    {\"recycle\", &GLYPH_RECYCLE},\n"
-           "    {\"recent\", &GLYPH_CLOCK},\n"
+           "const std::array<std::pair<std::string_view, const std::string_view*>, 7> NAMED_GLYPHS{{\n"
+           "    {\"folder\", &GLYPH_FOLDER},\n"
+           "    {\"window\", &GLYPH_WINDOW},\n"
+           "    {\"bolt\", &GLYPH_BOLT},\n"
+           "    {\"download\", &GLYPH_DOWNLOAD},\n"
+           "    {\"image\", &GLYPH_IMAGE},\n"
+           "    {\"trash\", &GLYPH_RECYCLE},\n"
+           "    {\"clock\", &GLYPH_CLOCK},\n"
            "}};\n";
     return out;
 }

@@ -188,12 +188,12 @@ const std::string_view GLYPH_CLOCK = CLOCK_PNG;
 const std::string_view GLYPH_TRASH = TRASH_PNG;
 const std::string_view GLYPH_RECYCLE = TRASH_PNG;
 
-const std::array<std::pair<std::string_view, const std::string_view*>, 7> CAT_GLYPH{{
-    {"user_temp", &GLYPH_FOLDER},
-    {"win_temp", &GLYPH_WINDOW},
-    {"prefetch", &GLYPH_BOLT},
-    {"wu_cache", &GLYPH_DOWNLOAD},
-    {"thumb", &GLYPH_IMAGE},
-    {"recycle", &GLYPH_RECYCLE},
-    {"recent", &GLYPH_CLOCK},
+const std::array<std::pair<std::string_view, const std::string_view*>, 7> NAMED_GLYPHS{{
+    {"folder", &GLYPH_FOLDER},
+    {"window", &GLYPH_WINDOW},
+    {"bolt", &GLYPH_BOLT},
+    {"download", &GLYPH_DOWNLOAD},
+    {"image", &GLYPH_IMAGE},
+    {"trash", &GLYPH_RECYCLE},
+    {"clock", &GLYPH_CLOCK},
 }};

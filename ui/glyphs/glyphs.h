@@ -18,5 +18,8 @@ extern const std::string_view GLYPH_CLOCK;
 extern const std::string_view GLYPH_TRASH;
 extern const std::string_view GLYPH_RECYCLE;
 
-/// Category key → its silhouette, in the category table's order.
-extern const std::array<std::pair<std::string_view, const std::string_view*>, 7> CAT_GLYPH;
+/// The silhouettes a row of the table can name (`Row::glyph`) → the picture.
+extern const std::array<std::pair<std::string_view, const std::string_view*>, 7> NAMED_GLYPHS;
+
+/// The silhouette named `name`; null for none (the row then shows a dot).
+const std::string_view* glyph_named(std::string_view name);

@@ -1,0 +1,273 @@
+#include "row_outcome.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "byte_count.h"
+#include "locations.h"
+#include "place/path_text.h"
+#include "place/place.h"
+#include "place/place_rules.h"
+#include "platform/administration.h"
+#include "platform/platform.h"
+
+namespace junk {
+
+namespace {
+
+RowState state_of(PlaceState state) {
+    switch (state) {
+    case PlaceState::found:
+        return RowState::found;
+    case PlaceState::missing:
+        return RowState::missing;
+    case PlaceState::shared:
+        return RowState::shared;
+    case PlaceState::refused:
+        break;
+    }
+    return RowState::refused;
+}
+
+// How much a folder's state tells about its row: a row of several folders takes the weightiest.
+int weight(RowState state) {
+    switch (state) {
+    case RowState::missing:
+        return 0;
+    case RowState::shared:
+        return 1;
+    case RowState::found:
+        return 2;
+    case RowState::failed:
+        return 3;
+    case RowState::no_rights:
+        return 4;
+    case RowState::moved:
+        return 5;
+    case RowState::refused:
+        break;
+    }
+    return 6;
+}
+
+struct FolderOutcome {
+    RowState state = RowState::found;
+    std::string_view rule;
+    std::string rule_folder;
+    std::string shown;
+    int shared_with = -1;
+    WalkResult walk;
+};
+
+void add_count(FileCount& to, const FileCount& more) {
+    to.files = add_saturated(to.files, more.files);
+    to.bytes = add_saturated(to.bytes, more.bytes);
+}
+
+// The age rule a row's walk takes: the run's, and the row's own where it keeps recent entries; an entry
+// must be old by both.
+std::int64_t files_before_of(const Row& row, const RowRun& run) {
+    if (row.keep_younger_than <= 0)
+        return run.files_before;
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t own = now - row.keep_younger_than;
+    return run.files_before == 0 ? own : std::min(run.files_before, own);
+}
+
+// Measures or empties one judged folder of a row.
+FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
+                         const std::filesystem::path& path, const RowRun& run, NameBook* names) {
+    FolderOutcome out;
+    out.shown = place.state == PlaceState::found ? place.resolved : place.asked;
+    if (place.state != PlaceState::found) {
+        out.state = state_of(place.state);
+        out.rule = place.rule;
+        out.rule_folder = place.rule_folder;
+        out.shared_with = place.shared_with;
+        return out;
+    }
+    if (folder.needs_rights && platform::is_windows() && !platform::is_admin()) {
+        out.state = RowState::no_rights;
+        out.rule = rule::NO_RIGHTS;
+        out.rule_folder = place.resolved;
+        return out;
+    }
+    WalkOptions options;
+    options.pin = place.pin;
+    options.pin->files_before = files_before_of(row, run);
+    options.names = names;
+    options.progress = run.progress;
+    if (row.walk == RowWalk::matching_entries)
+        options.top_name_rule = row.entry_rule;
+    try {
+        out.walk = run.action == RowAction::measure ? measure_folder(path, options) : empty_folder(path, options);
+    } catch (...) {
+        out.state = RowState::failed;
+        out.rule = rule::FAILED;
+        out.rule_folder = place.resolved;
+        out.walk = {};
+        return out;
+    }
+    if (out.walk.moved) {
+        out.state = RowState::moved;
+        out.rule = rule::MOVED;
+        out.rule_folder = place.resolved;
+    }
+    return out;
+}
+
+// Folds one folder's outcome into its row's.
+void fold(RowOutcome& row, const FolderOutcome& folder, bool first, std::span<const Row> table,
+          const Locations& locations) {
+    if (!folder.shown.empty())
+        row.folders.push_back(folder.shown);
+    row.bytes = add_saturated(row.bytes, folder.walk.bytes);
+    row.files = add_saturated(row.files, folder.walk.files);
+    add_count(row.kept, {folder.walk.kept_files, folder.walk.kept_bytes});
+    add_count(row.in_use, folder.walk.in_use);
+    add_count(row.read_only, folder.walk.read_only);
+    add_count(row.no_right, folder.walk.no_right);
+    if (!first && weight(folder.state) <= weight(row.state))
+        return;
+    row.state = folder.state;
+    row.rule = folder.rule;
+    row.rule_folder = folder.rule_folder;
+    row.state_folder = folder.shown;
+    row.shared_with = {};
+    const auto shared = static_cast<std::size_t>(folder.shared_with);
+    if (folder.shared_with >= 0 && shared < locations.row_folders.size())
+        row.shared_with = table[locations.row_folders[shared].row].label;
+}
+
+RowOutcome run_recycle_bins(const Row& row, RowAction action) {
+    RowOutcome out;
+    out.key = row.key;
+    if (!platform::is_windows()) {
+        out.state = RowState::missing;
+        out.rule = rule::WINDOWS_ONLY;
+        return out;
+    }
+    try {
+        out.bytes = action == RowAction::measure ? recycle_bin_size() : empty_recycle_bin();
+    } catch (...) {
+        out.state = RowState::failed;
+        out.rule = rule::FAILED;
+        out.bytes = 0;
+    }
+    return out;
+}
+
+// A profile as its owner's session would name its folders: the system's own names below the folder
+// the profile list records. No environment is read: the variables are the caller's, not the profile's.
+SystemFolders folders_of_profile(const std::string& profile) {
+    const PathStyle style = NATIVE_STYLE;
+    SystemFolders f = system_folders();
+    f.profile = profile;
+    f.local_appdata = text::joined(style, profile, {"AppData", "Local"});
+    f.roaming_appdata = text::joined(style, profile, {"AppData", "Roaming"});
+    f.desktop = text::joined(style, profile, {"Desktop"});
+    f.documents = text::joined(style, profile, {"Documents"});
+    f.downloads = text::joined(style, profile, {"Downloads"});
+    return f;
+}
+
+std::string profile_name(const std::string& folder) {
+    const std::size_t cut = folder.find_last_of("\\/");
+    return cut == std::string::npos ? folder : folder.substr(cut + 1);
+}
+
+} // namespace
+
+RowOutcome run_row(const Row& row, const RowRun& run) {
+    if (row.walk == RowWalk::recycle_bins)
+        return run_recycle_bins(row, run.action);
+    RowOutcome out;
+    out.key = row.key;
+    out.state = RowState::missing;
+    const Locations& l = locations();
+    const std::span<const Row> table = rows();
+    const std::span<const RowFolder> folders = row.folder_list();
+    for (std::size_t f = 0; f < folders.size(); ++f)
+        fold(out,
+             run_folder(row, folders[f], l.place(row.key, f), l.path(row.key, f), run,
+                        run.action == RowAction::measure ? run.names : nullptr),
+             f == 0, table, l);
+    return out;
+}
+
+std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
+    std::vector<RowOutcome> outcomes;
+    const EnvLookup no_environment = [](const char*) { return std::string(); };
+    const Locations none;
+    for (const platform::ProfileRecord& record : platform::profile_list()) {
+        RowOutcome out;
+        out.key = row.key;
+        out.profile = profile_name(record.folder);
+        out.state = RowState::missing;
+        const SystemFolders system = folders_of_profile(record.folder);
+        const PlaceJudge judge(protected_table(NATIVE_STYLE, no_environment, system));
+        const OpenPlace home = OpenPlace::open_location(text::path_from_utf8(record.folder));
+        const platform::TokenAccounts profile_user = platform::standard_user_of(record.sid);
+        const std::span<const RowFolder> folders = row.folder_list();
+        for (std::size_t f = 0; f < folders.size(); ++f) {
+            const std::string asked = profile_folder_text(folders[f], NATIVE_STYLE, record.folder);
+            // Judged for that profile's own user, as a standard user's token holds it: never through the
+            // administrator's own account or groups.
+            const RowOwner owner = folders[f].owner == RowOwner::system ? RowOwner::system : RowOwner::user;
+            FolderPlace place = judge.judge(asked, owner, &profile_user);
+            // Inside the profile the system records, whatever its path text says.
+            if (place.state == PlaceState::found &&
+                (!home.is_open() ||
+                 std::find(place.above.begin(), place.above.end(), home.id()) == place.above.end())) {
+                place.state = PlaceState::refused;
+                place.rule = rule::OUTSIDE_PROFILE;
+                place.rule_folder = place.resolved;
+            }
+            const std::filesystem::path path =
+                place.state == PlaceState::found ? text::path_from_utf8(place.resolved) : std::filesystem::path();
+            fold(out, run_folder(row, folders[f], place, path, run, nullptr), f == 0, rows(), none);
+        }
+        outcomes.push_back(std::move(out));
+    }
+    return outcomes;
+}
+
+RowOutcome outcome_at_start(const Row& row) {
+    const Place place = place_of(row.key);
+    RowOutcome out;
+    out.key = row.key;
+    out.state = state_of(place.state);
+    out.rule = place.rule;
+    out.rule_folder = place.rule_folder;
+    out.folders = place.folders;
+    out.shared_with = place.shared_with;
+    return out;
+}
+
+bool is_problem(RowState state) {
+    return state == RowState::refused || state == RowState::moved || state == RowState::no_rights ||
+           state == RowState::failed;
+}
+
+std::string_view state_name(RowState state) {
+    switch (state) {
+    case RowState::found:
+        return "found";
+    case RowState::missing:
+        return "missing";
+    case RowState::refused:
+        return "refused";
+    case RowState::shared:
+        return "shared";
+    case RowState::moved:
+        return "moved";
+    case RowState::no_rights:
+        return "no-rights";
+    case RowState::failed:
+        break;
+    }
+    return "failed";
+}
+
+} // namespace junk
