@@ -32,32 +32,38 @@ std::size_t utf16_units(const std::string& text) {
     return units;
 }
 
-// State names, numbers and ISO times: the summary holds no text of the user's, so nothing needs escaping.
-std::string summary(const Report& report, int exit_code) {
-    std::map<std::string, std::size_t> by_state;
+// The document's own totals line, as `json_of` wrote it: one road for what the totals say.
+std::string totals_line(const Report& report, const std::string& json) {
+    const std::string key = "\n  \"totals\": ";
+    const std::size_t at = json.find(key);
+    const std::size_t end = at == std::string::npos ? at : json.find('\n', at + key.size());
+    if (end != std::string::npos)
+        return json.substr(at + 1, end - at - 1);
     std::size_t problems = 0;
-    for (const junk::RowOutcome& row : report.rows) {
+    for (const junk::RowOutcome& row : report.rows)
+        problems += junk::is_problem(row.state) ? 1 : 0;
+    return "  \"totals\": {\"rows\": " + std::to_string(report.rows.size()) +
+           ", \"problems\": " + std::to_string(problems) + ", \"" +
+           (report.command == Command::clean ? "freed" : "bytes") + "\": " + std::to_string(report.total) + "},";
+}
+
+// State names, numbers and ISO times: the summary holds no text of the user's, so nothing needs escaping.
+std::string summary(const Report& report, int exit_code, const std::string& json) {
+    std::map<std::string, std::size_t> by_state;
+    for (const junk::RowOutcome& row : report.rows)
         ++by_state[std::string(junk::state_name(row.state))];
-        // A row is a problem exactly when it alone would make the run's exit code 1.
-        Report alone;
-        alone.rows.push_back(row);
-        if (exit_code_of(alone) != 0)
-            ++problems;
-    }
-    const bool clean = report.command == Command::clean;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", report.seconds);
-    std::string out = "{\n  \"schema\": 1,\n  \"command\": \"" + std::string(clean ? "clean" : "scan") +
-                      "\",\n  \"started\": \"" + report.started + "\",\n  \"seconds\": " + seconds +
+    std::string out = "{\n  \"schema\": 1,\n  \"command\": \"" +
+                      std::string(report.command == Command::clean ? "clean" : "scan") + "\",\n  \"started\": \"" +
+                      report.started + "\",\n  \"seconds\": " + seconds +
                       ",\n  \"rows_listed\": false,\n  \"rows_by_state\": {";
     bool first = true;
     for (const auto& [state, count] : by_state) {
         out += (first ? "\"" : ", \"") + state + "\": " + std::to_string(count);
         first = false;
     }
-    out += "},\n  \"totals\": {\"rows\": " + std::to_string(report.rows.size()) +
-           ", \"problems\": " + std::to_string(problems) + ", \"" + (clean ? "freed" : "bytes") +
-           "\": " + std::to_string(report.total) + "},\n  \"exit_code\": " + std::to_string(exit_code) + "\n}\n";
+    out += "},\n" + totals_line(report, json) + "\n  \"exit_code\": " + std::to_string(exit_code) + "\n}\n";
     return out;
 }
 
@@ -67,7 +73,7 @@ std::string event_text(const Report& report, int exit_code, const std::string& j
     std::string whole = without_percent(json);
     if (utf16_units(whole) <= EVENT_TEXT_LIMIT)
         return whole;
-    return without_percent(summary(report, exit_code));
+    return without_percent(summary(report, exit_code, json));
 }
 
 std::string record_clean(const Report& report, int exit_code, const std::string& json, const EventWriter& write) {

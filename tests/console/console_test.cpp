@@ -231,44 +231,6 @@ TEST(ConsoleJson, TextThatIsNotUtf8OrHoldsQuotesStillParses) {
     EXPECT_EQ(json.find("\"profile\""), std::string::npos) << "only with --all-profiles";
 }
 
-// What a clean left is told in the lines and the JSON, row by row and in all, each reason apart.
-TEST(ConsoleReport, WhatACleanLeftIsToldByReason) {
-    console::Report report;
-    report.command = Command::clean;
-    junk::RowOutcome row;
-    row.key = "user_temp";
-    row.folders = {"/tmp/t"};
-    row.bytes = 3 * 1024 * 1024;
-    row.files = 40;
-    row.in_use = {2, 5 * 1024 * 1024};
-    row.read_only = {5, 3 * 1024 * 1024};
-    row.kept = {7, 8 * 1024 * 1024};
-    report.rows.push_back(row);
-    report.total = row.bytes;
-    report.files = row.files;
-    report.kept = row.kept;
-    report.in_use = row.in_use;
-    report.read_only = row.read_only;
-    const std::string human = console::human_of(report);
-    EXPECT_NE(human.find("→ 3.0 MB dibersihkan\n  2 file tetap (5.0 MB): sedang dipakai\n"
-                         "  5 file tetap (3.0 MB): hanya-baca\n"),
-              std::string::npos)
-        << human;
-    EXPECT_EQ(human.find("tanpa izin"), std::string::npos) << "a reason with nothing kept says nothing";
-    EXPECT_NE(human.find("✓ Pembersihan selesai. 3.0 MB dibebaskan, 8.0 MB tetap.\n"), std::string::npos) << human;
-    const std::string json = console::json_of(report);
-    const std::string counts =
-        R"("files": 40, "kept_files": 7, "kept_bytes": 8388608, "kept": {"in_use": {"files": 2, )"
-        R"("bytes": 5242880}, "read_only": {"files": 5, "bytes": 3145728}, "no_right": {"files": 0, )"
-        R"("bytes": 0}}, "freed": 3145728})";
-    EXPECT_NE(json.find(counts), std::string::npos) << json;
-    EXPECT_NE(json.find(R"("totals": {"rows": 1, "problems": 0, )" + counts), std::string::npos) << json;
-    // A scan counts files, and keeps nothing to tell.
-    report.command = Command::scan;
-    EXPECT_NE(console::json_of(report).find(R"("files": 40, "bytes": 3145728})"), std::string::npos);
-    EXPECT_EQ(console::json_of(report).find("kept"), std::string::npos);
-}
-
 // A clean of `rows` rows, each with one folder named `folder`.
 console::Report clean_report(std::size_t rows, const std::string& folder, junk::RowState state) {
     console::Report report;
@@ -305,9 +267,10 @@ TEST(ConsoleEventRecord, TheWholeJsonWhenItFitsElseTotalsAndRowsByState) {
     ASSERT_GT(large_json.size(), console::EVENT_TEXT_LIMIT);
     const std::string large_text = console::event_text(large, 1, large_json);
     EXPECT_LE(large_text.size(), console::EVENT_TEXT_LIMIT);
-    for (const char* part : {"\"schema\": 1", "\"command\": \"clean\"", "\"started\": \"2027-01-01T00:00:00Z\"",
-                             "\"rows_listed\": false", "\"rows_by_state\": {\"found\": 180, \"refused\": 90}",
-                             "\"totals\": {\"rows\": 270, \"problems\": 90, \"freed\": 2700}", "\"exit_code\": 1"})
+    for (const char* part :
+         {"\"schema\": 1", "\"command\": \"clean\"", "\"started\": \"2027-01-01T00:00:00Z\"", "\"rows_listed\": false",
+          "\"rows_by_state\": {\"found\": 180, \"refused\": 90}", "\"totals\": {\"rows\": 270, \"problems\": 90, ",
+          "\"freed\": 2700},\n  \"exit_code\": 1\n}"})
         EXPECT_NE(large_text.find(part), std::string::npos) << part << "\n" << large_text;
     EXPECT_EQ(large_text.find("xxx"), std::string::npos) << "no row is listed";
 
@@ -385,6 +348,44 @@ TEST(ConsoleSchedule, OnlyTheFinalPathOfAFileThatVouchesForItselfIsScheduled) {
             EXPECT_NE(program.refusal.find(c.refusal), std::string::npos) << program.refusal;
         }
     }
+}
+
+// What a clean left is told in the lines and the JSON, row by row and in all, each reason apart.
+TEST(ConsoleReport, WhatACleanLeftIsToldByReason) {
+    console::Report report;
+    report.command = Command::clean;
+    junk::RowOutcome row;
+    row.key = "user_temp";
+    row.folders = {"/tmp/t"};
+    row.bytes = 3 * 1024 * 1024;
+    row.files = 40;
+    row.in_use = {2, 5 * 1024 * 1024};
+    row.read_only = {5, 3 * 1024 * 1024};
+    row.kept = {7, 8 * 1024 * 1024};
+    report.rows.push_back(row);
+    report.total = row.bytes;
+    report.files = row.files;
+    report.kept = row.kept;
+    report.in_use = row.in_use;
+    report.read_only = row.read_only;
+    const std::string human = console::human_of(report);
+    EXPECT_NE(human.find("→ 3.0 MB dibersihkan\n  2 file tetap (5.0 MB): sedang dipakai\n"
+                         "  5 file tetap (3.0 MB): hanya-baca\n"),
+              std::string::npos)
+        << human;
+    EXPECT_EQ(human.find("tanpa izin"), std::string::npos) << "a reason with nothing kept says nothing";
+    EXPECT_NE(human.find("✓ Pembersihan selesai. 3.0 MB dibebaskan, 8.0 MB tetap.\n"), std::string::npos) << human;
+    const std::string json = console::json_of(report);
+    const std::string counts =
+        R"("files": 40, "kept_files": 7, "kept_bytes": 8388608, "kept": {"in_use": {"files": 2, )"
+        R"("bytes": 5242880}, "read_only": {"files": 5, "bytes": 3145728}, "no_right": {"files": 0, )"
+        R"("bytes": 0}}, "freed": 3145728})";
+    EXPECT_NE(json.find(counts), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("totals": {"rows": 1, "problems": 0, )" + counts), std::string::npos) << json;
+    // A scan counts files, and keeps nothing to tell.
+    report.command = Command::scan;
+    EXPECT_NE(console::json_of(report).find(R"("files": 40, "bytes": 3145728})"), std::string::npos);
+    EXPECT_EQ(console::json_of(report).find("kept"), std::string::npos);
 }
 
 TEST(ConsoleSchedule, TheTaskRunsTheProgramWithRightsAndCatchesUpMissedStarts) {
