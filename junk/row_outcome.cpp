@@ -230,13 +230,18 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
         const PlaceJudge judge(protected_table(NATIVE_STYLE, no_environment, system));
         const OpenPlace home = OpenPlace::open_location(text::path_from_utf8(record.folder));
         const platform::TokenAccounts profile_user = platform::standard_user_of(record.sid);
+        // Where the system keeps no access lists to judge by (System32 itself reads as changeable: Wine,
+        // whose every file reads as the current user's), the profile's own SID can vouch for nothing; the
+        // judgement then stays the one of the user's limited token, as for the program's own rows.
+        const bool lists_kept =
+            platform::own_folder_verdict().state != platform::OwnFolderVerdict::State::unknowable;
         const std::span<const RowFolder> folders = row.folder_list();
         for (std::size_t f = 0; f < folders.size(); ++f) {
             const std::string asked = profile_folder_text(folders[f], NATIVE_STYLE, record.folder);
             // Judged for that profile's own user, as a standard user's token holds it: never through the
             // administrator's own account or groups.
             const RowOwner owner = folders[f].owner == RowOwner::system ? RowOwner::system : RowOwner::user;
-            FolderPlace place = judge.judge(asked, owner, &profile_user);
+            FolderPlace place = judge.judge(asked, owner, lists_kept ? &profile_user : nullptr);
             // Inside the profile the system records, whatever its path text says.
             if (place.state == PlaceState::found &&
                 (!home.is_open() ||
