@@ -40,7 +40,8 @@ public:
     const PlaceId& id() const { return _id; }
     /// The path the system gives the open object, UTF-8 (Windows: long names, true case).
     const std::string& final_path() const { return _final_path; }
-    /// On a network volume, share or mapped drive; never on Linux.
+    /// On a network volume, share or mapped drive; on Linux, a location on a file system others serve
+    /// (FUSE, NFS, SMB, CIFS and the like).
     bool remote() const { return _remote; }
     /// The descriptor or HANDLE itself, for what the system vouches for (vouch_*.cpp); owned by this object.
     std::intptr_t native_handle() const { return _handle; }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -202,10 +203,39 @@ bool OpenPlace::read_facts(const fs::path& asked, bool) {
     return true;
 }
 
+namespace {
+
+// File systems whose files another machine or a user's own program serves: what they say of a file's
+// owner, identity or removal vouches for nothing here (FUSE, NFS, SMB and CIFS, Coda, AFS, Ceph, 9P,
+// NCP, Lustre), as a network volume never does on Windows.
+bool served_by_others(int fd) {
+    struct statfs facts {};
+    if (::fstatfs(fd, &facts) != 0)
+        return true; // what cannot be told vouches for nothing
+    switch (static_cast<unsigned long>(facts.f_type)) {
+    case 0x65735546: // FUSE
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFE534D42: // SMB2
+    case 0xFF534D42: // CIFS
+    case 0x73757245: // Coda
+    case 0x5346414F: // AFS
+    case 0x00C36400: // Ceph
+    case 0x01021997: // 9P
+    case 0x564C:     // NCP
+    case 0x0BD00BD0: // Lustre
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 OpenPlace OpenPlace::open_location(const fs::path& path) {
     OpenPlace place(detail::open_without_links(path, PLACE_FLAGS));
-    if (place.is_open())
-        place.read_facts(path);
+    if (place.is_open() && place.read_facts(path))
+        place._remote = served_by_others(as_fd(place._handle));
     return place;
 }
 

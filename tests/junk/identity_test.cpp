@@ -380,3 +380,38 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A FUSE view of a folder (bindfs) is served by a program, not by the kernel's own file system: what it
+// says of a file vouches for nothing, so a row there is refused, as a network volume is on Windows.
+TEST(Identity, AFolderAFuseProgramServesIsRefused) {
+    if (::access("/usr/bin/bindfs", X_OK) != 0)
+        GTEST_SKIP() << "bindfs is not installed";
+    TempTree tree(open_temp_folder());
+    const fs::path real = tree.dir("real");
+    const fs::path view = tree.dir("view");
+    tree.file("real/junk.tmp", 4096);
+    const auto got = in_child_text([&]() -> std::string {
+        if (!enter_private_mounts())
+            return "cannot";
+        const std::string command =
+            "/usr/bin/bindfs --no-allow-other '" + real.string() + "' '" + view.string() + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return "cannot";
+        const junk::Locations l = junk::resolve_safe_locations(
+            [&](const char* name) { return std::string(name) == "TEMP" ? view.string() : std::string(); }, {});
+        const junk::FolderPlace& place = l.place("user_temp");
+        const std::string answer =
+            std::string(place.state == junk::PlaceState::refused ? "refused" : "used") + " " + std::string(place.rule);
+        [[maybe_unused]] const int unmounted = std::system(("umount '" + view.string() + "' 2>/dev/null").c_str());
+        return answer;
+    });
+    ASSERT_TRUE(got.has_value());
+    if (*got == "cannot")
+        GTEST_SKIP() << "needs root and /dev/fuse to mount a FUSE view of its own";
+    EXPECT_EQ(*got, "refused share");
+    EXPECT_TRUE(fs::exists(real / "junk.tmp"));
+}
+
+} // namespace
