@@ -233,8 +233,7 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
         // Where the system keeps no access lists to judge by (System32 itself reads as changeable: Wine,
         // whose every file reads as the current user's), the profile's own SID can vouch for nothing; the
         // judgement then stays the one of the user's limited token, as for the program's own rows.
-        const bool lists_kept =
-            platform::own_folder_verdict().state != platform::OwnFolderVerdict::State::unknowable;
+        const bool lists_kept = platform::own_folder_verdict().state != platform::OwnFolderVerdict::State::unknowable;
         const std::span<const RowFolder> folders = row.folder_list();
         for (std::size_t f = 0; f < folders.size(); ++f) {
             const std::string asked = profile_folder_text(folders[f], NATIVE_STYLE, record.folder);
