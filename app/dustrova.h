@@ -62,7 +62,8 @@ public:
     void toggle_settings();
     // A line about how the program started (for example why it runs without rights), shown in the
     // activity log until the first run clears it.
-    void note_start(const QString& text);
+    // A note of the start in the log; one that refuses every row (`refuses`) also stays on the status line.
+    void note_start(const QString& text, bool refuses = false);
     // The start from the Run value: only the tray icon shows (the window minimized where there is no tray).
     void start_in_tray();
     // Shows the window and brings it to the front, from the tray or when a later start asks for it. The first

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 
     auto* window = new Dustrova; // destroys itself when closed
     if (!start.note.empty())
-        window->note_start(QString::fromStdString(start.note));
+        window->note_start(QString::fromStdString(start.note), !start.refusal.empty());
     // Hidden or not, once the window is gone the program is done.
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
     if (!open_window(window, launch, start.locked_down))

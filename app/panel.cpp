@@ -20,6 +20,7 @@
 #include "palette.h"
 #include "panel_parts.h"
 #include "place_text.h"
+#include "platform.h"
 #include "progress_bar.h"
 #include "rows.h"
 #include "size_text.h"
@@ -63,6 +64,7 @@ void Dustrova::_build_ui() {
 
     setStyleSheet(ui::style_sheet());
     _focus_ring = new ui::FocusRing(this);
+    _focus_ring->set_cues_always(platform::keyboard_cues_always());
     _root = new QVBoxLayout(this);
     _root->setContentsMargins(0, 0, 0, 0);
     _root->setSpacing(0);
@@ -342,8 +344,10 @@ void Dustrova::_log_line(const QString& text, const char* colour) {
         log->add_line(text, colour);
 }
 
-void Dustrova::note_start(const QString& text) {
+void Dustrova::note_start(const QString& text, bool refuses) {
     _log_line(text, ui::ORANGE);
+    if (refuses)
+        _set_status(text, ui::ORANGE);
 }
 
 void Dustrova::_clear_log() {

@@ -9,7 +9,7 @@ namespace junk {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 18> RULE_TEXTS = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 19> RULE_TEXTS = {{
     {rule::UNSET, "tidak ada variabel lingkungan yang menunjuknya"},
     {rule::NOT_ABSOLUTE, "bukan jalur lengkap"},
     {rule::ABSENT, "folder tidak ada"},
@@ -28,6 +28,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> RULE_TEX
     {rule::MOVED, "berubah sejak program dimulai"},
     {rule::FAILED, "gagal dibaca"},
     {rule::WINDOWS_ONLY, "hanya ada di Windows"},
+    {rule::OWN_FOLDER, "folder program ini dapat diubah orang lain"},
 }};
 
 std::string amount_line(const RowOutcome& outcome, RowAction action) {

@@ -177,9 +177,25 @@ std::string profile_name(const std::string& folder) {
     return cut == std::string::npos ? folder : folder.substr(cut + 1);
 }
 
+// With rights, a program whose own folder others can change cleans nothing: what lies beside it may
+// already be theirs. Every row is refused, at that place.
+bool refused_for_own_folder(RowOutcome& out) {
+    if (!platform::is_windows())
+        return false;
+    const bool with_rights = platform::is_admin() || platform::process_elevated();
+    return refuse_for_own_folder(out, with_rights,
+                                 with_rights ? platform::own_folder_verdict() : platform::OwnFolderVerdict{});
+}
+
 } // namespace
 
 RowOutcome run_row(const Row& row, const RowRun& run) {
+    RowOutcome refused;
+    refused.key = row.key;
+    if (refused_for_own_folder(refused)) {
+        refused.folders = place_of(row.key).folders;
+        return refused;
+    }
     if (row.walk == RowWalk::recycle_bins)
         return run_recycle_bins(row, run.action);
     RowOutcome out;
@@ -198,6 +214,11 @@ RowOutcome run_row(const Row& row, const RowRun& run) {
 
 std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
     std::vector<RowOutcome> outcomes;
+    if (RowOutcome refused; refused_for_own_folder(refused)) {
+        refused.key = row.key;
+        outcomes.push_back(std::move(refused));
+        return outcomes;
+    }
     const EnvLookup no_environment = [](const char*) { return std::string(); };
     const Locations none;
     for (const platform::ProfileRecord& record : platform::profile_list()) {
@@ -209,13 +230,18 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
         const PlaceJudge judge(protected_table(NATIVE_STYLE, no_environment, system));
         const OpenPlace home = OpenPlace::open_location(text::path_from_utf8(record.folder));
         const platform::TokenAccounts profile_user = platform::standard_user_of(record.sid);
+        // Where the system keeps no access lists to judge by (System32 itself reads as changeable: Wine,
+        // whose every file reads as the current user's), the profile's own SID can vouch for nothing; the
+        // judgement then stays the one of the user's limited token, as for the program's own rows.
+        const bool lists_kept =
+            platform::own_folder_verdict().state != platform::OwnFolderVerdict::State::unknowable;
         const std::span<const RowFolder> folders = row.folder_list();
         for (std::size_t f = 0; f < folders.size(); ++f) {
             const std::string asked = profile_folder_text(folders[f], NATIVE_STYLE, record.folder);
             // Judged for that profile's own user, as a standard user's token holds it: never through the
             // administrator's own account or groups.
             const RowOwner owner = folders[f].owner == RowOwner::system ? RowOwner::system : RowOwner::user;
-            FolderPlace place = judge.judge(asked, owner, &profile_user);
+            FolderPlace place = judge.judge(asked, owner, lists_kept ? &profile_user : nullptr);
             // Inside the profile the system records, whatever its path text says.
             if (place.state == PlaceState::found &&
                 (!home.is_open() ||
@@ -233,10 +259,25 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
     return outcomes;
 }
 
+bool refuse_for_own_folder(RowOutcome& out, bool with_rights, const platform::OwnFolderVerdict& verdict) {
+    if (!with_rights || verdict.state != platform::OwnFolderVerdict::State::changeable)
+        return false;
+    out.state = RowState::refused;
+    out.rule = rule::OWN_FOLDER;
+    out.rule_folder = verdict.where.path;
+    out.state_folder = verdict.where.path;
+    out.bytes = 0;
+    return true;
+}
+
 RowOutcome outcome_at_start(const Row& row) {
     const Place place = place_of(row.key);
     RowOutcome out;
     out.key = row.key;
+    if (refused_for_own_folder(out)) {
+        out.folders = place.folders;
+        return out;
+    }
     out.state = state_of(place.state);
     out.rule = place.rule;
     out.rule_folder = place.rule_folder;

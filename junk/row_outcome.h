@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "operations.h"
+#include "platform/platform.h"
 #include "rows.h"
 #include "verdict.h"
 #include "walk/walk.h"
@@ -65,6 +66,11 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run);
 /// The outcome a row's place promises before any run, as judged at start: found, missing, refused or
 /// shared, with the rule and folders, and no bytes.
 RowOutcome outcome_at_start(const Row& row);
+
+/// With rights, a program whose own folder others can change (`verdict`, as the platform judged it at
+/// start) refuses every row at that place: `out` becomes that refusal and true comes back. Nothing changes
+/// without rights, or for a folder that is trusted or cannot be judged.
+bool refuse_for_own_folder(RowOutcome& out, bool with_rights, const platform::OwnFolderVerdict& verdict);
 
 /// Whether a run that met the state did not do all it was asked: refused, moved, no rights, failed.
 bool is_problem(RowState state);

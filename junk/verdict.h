@@ -36,6 +36,7 @@ inline constexpr std::string_view NO_RIGHTS = "no-rights";                 // ne
 inline constexpr std::string_view MOVED = "moved";                         // not the folder judged at start
 inline constexpr std::string_view FAILED = "failed";                       // the walk failed
 inline constexpr std::string_view WINDOWS_ONLY = "windows-only";           // exists only on Windows
+inline constexpr std::string_view OWN_FOLDER = "own-folder"; // with rights, the program's own folder others can change
 } // namespace rule
 
 /// A judgement: what, by which rule (empty when found) and at which folder (UTF-8; empty when none).

@@ -508,15 +508,16 @@ Function .onInit
     Pop $previous
     IfFileExists "$previous\Dustrova.exe" +2
       StrCpy $previous ""
-  ; Over the same version it is installed again, over another one it is updated.
+  ; Over the same version it is installed again, over another one it is updated. The folder stands on a
+  ; line of its own, as on the finish page.
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   StrCmp $previous "" 0 +3
     StrCpy $welcome "Program ini memasang Dustrova ${VERSION} di komputer Anda.$\r$\n$\r$\nTekan Lanjut untuk memilih foldernya."
     Goto welcomed
   StrCmp $0 "${VERSION}" 0 +3
-    StrCpy $welcome "Dustrova ${VERSION} sudah terpasang di $previous. Program ini memasangnya lagi di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memasang ulang."
+    StrCpy $welcome "Dustrova ${VERSION} sudah terpasang di folder:$\r$\n$previous$\r$\n$\r$\nProgram ini memasangnya lagi di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memasang ulang."
     Goto welcomed
-  StrCpy $welcome "Dustrova sudah terpasang di $previous. Program ini memperbaruinya ke versi ${VERSION} di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memperbarui."
+  StrCpy $welcome "Dustrova $0 sudah terpasang di folder:$\r$\n$previous$\r$\n$\r$\nProgram ini memperbaruinya ke versi ${VERSION} di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memperbarui."
   welcomed:
   ; A silent install shows no folder page: a refused folder ends it here, before anything is written.
   IfSilent 0 checked

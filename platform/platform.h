@@ -50,6 +50,13 @@ std::optional<std::int64_t> query_recycle_bin_size();
 /// Returns whether the call reported success; off Windows does nothing and returns false.
 bool empty_recycle_bins();
 
+// ---- Processors --------------------------------------------------------------------------------
+
+/// The logical processors this process may run on: its affinity in its processor group, or every
+/// active processor of the groups it spans (GetProcessAffinityMask, GetProcessGroupAffinity); 0 on
+/// failure and off Windows.
+int process_cpu_count();
+
 // ---- Process identity and rights ---------------------------------------------------------------
 
 /// Sets the explicit application user-model identifier; false on failure or off Windows.
@@ -289,6 +296,10 @@ struct Rect {
 
 /// The usable desktop area (SPI_GETWORKAREA); nothing off Windows or on failure.
 std::optional<Rect> work_area();
+
+/// Whether the user asked Windows to show keyboard cues (focus rectangles, access keys) at all times
+/// (SPI_GETKEYBOARDCUES), rather than only once the keyboard is used. False off Windows and on failure.
+bool keyboard_cues_always();
 
 /// The outer frame of a toolkit window: the top-level window that holds it (the window itself
 /// when it is top-level; never the owner of an owned window). 0 off Windows or for a non-window.

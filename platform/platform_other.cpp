@@ -23,6 +23,10 @@ std::optional<std::string> known_folder(KnownFolder) {
     return std::nullopt;
 }
 
+int process_cpu_count() {
+    return 0;
+}
+
 std::optional<std::int64_t> query_recycle_bin_size() {
     return std::nullopt;
 }
@@ -113,6 +117,9 @@ bool is_resize_message(const void*) {
     return false;
 }
 bool minimize_window(NativeWindow) {
+    return false;
+}
+bool keyboard_cues_always() {
     return false;
 }
 

@@ -4,11 +4,13 @@
 # (tools/wine-windows.c: the texts of every visible window and control, with their places) and driven with
 # xdotool at the place of its buttons; every page's window must lie on the screen and its texts be
 # Indonesian, and a picture of each goes to the screenshot folder. The cases:
-# - a new install: welcome, folder (a refused folder says why under the folder box and Instal goes off;
-#   a good one turns it on again), finish, which starts Dustrova;
-# - an upgrade over that running copy: the welcome page says it is one and leads straight to Instal (the
-#   folder is fixed), a question before Dustrova is closed, then finish; files the old version listed and
-#   this one no longer ships are gone, the user's stay;
+# - a new install: welcome with the project's own side picture, folder (a refused folder says why under
+#   the folder box and Instal goes off; a good one turns it on again), finish with the folder on a line of
+#   its own, which starts Dustrova;
+# - the same version again over that running copy: the welcome page offers to install it again (not to
+#   update it) and leads straight to Instal (the folder is fixed), a question before Dustrova is closed,
+#   then finish; files the old version listed and this one no longer ships are gone, the user's stay;
+# - over an older version, the welcome page offers the update to this one (left with Batalkan);
 # - uninstalling while Dustrova runs: the question, Dustrova closed, everything of the installer's gone,
 #   the user's file and so the folder kept, the uninstall entry gone;
 # - installing again into that folder: its folder page accepts it;
@@ -192,6 +194,18 @@ reason() { # the folder page's line under the folder box: the Static control jus
 reason_has() { page 'Dustrova dipasang ke folder' && [[ "$(reason)" == *"$1"* ]] && ! enabled '&Instal'; }
 reason_clear() { page 'Dustrova dipasang ke folder' && [[ -z "$(reason)" ]] && enabled '&Instal'; }
 
+# The page's picture is the project's own (packaging/side.bmp, in the window's colours), not the installer
+# system's: its cyan and its background colour fill a good part of the window.
+SIDE_CYAN='#1ed0f0' SIDE_BG='#0b1020'
+side_picture() { # side_picture SHOT: at least 500 pixels of each colour in the page's picture
+    local c n
+    for c in "$SIDE_CYAN" "$SIDE_BG"; do
+        n="$(convert "$1" -fill black +opaque "$c" -fill white -opaque "$c" -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)"
+        ((${n:-0} >= 500)) || return 1
+    done
+}
+last_shot() { ls "$SHOTS"/*.png 2>/dev/null | LC_ALL=C sort | tail -n 1; }
+
 start_setup() {
     (cd "$DRIVE_C" && exec "$WINE" 'C:\dustrova-setup.exe') >>"$WORK/setup.log" 2>&1 &
 }
@@ -225,7 +239,9 @@ ln -sfn ../Real "$PF/Linked"
 
 # ---- A new install, by its pages ------------------------------------------------------------------------
 start_setup
-if see "install: welcome" 'Selamat datang' 120 && click '&Lanjut >' &&
+if see "install: welcome" 'Selamat datang' 120 &&
+    check "install: welcome: the side picture is the project's own, in the window's colours" side_picture "$(last_shot)" &&
+    click '&Lanjut >' &&
     see "install: folder" 'Dustrova dipasang ke folder'; then
     check "install: folder: the default folder, accepted" reason_clear
     check "install: folder: the branding reads \"Dustrova 1.0\"" label_is "Dustrova 1.0"
@@ -247,6 +263,9 @@ if see "install: welcome" 'Selamat datang' 120 && click '&Lanjut >' &&
     click '&Instal'
     if see "install: finished" 'Jalankan Dustrova' 180; then
         check "install: Dustrova.exe is in Program Files\\Dustrova" test -f "$INSTALLED/Dustrova.exe"
+        # The reader shows each line end as a space: the folder stands between two of them, on its own line.
+        check "install: finished: the folder on a line of its own" has_text 'di folder:  C:\Program Files\Dustrova  '
+        check "install: finished: the side picture again" side_picture "$(last_shot)"
         # "Jalankan Dustrova" is ticked: Selesai starts the program.
         click '&Selesai'
         check "install: Selesai with \"Jalankan Dustrova\" ticked starts Dustrova" wait_until 120 app_shown
@@ -261,7 +280,10 @@ if app_shown; then
     printf 'old-plugin.dll\r\n' >>"$INSTALLED/installed-files.txt"
     echo mine >"$INSTALLED/notes.txt"
     start_setup
-    if see "upgrade: welcome" 'sudah terpasang di C:.Program Files.Dustrova' 120; then
+    if see "upgrade: welcome" 'sudah terpasang di folder: *C:.Program Files.Dustrova' 120; then
+        check "upgrade: welcome: the folder on a line of its own" has_text 'di folder:  C:\Program Files\Dustrova  '
+        check "upgrade: welcome: the same version is installed again, not updated" \
+            bash -c "grep -q 'memasangnya lagi' <<<\"\$1\" && ! grep -q 'memperbarui' <<<\"\$1\"" - "$(texts)"
         # The folder is fixed: the welcome page is the last before the files are written.
         check "upgrade: welcome: its button is Instal (no folder page)" enabled '&Instal'
         click '&Instal'
@@ -269,7 +291,7 @@ if app_shown; then
         if see "upgrade: question before closing Dustrova" 'Tutup Dustrova sekarang'; then
             answer_no
             check "upgrade: after \"no\", the question goes" wait_until 20 box_gone 'Tutup Dustrova sekarang'
-            page 'sudah terpasang di C:.Program Files.Dustrova'
+            page 'sudah terpasang di folder: *C:.Program Files.Dustrova'
             check "upgrade: ... the welcome page with its Instal" enabled '&Instal'
             app_shown || fail "upgrade: Dustrova runs on after \"no\""
             click '&Instal'
@@ -291,6 +313,19 @@ if app_shown; then
 else
     fail "upgrade over a running copy" "no running Dustrova after the install"
 fi
+
+# ---- Over an older version: the update is offered, and left ----------------------------------------------
+timeout 60 "$WINE" reg add "$UNINSTALL_KEY" /v DisplayVersion /t REG_SZ /d 0.9 /f >/dev/null 2>&1
+start_setup
+if see "update: welcome" 'memperbaruinya ke versi 1.0' 120; then
+    check "update: over 0.9 the welcome page offers the update from 0.9 to 1.0" has_text 'Dustrova 0.9 sudah terpasang di folder:  C:\Program Files\Dustrova  '
+    click 'Batalkan'
+    if see "update: the question before leaving" 'yakin ingin menghentikan' 30; then
+        answer_yes
+        check "update: left, the installer ends" wait_until 30 box_gone 'memperbaruinya ke versi'
+    fi
+fi
+timeout 60 "$WINE" reg add "$UNINSTALL_KEY" /v DisplayVersion /t REG_SZ /d 1.0 /f >/dev/null 2>&1
 
 # ---- Uninstalling while Dustrova runs, hidden in the tray ------------------------------------------------
 (cd "$INSTALLED" && exec "$WINE" "$INSTALLED/Dustrova.exe") >>"$WORK/app.log" 2>&1 &

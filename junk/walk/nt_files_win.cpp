@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 
 #include <windows.h>
 #include <winternl.h>
@@ -239,6 +240,12 @@ bool volume_serial(Handle handle, std::uint32_t& out) {
         return false;
     out = static_cast<std::uint32_t>(id.VolumeSerialNumber);
     return true;
+}
+
+bool numbers_files_by_record(Handle handle) {
+    wchar_t name[MAX_PATH + 1] = {};
+    return ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1) &&
+           std::wcscmp(name, L"NTFS") == 0;
 }
 
 std::wstring final_path(Handle handle) {

@@ -75,6 +75,9 @@ bool file_index(Handle handle, std::uint64_t& out);
 bool index_and_reparse(Handle handle, std::uint64_t& index, bool& reparse);
 /// The volume serial number of the object of `handle`; false on failure.
 bool volume_serial(Handle handle, std::uint32_t& out);
+/// Whether the file system of `handle` is NTFS, whose file index is a record number (low 48 bits)
+/// and a count of that record's reuses (high 16); false when it cannot be told.
+bool numbers_files_by_record(Handle handle);
 /// The path the system resolves `handle` to, without a "\\?\" prefix; empty on failure.
 std::wstring final_path(Handle handle);
 /// The long form of `path` (no short 8.3 parts), or `path` when that cannot be had.

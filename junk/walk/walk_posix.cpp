@@ -4,9 +4,9 @@
 // the location's mount and holds a bounded number of descriptors at any depth.
 //
 // Counting: a file counts min(size, allocated bytes), and only when its last name goes, since
-// the data of a file with another name stays on the disk. A clean reads the link count just
-// before each unlink; a scan predicts that by counting a file with several names once, when the
-// walk has met all of them (only such files are remembered). Sums stop at INT64_MAX.
+// the data of a file with another name stays on the disk. A clean reads the link count of the
+// file it holds open around each unlink (bench/counting.md); a scan predicts that by counting a file with several names
+// once, when the walk has met all of them (only such files are remembered). Sums stop at INT64_MAX.
 
 #include "walk.h"
 
@@ -564,7 +564,8 @@ void Worker::list(Frame& frame) {
         std::sort(_batch.begin(), _batch.end(),
                   [](const struct dirent64* a, const struct dirent64* b) { return a->d_ino < b->d_ino; });
         std::size_t own = _batch.size();
-        if (_walk.unlink_first && _batch.size() >= FILES_TO_SPLIT) {
+        // Only a whole walk is split: a name rule picks its files in `entry`, which a shared half skips.
+        if (_walk.unlink_first && !_walk.top_name_rule && _batch.size() >= FILES_TO_SPLIT) {
             // The upper half by inode goes to another thread, if one can take it; its folders stay here.
             _walk.start_helpers();
             std::string files;
@@ -619,9 +620,14 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
                 add_subdir(frame, name);
             return;
         }
+        if (S_ISSOCK(id.mode) || S_ISFIFO(id.mode))
+            return;
     }
-    // Links, pipes, sockets and device nodes hold no bytes of their own: removed, counted 0.
-    // unlinkat removes a link itself, never what it points to.
+    // Sockets and pipes belong to running programs, whatever their age: they stay, and hold no bytes.
+    if (type == DT_SOCK || type == DT_FIFO)
+        return;
+    // Links and device nodes hold no bytes of their own: removed, counted 0. unlinkat removes a link
+    // itself, never what it points to.
     if (_walk.mode == Mode::clean)
         ::unlinkat(frame.fd, name, 0);
 }

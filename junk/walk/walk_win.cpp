@@ -3,23 +3,28 @@
 // checked to be what was resolved at start; every other object is opened relative to its parent's
 // handle without following a reparse point, and what the opened handle itself says decides what
 // happens to it. No reparse point is ever entered, so a walk cannot loop or leave the location.
-// One thread: under Wine the gain of walking parts on several threads (bench/walk_win_bench.cpp)
-// was unsteady, from none to under 2x on two cores, and one thread keeps the order of work simple.
+// A location with more than one top folder is walked by two threads taking its top folders in turn:
+// each keeps its own stack of folders, so the order of work in a tree stays that of one thread.
 
 #include "walk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <compare>
 #include <cstdint>
 #include <cwchar>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "byte_count.h"
 #include "nt_files_win.h"
 #include "place/place.h"
+#include "platform/platform.h"
 #include "platform/wide_text.h"
 #include "walk_shared.h"
 #include "walk_tree.h"
@@ -91,40 +96,114 @@ nt::Handle open_checked(const fs::path& path, nt::Facts& facts) {
     return handle;
 }
 
+// What the walkers of one walk share: the book of the files met, the bytes so far and their reports,
+// and the location's top folders still to walk.
+struct Shared {
+    explicit Shared(const detail::WalkPlan& plan)
+        : names(plan.options.names ? plan.options.names : &own_names), progress(plan.options.progress) {}
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    NameBook own_names;
+    NameBook* const names; // measuring: a file with a known index counts at its first meeting
+    // The part of a file index that names a file alone while it exists: on NTFS the record number (the
+    // low 48 bits; the high 16 count the record's reuses), elsewhere all of it.
+    std::uint64_t index_mask = ~std::uint64_t{0};
+    std::atomic<std::int64_t> bytes{0};
+    const Progress& progress;
+    std::mutex report_mutex;
+    std::int64_t reported = 0;                                                            // under `report_mutex`
+    std::chrono::steady_clock::time_point last_report = std::chrono::steady_clock::now(); // the same
+    std::vector<std::wstring> tops;
+    std::vector<std::uint64_t> top_indexes;
+    std::atomic<std::size_t> next_top{0};
+};
+
 class Walker final {
 public:
-    Walker(const detail::WalkPlan& plan, std::uint32_t volume)
-        : _mode(plan.mode), _volume(volume), _skip(plan.skip), _progress(plan.options.progress),
-          _names(plan.mode == Mode::measure ? plan.options.names : nullptr), _rule(plan.options.top_name_rule),
-          _before(file_time(plan.files_before)) {}
+    Walker(const detail::WalkPlan& plan, std::uint32_t volume, Shared& shared)
+        : _plan(plan), _mode(plan.mode), _volume(volume), _skip(plan.skip), _shared(shared),
+          _rule(plan.options.top_name_rule), _before(file_time(plan.files_before)) {}
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
-    // Walks the tree below `root` (which it closes) and returns what it measured or freed.
+    // Walks the tree below `root` (which it closes) and returns what it measured or freed. With more
+    // than one top folder, a second thread takes them in turn with this one.
     WalkResult run(nt::Handle root, std::uint64_t index) {
         push(root, nt::Open::folder, {}, index);
-        while (_depth > 0) {
-            Frame& top = _stack[_depth - 1];
-            if (!top.lost && top.next_index < top.subdir_indexes.size()) {
-                // A closed folder is found again only when there is more to walk in it.
-                if (!top.handle)
-                    reopen(_depth - 1);
-                if (top.lost)
-                    continue;
-                const std::size_t length = std::wcslen(top.subdirs.c_str() + top.next);
-                _name.assign(top.subdirs, top.next, length);
-                top.next += length + 1;
-                descend(_depth - 1, _name, top.subdir_indexes[top.next_index++]);
-            } else {
-                finish_top();
+        Frame& top = _stack[0];
+        if (std::min(detail::walk_threads(), 2) == 2 && !top.lost && top.subdir_indexes.size() >= 2) {
+            for (std::size_t at = 0; at < top.subdirs.size();) {
+                const std::size_t length = std::wcslen(top.subdirs.c_str() + at);
+                _shared.tops.emplace_back(top.subdirs, at, length);
+                at += length + 1;
             }
+            _shared.top_indexes = std::move(top.subdir_indexes);
+            top.subdirs.clear();
+            top.subdir_indexes.clear();
+            WalkResult helped;
+            std::thread helper;
+            try {
+                helper = std::thread([&] {
+                    Walker other(_plan, _volume, _shared);
+                    helped = other.take_tops(root);
+                });
+            } catch (const std::system_error&) {
+                // No second thread: this one takes every top folder.
+            }
+            take_tops_here();
+            if (helper.joinable())
+                helper.join();
+            _tally.add(helped);
         }
-        count_listed_files();
-        _tally.bytes = _bytes;
+        while (_depth > 0)
+            step();
+        _tally.bytes = _shared.bytes.load();
         return _tally;
     }
 
 private:
+    // A second walker's share: `root`, still the first walker's, is its frame 0.
+    WalkResult take_tops(nt::Handle root) {
+        if (_stack.empty())
+            _stack.emplace_back();
+        _stack[0] = Frame{};
+        _stack[0].handle = root;
+        _depth = 1;
+        take_tops_here();
+        _stack[0].handle = nullptr; // the first walker closes it
+        _depth = 0;
+        return _tally;
+    }
+
+    void take_tops_here() {
+        for (;;) {
+            const std::size_t i = _shared.next_top.fetch_add(1);
+            if (i >= _shared.tops.size())
+                return;
+            descend(0, _shared.tops[i], _shared.top_indexes[i]);
+            while (_depth > 1)
+                step();
+        }
+    }
+
+    void step() {
+        Frame& top = _stack[_depth - 1];
+        if (!top.lost && top.next_index < top.subdir_indexes.size()) {
+            // A closed folder is found again only when there is more to walk in it.
+            if (!top.handle)
+                reopen(_depth - 1);
+            if (top.lost)
+                return;
+            const std::size_t length = std::wcslen(top.subdirs.c_str() + top.next);
+            _name.assign(top.subdirs, top.next, length);
+            top.next += length + 1;
+            descend(_depth - 1, _name, top.subdir_indexes[top.next_index++]);
+        } else {
+            finish_top();
+        }
+    }
+
     // The age rule of `Pin::files_before` (seconds since 1970), as the file times' 100 ns since 1601.
     static std::int64_t file_time(std::int64_t unix_seconds) {
         return unix_seconds == 0 ? 0 : (unix_seconds + 11'644'473'600) * 10'000'000;
@@ -247,12 +326,11 @@ private:
             if (!old_enough(entry.created, entry.written))
                 return; // younger than the age rule: not counted
 
-            const std::int64_t bytes = occupied(entry.end_of_file, entry.allocation);
-            if (known(entry.index)) {
-                _listed_files.push_back({entry.index, bytes});
-            } else {
+            // A file listed under several names counts once, as a clean frees it once: the listing has no
+            // link count, so the book notes every file met, one bit each.
+            if (!known(entry.index) || _shared.names->first_meeting({_volume, 0, entry.index & _shared.index_mask})) {
                 ++_tally.files;
-                count(bytes);
+                count(occupied(entry.end_of_file, entry.allocation));
             }
             return;
         }
@@ -433,53 +511,41 @@ private:
         close_frame(k);
     }
 
-    // A file listed under several names counts once, as a clean frees it once. The listing has no
-    // link count, so every file's index is kept until the end of the walk.
-    void count_listed_files() {
-        std::sort(_listed_files.begin(), _listed_files.end());
-        for (std::size_t i = 0; i < _listed_files.size(); ++i)
-            if ((i == 0 || _listed_files[i].index != _listed_files[i - 1].index) &&
-                (!_names || _names->first_meeting({_volume, 0, _listed_files[i].index}))) {
-                ++_tally.files;
-                count(_listed_files[i].bytes);
-            }
-        _listed_files.clear();
-    }
-
+    // Adds to the walk's bytes and, at most every PROGRESS_INTERVAL, tells the total: one report at a
+    // time, never a smaller figure after a larger one.
     void count(std::int64_t bytes) {
-        _bytes = add_saturated(_bytes, bytes);
-        if (_mode != Mode::clean || !_progress.report || ++_files_unchecked < FILES_PER_CLOCK_CHECK)
+        std::int64_t sum = _shared.bytes.load(std::memory_order_relaxed);
+        while (bytes > 0 && !_shared.bytes.compare_exchange_weak(sum, add_saturated(sum, bytes)))
+            ;
+        if (_mode != Mode::clean || !_shared.progress.report || ++_files_unchecked < FILES_PER_CLOCK_CHECK)
             return;
         _files_unchecked = 0;
+        std::unique_lock lock(_shared.report_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - _last_report >= PROGRESS_INTERVAL) {
-            _last_report = now;
-            _progress(_bytes);
+        const std::int64_t total = _shared.bytes.load();
+        if (now - _shared.last_report >= PROGRESS_INTERVAL && total > _shared.reported) {
+            _shared.last_report = now;
+            _shared.reported = total;
+            _shared.progress(total);
         }
     }
 
+    const detail::WalkPlan& _plan;
     const Mode _mode;
     const std::uint32_t _volume;
     const std::vector<PlaceId> _skip;
-    const Progress& _progress;
-    NameBook* const _names; // measuring: the files other walks of the same scan have counted
+    Shared& _shared;
     bool (*const _rule)(std::string_view name);
     nt::Listing _listing;
     std::vector<Frame> _stack; // frames [0, _depth) are live; the rest keep their buffers for reuse
     std::size_t _depth = 0;
     std::size_t _stride = FIRST_STRIDE;
     std::wstring _name;
-    struct ListedFile {
-        std::uint64_t index;
-        std::int64_t bytes;
-        auto operator<=>(const ListedFile&) const = default;
-    };
-    std::vector<ListedFile> _listed_files; // measuring: every file with a known index, counted at the end
-    std::int64_t _bytes = 0;
-    WalkResult _tally;          // files, and what stayed; the bytes go by `_bytes`
+    WalkResult _tally;          // files, and what stayed; the bytes go by `_shared.bytes`
     const std::int64_t _before; // the age rule in file-time ticks; 0 for every file
     int _files_unchecked = 0;
-    std::chrono::steady_clock::time_point _last_report = std::chrono::steady_clock::now();
 };
 
 } // namespace
@@ -511,8 +577,15 @@ std::uint64_t walk_root_mount(const WalkRoot&) {
     return 0;
 }
 
+int usable_cpus() {
+    return platform::process_cpu_count();
+}
+
 void walk_tree(WalkRootPtr root, const WalkPlan& plan, WalkResult& result) {
-    Walker walker(plan, root->facts.volume);
+    Shared shared(plan);
+    if (plan.mode == Mode::measure && nt::numbers_files_by_record(root->handle))
+        shared.index_mask = 0x0000'FFFF'FFFF'FFFF;
+    Walker walker(plan, root->facts.volume, shared);
     result.add(walker.run(std::exchange(root->handle, nullptr), root->facts.index));
 }
 

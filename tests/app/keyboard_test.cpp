@@ -167,6 +167,19 @@ TEST_F(Keyboard, TheWindowOpensOnScanAndEnterScans) {
     EXPECT_FALSE(probe().settings_open()) << "the gear was never pressed";
 }
 
+// With the system's keyboard cues shown at all times, the start's focus shows its ring at once; a click
+// still leaves none.
+TEST_F(Keyboard, WithCuesAlwaysShownTheStartsFocusIsRinged) {
+    ring->set_cues_always(true);
+    window->scan_btn->clearFocus();
+    window->scan_btn->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(ring->target(), window->scan_btn);
+    EXPECT_EQ(pixel_at(window->scan_btn, {-2, window->scan_btn->height() / 2}), colour(CYAN));
+    window->clean_btn->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(ring->target(), nullptr);
+    ring->set_cues_always(false);
+}
+
 TEST_F(Keyboard, TheGearOpensTheCardTabStaysInItAndEscClosesIt) {
     // The gear by the keyboard, as a Tab reaches it from the window's end: its ring shows.
     window->log->setFocus(Qt::TabFocusReason);

@@ -134,12 +134,39 @@ TEST(OutcomeLines, TheWindowAndTheConsoleTellEachStateAlike) {
               std::vector<std::string>{"→ 2.0 KB dibersihkan"});
 }
 
+// With rights, a folder of the program's that others can change refuses every row at that place, in the
+// words both faces use; without rights, or where it cannot be judged, nothing changes.
+TEST(OwnFolder, WithRightsAChangeableOneRefusesEveryRow) {
+    using State = platform::OwnFolderVerdict::State;
+    const platform::OwnFolderVerdict changeable{State::changeable, {"C:\\Users\\ana\\Downloads\\Dustrova", "PC\\ana"}};
+    const platform::OwnFolderVerdict unknowable{State::unknowable, {"C:\\Windows\\System32", "PC\\ana"}};
+    struct Case {
+        bool with_rights;
+        const platform::OwnFolderVerdict* verdict;
+        bool refused;
+    };
+    const platform::OwnFolderVerdict trusted;
+    for (const Case& c : {Case{true, &changeable, true}, Case{false, &changeable, false},
+                          Case{true, &unknowable, false}, Case{true, &trusted, false}}) {
+        junk::RowOutcome outcome;
+        outcome.bytes = 5;
+        EXPECT_EQ(junk::refuse_for_own_folder(outcome, c.with_rights, *c.verdict), c.refused);
+        EXPECT_EQ(outcome.state == RowState::refused, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(outcome.bytes, 0);
+            EXPECT_EQ(texts(junk::outcome_lines(outcome, junk::RowAction::empty, junk::Face::window)),
+                      std::vector<std::string>{"→ Lokasi tidak aman, dilewati: C:\\Users\\ana\\Downloads\\Dustrova "
+                                               "(folder program ini dapat diubah orang lain)"});
+        }
+    }
+}
+
 TEST(OutcomeLines, EveryRuleHasWords) {
     namespace rule = junk::rule;
-    for (std::string_view key :
-         {rule::UNSET, rule::NOT_ABSOLUTE, rule::ABSENT, rule::DOT_PART, rule::SHARE, rule::ROOT, rule::PROTECTED,
-          rule::HOLDS_PROTECTED, rule::SYSTEM_TREE, rule::WAY_UP, rule::SYSTEM_ATTRIBUTE, rule::USER_CANNOT_EMPTY,
-          rule::OUTSIDE_PROFILE, rule::SHARED, rule::NO_RIGHTS, rule::MOVED, rule::FAILED, rule::WINDOWS_ONLY})
+    for (std::string_view key : {rule::UNSET, rule::NOT_ABSOLUTE, rule::ABSENT, rule::DOT_PART, rule::SHARE, rule::ROOT,
+                                 rule::PROTECTED, rule::HOLDS_PROTECTED, rule::SYSTEM_TREE, rule::WAY_UP,
+                                 rule::SYSTEM_ATTRIBUTE, rule::USER_CANNOT_EMPTY, rule::OUTSIDE_PROFILE, rule::SHARED,
+                                 rule::NO_RIGHTS, rule::MOVED, rule::FAILED, rule::WINDOWS_ONLY, rule::OWN_FOLDER})
         EXPECT_NE(junk::rule_text(key), key) << key;
 }
 

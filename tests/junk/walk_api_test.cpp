@@ -107,6 +107,7 @@ TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
         bool aged;       // pinned with an age rule of one day
         std::int64_t bytes, files;
         std::vector<const char*> stay; // what must be there after the empty
+        std::size_t others = 0;        // and how many more files stay, unnamed
     };
     const Case cases[] = {
         {"nested files and an empty folder",
@@ -134,6 +135,18 @@ TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
          1300,
          2,
          {"loc/iconcache_16.db", "loc/sub/thumbcache_64.db", "loc/thumbcache_dir.db/thumbcache_96.db"}},
+        {"the thumbnail caches among many other files, which all stay",
+         [](const Tree& t) {
+             for (int i = 0; i < 1500; ++i)
+                 t.file("loc/other" + std::to_string(i) + ".db", 10);
+             t.file("loc/thumbcache_256.db", 4000);
+         },
+         true,
+         false,
+         4000,
+         1,
+         {},
+         1500},
         {"a young file stays by the age rule, neither counted nor kept",
          [](const Tree& t) {
              t.old_file("loc/old.bin", 1000);
@@ -179,7 +192,7 @@ TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
         std::size_t left = 0;
         for (const auto& e : fs::recursive_directory_iterator(loc))
             left += e.is_regular_file() ? 1 : 0;
-        EXPECT_EQ(left, c.stay.size());
+        EXPECT_EQ(left, c.stay.size() + c.others);
         EXPECT_EQ(junk::measure_folder(loc, options).bytes, 0);
     }
 }

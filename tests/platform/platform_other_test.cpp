@@ -36,6 +36,7 @@ TEST(NeutralPlatform, RunValueIsNeverThereAndNeverWritten) {
 
 TEST(NeutralPlatform, WindowStepsDoNothing) {
     EXPECT_EQ(platform::work_area(), std::nullopt);
+    EXPECT_FALSE(platform::keyboard_cues_always());
     // Any handle value, even one that looks real, is left alone.
     for (const platform::NativeWindow window : {platform::NativeWindow{0}, platform::NativeWindow{0x10042}}) {
         EXPECT_EQ(platform::outer_frame(window), 0u);

@@ -349,6 +349,19 @@ TEST_F(NativeWindowTest, SetWindowIcon) {
     EXPECT_FALSE(platform::set_window_icon(0, platform::detail::to_utf8(icon.wstring())));
 }
 
+// The user's setting as the system holds it, changed for this session only (not written to the profile)
+// and put back.
+TEST(KeyboardCues, FollowTheSystemSetting) {
+    BOOL before = FALSE;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &before, 0));
+    for (const BOOL always : {TRUE, FALSE}) {
+        ASSERT_TRUE(
+            SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(always)), 0));
+        EXPECT_EQ(platform::keyboard_cues_always(), always == TRUE);
+    }
+    SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(before)), 0);
+}
+
 TEST_F(NativeWindowTest, MinimizeWindow) {
     ASSERT_FALSE(IsIconic(_window));
     EXPECT_TRUE(platform::minimize_window(handle(_window)));
