@@ -230,9 +230,12 @@ entry_there() { timeout 60 "$WINE" reg query "$UNINSTALL_KEY" >/dev/null 2>&1; }
 entry_gone() { ! entry_there; }
 installed_files() { (cd "$INSTALLED" 2>/dev/null && find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '); }
 
-# Another program's folder below Program Files, for the folder page to refuse.
+# Another program's folder below Program Files, for the folder page to refuse; and a folder link there (a Unix
+# link shows as a reparse point under Wine), which would put the files wherever it leads.
 mkdir -p "$PF/Shared"
 echo other >"$PF/Shared/Qt6Core.dll"
+mkdir -p "$DRIVE_C/Real"
+ln -sfn ../Real "$PF/Linked"
 
 # ---- A new install, by its pages ------------------------------------------------------------------------
 start_setup
@@ -249,6 +252,9 @@ if see "install: welcome" 'Selamat datang' 120 &&
     else
         fail "install: folder: another program's folder" "reason '$(reason)', Instal $(enabled '&Instal' && echo on || echo off)"
     fi
+    type_folder 'C:\Program Files\Linked\Dustrova'
+    check "install: folder: through a folder link: Instal off, and the page says why" \
+        wait_until 20 reason_has "tautan (link atau junction) di C:\\Program Files\\Linked"
     type_folder 'C:\Elsewhere'
     check "install: folder: outside Program Files: Instal off, and the page says why" \
         wait_until 20 reason_has "di bawah C:\\Program Files"
