@@ -119,4 +119,14 @@ std::optional<std::string> user_profile_directory() {
     return std::nullopt;
 }
 
+std::vector<std::string> pending_rename_paths() {
+    return {};
+}
+
+namespace detail {
+bool send_to_shell(const ShellRequest&) {
+    return false;
+}
+} // namespace detail
+
 } // namespace platform
