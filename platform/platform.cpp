@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -78,6 +80,61 @@ std::optional<std::string> untrusted_writer(const SecurityFacts& facts) {
 
 std::optional<std::string> untrusted_path_writer(const SecurityFacts& facts) {
     return writer_with(facts, PATH_RIGHTS);
+}
+
+ShellRequest previous_installation_cleanup_request() {
+    // Settings' Storage page: its temporary files list holds the previous installation, which only
+    // Windows' own cleanup removes (with the means to go back to it).
+    return {"open", "ms-settings:storagesense"};
+}
+
+namespace detail {
+// The shell itself: ShellExecuteW on Windows (shell_win.cpp), false elsewhere.
+bool send_to_shell(const ShellRequest& request);
+} // namespace detail
+
+namespace {
+std::mutex g_sender_mutex;
+std::function<bool(const ShellRequest&)> g_sender;
+} // namespace
+
+void set_shell_request_sender(std::function<bool(const ShellRequest&)> sender) {
+    const std::lock_guard lock(g_sender_mutex);
+    g_sender = std::move(sender);
+}
+
+bool open_previous_installation_cleanup() {
+    const ShellRequest request = previous_installation_cleanup_request();
+    std::function<bool(const ShellRequest&)> sender;
+    {
+        const std::lock_guard lock(g_sender_mutex);
+        sender = g_sender;
+    }
+    return sender ? sender(request) : detail::send_to_shell(request);
+}
+
+std::vector<std::string> parse_pending_renames(const std::vector<std::string>& strings) {
+    constexpr std::string_view NT_PREFIX = "\\??\\";
+    constexpr std::string_view UNC = "UNC\\";
+    std::vector<std::string> paths;
+    // Sources and targets alike: a file either names is still the update's, so the pairing (and the
+    // empty target of a delete) does not change what is left alone.
+    for (std::string_view text : strings) {
+        if (!text.empty() && text.front() == '!')
+            text.remove_prefix(1);
+        if (text.starts_with(NT_PREFIX)) {
+            text.remove_prefix(NT_PREFIX.size());
+            if (text.starts_with(UNC)) {
+                text.remove_prefix(UNC.size());
+                if (!text.empty())
+                    paths.push_back("\\\\" + std::string(text));
+                continue;
+            }
+        }
+        if (!text.empty())
+            paths.emplace_back(text);
+    }
+    return paths;
 }
 
 } // namespace platform

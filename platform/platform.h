@@ -333,4 +333,46 @@ int round_corner_diameter(int width, int height);
 /// ShowWindow(frame, SW_MINIMIZE); false off Windows or on failure.
 bool minimize_window(NativeWindow frame);
 
+// ---- Programs still running -------------------------------------------------------------------
+
+/// Whether the lock file at `path` is held by a running program. Windows: opening it for delete with no
+/// sharing fails with a sharing violation (a browser holds its profile's lock open while it runs). Off
+/// Windows: anything stands at the path (a running browser keeps a link there, and removes it at exit).
+/// A lock that cannot be judged otherwise counts as free.
+bool lock_file_held(const std::string& path_utf8);
+
+// ---- What Windows itself removes ---------------------------------------------------------------
+
+/// A request to the shell to open something: the verb ("open") and what it opens, as UTF-8.
+struct ShellRequest {
+    std::string verb;
+    std::string target;
+};
+
+/// The request `open_previous_installation_cleanup` sends: Windows' own Storage page in Settings
+/// ("ms-settings:storagesense"), whose temporary files list offers the previous installation. Pure.
+ShellRequest previous_installation_cleanup_request();
+
+/// Asks Windows to open its own page that removes a previous installation (ShellExecuteW of
+/// `previous_installation_cleanup_request`); true when the shell took the request. False off Windows
+/// or on failure. The program never removes that installation itself.
+bool open_previous_installation_cleanup();
+
+/// Puts `sender` in the place of the shell for every later request (a test's own, which notes the
+/// request and answers); an empty one gives the shell back.
+void set_shell_request_sender(std::function<bool(const ShellRequest&)> sender);
+
+// ---- Files an update replaces at the next restart ----------------------------------------------
+
+/// The files the value `PendingFileRenameOperations` of HKLM\SYSTEM\CurrentControlSet\Control\Session
+/// Manager names, as source or target, as Win32 paths in UTF-8 (`parse_pending_renames`). Read from the
+/// system's own key, which only administrators and the system can change. None off Windows or on failure.
+std::vector<std::string> pending_rename_paths();
+
+/// The paths a REG_MULTI_SZ of pending renames names, given as its strings (empty ones included, as
+/// the value pairs each source with a target that is empty for a delete): each non-empty string
+/// without the "!" that asks for a replace and without the "\??\" prefix ("\??\UNC\" becomes "\\").
+/// Pure.
+std::vector<std::string> parse_pending_renames(const std::vector<std::string>& strings);
+
 } // namespace platform

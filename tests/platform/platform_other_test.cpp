@@ -75,4 +75,9 @@ TEST(NeutralPlatform, EveryStartIsItsOwnCopy) {
     EXPECT_FALSE(desktop::elevate_with({"Dustrova", "--tray"}));
 }
 
+TEST(NeutralPlatform, NoPendingRenamesAndNoShell) {
+    EXPECT_TRUE(platform::pending_rename_paths().empty());
+    EXPECT_FALSE(platform::open_previous_installation_cleanup());
+}
+
 } // namespace
