@@ -59,10 +59,14 @@ struct Row {
     // Entries written or made more recently than this many seconds ago stay, whatever the run's age rule:
     // what Windows still uses (its start-up traces). 0: none stay for their age alone.
     std::int64_t keep_younger_than = 0;
-    bool per_profile = false;     // every local profile has a folder of it (--all-profiles)
-    bool checked_at_start = true; // the window's check box at start, and the console's rows by default
-    std::string_view glyph;       // the name of the row's picture ("folder"); none for a dot
-    std::string_view description; // one line, in Indonesian, of what it holds
+    bool per_profile = false;        // every local profile has a folder of it (--all-profiles)
+    bool checked_at_start = true;    // the window's check box at start, and the console's rows by default
+    std::string_view glyph;          // the name of the row's picture ("folder"); none for a dot
+    std::string_view description;    // one line, in Indonesian, of what it holds
+    RowCard card = RowCard::summary; // where the window shows it
+    // Measured by a scan and shown, never emptied and never counted in a total: what only Windows itself
+    // removes (a previous installation).
+    bool shown_only = false;
 
     /// Its folders, up to the first with no base.
     std::span<const RowFolder> folder_list() const;
