@@ -32,6 +32,7 @@ class QVBoxLayout;
 class TrayIcon;
 namespace chrome {
 class DragFilter;
+class OtherPlacesOverlay;
 class SettingsOverlay;
 } // namespace chrome
 namespace ui {
@@ -60,6 +61,10 @@ public:
     bool close(); // marks the window closing, then destroys it
     void minimize();
     void toggle_settings();
+    // Action of the "Tempat Lain" row and of the other places card's close button and "Tutup".
+    void toggle_other_places();
+    // Action of a shown-only row's button: Windows' own page that removes what Dustrova only shows.
+    void open_windows_cleanup();
     // A line about how the program started (for example why it runs without rights), shown in the
     // activity log until the first run clears it.
     // A note of the start in the log; one that refuses every row (`refuses`) also stays on the status line.
@@ -77,6 +82,10 @@ public:
     // Row widgets by category key, and the panel's other parts.
     template <class W> using ByKey = std::map<std::string, W*, std::less<>>;
     ByKey<QLabel> value_labels, name_labels, dot_labels, icon_labels;
+    ByKey<QLabel> description_labels;   // the other places card's one line per row
+    ByKey<QPushButton> cleanup_buttons; // per shown-only row: the button to Windows' own cleanup
+    QPushButton* other_btn = nullptr;   // the summary card's "Tempat Lain" row; none without such rows
+    QLabel* other_value = nullptr;      // its total of the checked rows of the other places card
     QLabel* total_value = nullptr;
     QLabel* total_icon = nullptr; // none when the trash picture is absent
     QLabel* status_label = nullptr;
@@ -90,6 +99,7 @@ public:
     chrome::CaptionButton* min_btn = nullptr;
     chrome::CaptionButton* close_btn = nullptr;
     chrome::SettingsOverlay* settings_overlay = nullptr; // made on first use
+    chrome::OtherPlacesOverlay* other_overlay = nullptr; // made with the panel: its rows are updated hidden
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,7 +118,12 @@ private:
     // Panel (panel.cpp)
     void _build_ui();
     QWidget* _build_content();
+    void _build_row(const junk::Row& item, QVBoxLayout* into, bool described);
+    QWidget* _build_other_row();
+    void _build_other_places();
     void _update_value(std::string_view key, std::int64_t size, bool animate = true);
+    std::int64_t _other_total() const;
+    void _update_other_total(bool animate);
     void _refresh_row(std::string_view key);
     std::int64_t _checked_total() const;
     void _on_check(std::string_view key);
@@ -200,6 +215,8 @@ private:
     int _off_y = 0;
     bool _system_move = false; // the window system moves the window for this drag
     bool _settings_open = false;
+    bool _other_open = false;
+    bool _other_shown = false; // the "Tempat Lain" row shows a size, no longer "—"
     bool _startup_var = false;
     // The pause after each category of a run; only tests shorten it.
     std::chrono::milliseconds _run_pause{180};

@@ -14,6 +14,7 @@
 #include "appearance.h"
 #include "byte_count.h"
 #include "check_box.h"
+#include "chrome/other_places_overlay.h"
 #include "focus_ring.h"
 #include "glyphs.h"
 #include "log_view.h"
@@ -70,6 +71,7 @@ void Dustrova::_build_ui() {
     _root->setSpacing(0);
     _build_title_bar();
     _root->addWidget(_build_content());
+    _build_other_places();
     _set_tab_order();
     // The window opens on its main action: Enter scans. Given as the window's activation gives it, so its
     // ring waits for the keyboard, as Windows shows focus cues only once the keyboard is used.
@@ -80,7 +82,10 @@ void Dustrova::_set_tab_order() {
     // Reading order: the caption buttons at the top right, the rows, the two actions, then the log.
     std::vector<QWidget*> order{settings_btn, min_btn, close_btn};
     for (const junk::Row& row : junk::rows())
-        order.push_back(_check_vars.at(std::string(row.key)));
+        if (row.card == junk::RowCard::summary && !row.shown_only)
+            order.push_back(_check_vars.at(std::string(row.key)));
+    if (other_btn != nullptr)
+        order.push_back(other_btn);
     order.insert(order.end(), {scan_btn, clean_btn, log});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -102,56 +107,16 @@ QWidget* Dustrova::_build_content() {
     in_card->addWidget(make_label(QStringLiteral("RINGKASAN SAMPAH"), FONT_UI, 12, TEXT_MUTED));
     in_card->addSpacing(8);
 
-    QFont dot_font = QApplication::font();
-    dot_font.setPixelSize(12);
+    // The summary card keeps its own rows; the other places are one row more that opens their card.
+    bool others = false;
     for (const junk::Row& item : junk::rows()) {
-        const std::string key(item.key);
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 3, 0, 3);
-        row->setSpacing(0);
-
-        auto* check = new CheckBox;
-        check->setChecked(item.checked_at_start);
-        _focus_ring->track(check, 3, 4, check->box_area());
-        connect(check, &QCheckBox::toggled, this, [this, key] { _on_check(key); });
-        _check_vars.insert_or_assign(key, check);
-        row->addWidget(check);
-        row->addSpacing(10);
-
-        QLabel* icon = nullptr;
-        if (auto base = _cat_base.find(key); base != _cat_base.end() && base->second) {
-            // A decoded silhouette gets its label even when this first tint fails.
-            icon = new QLabel;
-            _row_tints.insert_or_assign(key, EMPTY);
-            if (auto img = _glyphs.tint(base->second, EMPTY, 17, dpr)) {
-                _row_imgs.insert_or_assign(key, *img);
-                icon->setPixmap(*img);
-            }
-            icon_labels.insert_or_assign(key, icon);
-        } else {
-            icon = new QLabel(QStringLiteral("●"));
-            icon->setFont(dot_font);
-            set_text_colour(icon, DOT_INIT);
-            dot_labels.insert_or_assign(key, icon);
-        }
-        icon->setFixedWidth(20);
-        icon->setAlignment(Qt::AlignCenter);
-        row->addWidget(icon);
-        row->addSpacing(11);
-
-        auto* name = make_label(text_of(item.label), FONT_UI, 15, TEXT);
-        name->setToolTip(place_tooltip(junk::outcome_at_start(item)));
-        name_labels.insert_or_assign(key, name);
-        row->addWidget(name, 1);
-
-        auto* value = make_label(QStringLiteral("—"), FONT_MONO, 14, TEXT_MUTED);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value_labels.insert_or_assign(key, value);
-        row->addWidget(value);
-        in_card->addLayout(row);
-        _describe_row(key);
+        if (item.card == junk::RowCard::summary && !item.shown_only)
+            _build_row(item, in_card, false);
+        else
+            others = true;
     }
-
+    if (others)
+        in_card->addWidget(_build_other_row());
     in_card->addSpacing(12);
     in_card->addWidget(make_divider());
     in_card->addSpacing(12);
@@ -235,6 +200,132 @@ QWidget* Dustrova::_build_content() {
     return content;
 }
 
+void Dustrova::_build_row(const junk::Row& item, QVBoxLayout* into, bool described) {
+    using namespace ui;
+    const std::string key(item.key);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 3, 0, 3);
+    row->setSpacing(0);
+
+    if (item.shown_only) {
+        // Nothing to check: Dustrova never empties it. The place of the box stays, so the rows line up.
+        row->addSpacing(CheckBox().sizeHint().width());
+    } else {
+        auto* check = new CheckBox;
+        check->setChecked(item.checked_at_start);
+        _focus_ring->track(check, 3, 4, check->box_area());
+        connect(check, &QCheckBox::toggled, this, [this, key] { _on_check(key); });
+        _check_vars.insert_or_assign(key, check);
+        row->addWidget(check);
+    }
+    row->addSpacing(10);
+
+    QLabel* icon = nullptr;
+    if (auto base = _cat_base.find(key); base != _cat_base.end() && base->second) {
+        // A decoded silhouette gets its label even when this first tint fails.
+        icon = new QLabel;
+        _row_tints.insert_or_assign(key, EMPTY);
+        if (auto img = _glyphs.tint(base->second, EMPTY, 17, devicePixelRatioF())) {
+            _row_imgs.insert_or_assign(key, *img);
+            icon->setPixmap(*img);
+        }
+        icon_labels.insert_or_assign(key, icon);
+    } else {
+        QFont dot_font = QApplication::font();
+        dot_font.setPixelSize(12);
+        icon = new QLabel(QStringLiteral("●"));
+        icon->setFont(dot_font);
+        set_text_colour(icon, DOT_INIT);
+        dot_labels.insert_or_assign(key, icon);
+    }
+    icon->setFixedWidth(20);
+    icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(icon);
+    row->addSpacing(11);
+
+    auto* name = make_label(text_of(item.label), FONT_UI, 15, TEXT);
+    name->setToolTip(place_tooltip(junk::outcome_at_start(item)));
+    name_labels.insert_or_assign(key, name);
+    row->addWidget(name, 1);
+
+    auto* value = make_label(QStringLiteral("—"), FONT_MONO, 14, TEXT_MUTED);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value_labels.insert_or_assign(key, value);
+    row->addWidget(value);
+    into->addLayout(row);
+
+    if (described) {
+        // Under the name: what the place holds and why emptying it is safe, read before it is checked.
+        auto* about = new QVBoxLayout;
+        about->setContentsMargins(CheckBox().sizeHint().width() + 10 + 20 + 11, 0, 0, 0);
+        about->setSpacing(6);
+        auto* line = make_label(text_of(item.description), FONT_UI, 12, TEXT_MUTED);
+        line->setWordWrap(true);
+        description_labels.insert_or_assign(key, line);
+        about->addWidget(line);
+        if (item.shown_only) {
+            auto* button = chrome::make_card_link_button(QStringLiteral("Hapus lewat Pengaturan Windows"));
+            button->setAccessibleName(QStringLiteral("Hapus %1 lewat Pengaturan Windows").arg(text_of(item.label)));
+            _focus_ring->track(button, 3, 6);
+            connect(button, &QPushButton::clicked, this, &Dustrova::open_windows_cleanup);
+            cleanup_buttons.insert_or_assign(key, button);
+            about->addWidget(button, 0, Qt::AlignLeft);
+        }
+        into->addLayout(about);
+    }
+    _describe_row(key);
+}
+
+QWidget* Dustrova::_build_other_row() {
+    using namespace ui;
+    // A row like the others, without a box of its own: the whole row is the button that opens the card.
+    other_btn = new QPushButton;
+    other_btn->setObjectName(QStringLiteral("other_row"));
+    other_btn->setCursor(Qt::PointingHandCursor);
+    other_btn->setFocusPolicy(Qt::TabFocus);
+    other_btn->setStyleSheet(QStringLiteral("#other_row { background: transparent; border: none; border-radius: 6px;"
+                                            " outline: none; } #other_row:hover { background: %1; }")
+                                 .arg(QLatin1StringView(CTRL_HOVER)));
+    other_btn->setAccessibleName(QStringLiteral("Tempat Lain"));
+    other_btn->setAccessibleDescription(NOT_MEASURED);
+    auto* row = new QHBoxLayout(other_btn);
+    row->setContentsMargins(0, 3, 0, 3);
+    row->setSpacing(0);
+    row->addSpacing(CheckBox().sizeHint().width() + 10 + 20 + 11);
+    auto* name = make_label(QStringLiteral("Tempat Lain"), FONT_UI, 15, TEXT);
+    row->addWidget(name);
+    row->addSpacing(6);
+    row->addWidget(make_label(QStringLiteral("›"), FONT_UI, 15, TEXT_MUTED));
+    row->addStretch(1);
+    other_value = make_label(QStringLiteral("—"), FONT_MONO, 14, TEXT_MUTED);
+    other_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(other_value);
+    for (QLabel* label : {name, other_value})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    other_btn->setFixedHeight(row->sizeHint().height());
+    _focus_ring->track(other_btn, 2, 6);
+    connect(other_btn, &QPushButton::clicked, this, &Dustrova::toggle_other_places);
+    return other_btn;
+}
+
+void Dustrova::_build_other_places() {
+    if (other_btn == nullptr)
+        return;
+    other_overlay = new chrome::OtherPlacesOverlay(this);
+    connect(other_overlay, &chrome::OtherPlacesOverlay::close_requested, this, &Dustrova::toggle_other_places);
+    _focus_ring->track(other_overlay->close_button(), -1, 6);
+    _focus_ring->track(other_overlay->done_button(), 3, 8);
+    for (const junk::Row& item : junk::rows()) {
+        if (item.card == junk::RowCard::summary && !item.shown_only)
+            continue;
+        _build_row(item, other_overlay->rows(), true);
+        if (const auto check = _check_vars.find(item.key); check != _check_vars.end())
+            other_overlay->add_to_focus_chain(check->second);
+        if (const auto button = cleanup_buttons.find(item.key); button != cleanup_buttons.end())
+            other_overlay->add_to_focus_chain(button->second);
+    }
+}
+
 void Dustrova::_update_value(std::string_view key, std::int64_t size, bool animate) {
     _sizes.insert_or_assign(std::string(key), size);
     const auto check = _check_vars.find(key);
@@ -273,6 +364,37 @@ void Dustrova::_update_value(std::string_view key, std::int64_t size, bool anima
         }
     }
     _describe_row(key);
+    if (const junk::Row* row = junk::row_of(key); row != nullptr && row->card == junk::RowCard::other) {
+        _other_shown = true;
+        _update_other_total(animate);
+    }
+}
+
+std::int64_t Dustrova::_other_total() const {
+    std::int64_t total = 0;
+    for (const auto& [key, size] : _sizes) {
+        const junk::Row* row = junk::row_of(key);
+        const auto check = _check_vars.find(key);
+        if (row != nullptr && row->card == junk::RowCard::other && check != _check_vars.end() &&
+            check->second->isChecked())
+            total = junk::add_saturated(total, size);
+    }
+    return total;
+}
+
+void Dustrova::_update_other_total(bool animate) {
+    if (other_value == nullptr || !_other_shown)
+        return;
+    const std::int64_t total = _other_total();
+    const ui::Tier colours = ui::_tier(total);
+    other_btn->setAccessibleDescription(size_text(static_cast<double>(total)));
+    if (animate && total > 0) {
+        _animate_number(other_value, 0, static_cast<double>(total), colours.value, 260);
+    } else {
+        _supersede(other_value);
+        other_value->setText(size_text(static_cast<double>(total)));
+        ui::set_text_colour(other_value, colours.value);
+    }
 }
 
 void Dustrova::_describe_row(std::string_view key) {
@@ -282,9 +404,18 @@ void Dustrova::_describe_row(std::string_view key) {
     const auto name = name_labels.find(key);
     const auto value = value_labels.find(key);
     const auto size = _sizes.find(key);
-    if (check == _check_vars.end() || name == name_labels.end())
+    if (name == name_labels.end())
         return;
     const bool shown = value != value_labels.end() && value->second->text() != QStringLiteral("—");
+    if (check == _check_vars.end()) {
+        // A row without a box (shown only): its size is what a screen reader is told of it.
+        if (value != value_labels.end()) {
+            value->second->setAccessibleName(name->second->text());
+            value->second->setAccessibleDescription(
+                shown && size != _sizes.end() ? size_text(static_cast<double>(size->second)) : NOT_MEASURED);
+        }
+        return;
+    }
     check->second->setAccessibleName(name->second->text());
     check->second->setAccessibleDescription(shown && size != _sizes.end() ? size_text(static_cast<double>(size->second))
                                                                           : NOT_MEASURED);
@@ -306,7 +437,7 @@ std::int64_t Dustrova::_checked_total() const {
 }
 
 void Dustrova::_on_check(std::string_view key) {
-    _refresh_row(key);
+    _refresh_row(key); // the "Tempat Lain" row follows a box of its card there
     _update_total(_checked_total(), false);
 }
 

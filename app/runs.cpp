@@ -71,8 +71,9 @@ void Dustrova::start_clean() {
         return;
     std::vector<CleanItem> items;
     for (const junk::Row& row : junk::rows()) {
+        // The checked rows of both cards; a row only shown has no box and is never emptied.
         const auto check = _check_vars.find(row.key);
-        if (check != _check_vars.end() && check->second->isChecked()) {
+        if (!row.shown_only && check != _check_vars.end() && check->second->isChecked()) {
             const auto size = _sizes.find(row.key);
             items.push_back({&row, size != _sizes.end() ? size->second : 0, {}, false, junk::run_row});
         }

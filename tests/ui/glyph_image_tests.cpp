@@ -72,7 +72,8 @@ const Named PICTURES[] = {
     {"broom", &BROOM_B64, false},      {"magnifier", &MAGNIFIER_B64, false}, {"folder", &GLYPH_FOLDER, true},
     {"window", &GLYPH_WINDOW, true},   {"bolt", &GLYPH_BOLT, true},          {"download", &GLYPH_DOWNLOAD, true},
     {"image", &GLYPH_IMAGE, true},     {"clock", &GLYPH_CLOCK, true},        {"trash", &GLYPH_TRASH, true},
-    {"recycle", &GLYPH_RECYCLE, true},
+    {"recycle", &GLYPH_RECYCLE, true}, {"browser", &GLYPH_BROWSER, true},    {"delivery", &GLYPH_DELIVERY, true},
+    {"shader", &GLYPH_SHADER, true},   {"report", &GLYPH_REPORT, true},      {"windows-old", &GLYPH_WINDOWS_OLD, true},
 };
 
 // ---- tinting ----
@@ -299,7 +300,7 @@ TEST(EmbeddedPictures, ColourPicturesAreInColour) {
     }
 }
 
-TEST(EmbeddedPictures, NineDistinctPicturesWithRecycleSharingTheTrashCan) {
+TEST(EmbeddedPictures, EveryPictureIsDistinctButRecycleSharesTheTrashCan) {
     std::map<QByteArray, std::string> seen;
     for (const Named& picture : PICTURES) {
         if (picture.b64 == &GLYPH_RECYCLE)
@@ -310,7 +311,7 @@ TEST(EmbeddedPictures, NineDistinctPicturesWithRecycleSharingTheTrashCan) {
         const auto [at, fresh] = seen.emplace(pixels, picture.name);
         EXPECT_TRUE(fresh) << picture.name << " repeats " << at->second;
     }
-    EXPECT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen.size(), std::size(PICTURES) - 1);
     EXPECT_EQ(*decode_glyph(GLYPH_RECYCLE), *decode_glyph(GLYPH_TRASH));
 }
 
