@@ -60,8 +60,10 @@ protected:
 
 TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgainShiftTabBack) {
     std::vector<QWidget*> order{window->settings_btn, window->min_btn, window->close_btn};
-    for (const auto& item : junk::rows())
-        order.push_back(probe().check(item.key));
+    for (const junk::Row* row : summary_rows())
+        order.push_back(probe().check(row->key));
+    if (window->other_btn != nullptr)
+        order.push_back(window->other_btn); // the "Tempat Lain" row, which opens the other places
     order.insert(order.end(), {window->scan_btn, window->clean_btn, window->log});
 
     order.back()->setFocus(Qt::TabFocusReason);
@@ -132,7 +134,8 @@ TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
 
     // With every box cleared BERSIHKAN only says so, by Space and by Enter alike.
     for (const auto& item : junk::rows())
-        probe().check(item.key)->setChecked(false);
+        if (!item.shown_only)
+            probe().check(item.key)->setChecked(false);
     for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return}) {
         window->status_label->clear();
         window->clean_btn->setFocus(Qt::TabFocusReason);

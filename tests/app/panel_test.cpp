@@ -66,7 +66,8 @@ TEST_F(Panel, StartsWithPlaceholdersAndTheHint) {
     EXPECT_EQ(window->height(), std::min(778, area.height));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
-    for (const auto& item : junk::rows()) {
+    for (const junk::Row* row : summary_rows()) {
+        const junk::Row& item = *row;
         const std::string key(item.key);
         SCOPED_TRACE(key);
         EXPECT_EQ(probe().check(key)->isChecked(), item.checked_at_start);
