@@ -81,8 +81,8 @@ std::int64_t files_before_of(const Row& row, const RowRun& run) {
 
 // Measures or empties one judged folder of a row.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
-                         const std::filesystem::path& path, const RowRun& run, NameBook* names,
-                         const LockPlaces& locks) {
+                         const std::filesystem::path& path, const RowRun& run, NameBook* names, const LockPlaces& locks,
+                         const std::vector<PlaceId>& pending) {
     FolderOutcome out;
     out.shown = place.state == PlaceState::found ? place.resolved : place.asked;
     if (place.state != PlaceState::found) {
@@ -103,6 +103,8 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     options.pin->files_before = files_before_of(row, run);
     options.names = names;
     options.progress = run.progress;
+    if (!pending.empty())
+        options.keep_files = &pending;
     if (row.walk == RowWalk::matching_entries)
         options.top_name_rule = row.entry_rule;
     const auto walk = [&](const std::filesystem::path& at, const WalkOptions& how) {
@@ -251,10 +253,11 @@ RowOutcome run_row(const Row& row, const RowRun& run) {
     const std::span<const RowFolder> folders = row.folder_list();
     // What only Windows removes is measured by a scan and never emptied.
     const bool only_shown = row.shown_only && run.action == RowAction::empty;
+    const std::vector<PlaceId> pending = only_shown ? std::vector<PlaceId>() : pending_rename_files();
     for (std::size_t f = 0; f < folders.size() && !only_shown; ++f)
         fold(out,
              run_folder(row, folders[f], l.place(row.key, f), l.path(row.key, f), run,
-                        run.action == RowAction::measure ? run.names : nullptr, l.locks),
+                        run.action == RowAction::measure ? run.names : nullptr, l.locks, pending),
              f == 0, table, l);
     if (row.shown_only && (only_shown || out.state == RowState::found)) {
         out.state = RowState::shown_only;
@@ -273,6 +276,7 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
     }
     const EnvLookup no_environment = [](const char*) { return std::string(); };
     const Locations none;
+    const std::vector<PlaceId> pending = pending_rename_files();
     for (const platform::ProfileRecord& record : platform::profile_list()) {
         RowOutcome out;
         out.key = row.key;
@@ -305,7 +309,7 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
             }
             const std::filesystem::path path =
                 place.state == PlaceState::found ? text::path_from_utf8(place.resolved) : std::filesystem::path();
-            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks), f == 0, rows(), none);
+            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks, pending), f == 0, rows(), none);
         }
         outcomes.push_back(std::move(out));
     }
@@ -337,6 +341,21 @@ RowOutcome outcome_at_start(const Row& row) {
     out.folders = place.folders;
     out.shared_with = place.shared_with;
     return out;
+}
+
+std::vector<PlaceId> identities_of_files(const std::vector<std::string>& paths) {
+    std::vector<PlaceId> ids;
+    for (const std::string& path : paths) {
+        PlaceId id;
+        if (detail::identity_of_file(text::path_from_utf8(path), id) &&
+            std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<PlaceId> pending_rename_files() {
+    return identities_of_files(platform::pending_rename_paths());
 }
 
 bool counts_in_total(const RowOutcome& outcome) {
