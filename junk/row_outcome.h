@@ -70,12 +70,11 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run);
 /// shared, with the rule and folders, and no bytes.
 RowOutcome outcome_at_start(const Row& row);
 
-<<<<<<< HEAD
 /// With rights, a program whose own folder others can change (`verdict`, as the platform judged it at
 /// start) refuses every row at that place: `out` becomes that refusal and true comes back. Nothing changes
 /// without rights, or for a folder that is trusted or cannot be judged.
 bool refuse_for_own_folder(RowOutcome& out, bool with_rights, const platform::OwnFolderVerdict& verdict);
-=======
+
 /// The files an update renames or deletes at the next restart (the system's pending renames, sources and
 /// targets), each named file resolved once to its identity: every row's walk leaves them alone. Read anew
 /// at each call, so a run sees what the system holds when it starts.
@@ -83,7 +82,6 @@ std::vector<PlaceId> pending_rename_files();
 
 /// The identities of the files at `paths` (UTF-8) that are there and are files, each once.
 std::vector<PlaceId> identities_of_files(const std::vector<std::string>& paths);
->>>>>>> rows27
 
 /// Whether a run that met the state did not do all it was asked: refused, moved, no rights, failed.
 bool is_problem(RowState state);

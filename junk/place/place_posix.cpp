@@ -203,7 +203,6 @@ bool OpenPlace::read_facts(const fs::path& asked, bool) {
     return true;
 }
 
-<<<<<<< HEAD
 namespace {
 
 // File systems whose files another machine or a user's own program serves: what they say of a file's
@@ -233,7 +232,6 @@ bool served_by_others(int fd) {
 
 } // namespace
 
-=======
 bool detail::identity_of_file(const fs::path& path, PlaceId& id) {
     struct stat facts {};
     if (::lstat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
@@ -242,7 +240,6 @@ bool detail::identity_of_file(const fs::path& path, PlaceId& id) {
     return id.known();
 }
 
->>>>>>> rows27
 OpenPlace OpenPlace::open_location(const fs::path& path) {
     OpenPlace place(detail::open_without_links(path, PLACE_FLAGS));
     if (place.is_open() && place.read_facts(path))

@@ -121,16 +121,10 @@ struct Shared {
 
 class Walker final {
 public:
-<<<<<<< HEAD
     Walker(const detail::WalkPlan& plan, std::uint32_t volume, Shared& shared)
         : _plan(plan), _mode(plan.mode), _volume(volume), _skip(plan.skip), _shared(shared),
-          _rule(plan.options.top_name_rule), _before(file_time(plan.files_before)) {}
-=======
-    Walker(const detail::WalkPlan& plan, std::uint32_t volume)
-        : _mode(plan.mode), _volume(volume), _skip(plan.skip), _progress(plan.options.progress),
-          _names(plan.mode == Mode::measure ? plan.options.names : nullptr), _rule(plan.options.top_name_rule),
-          _before(file_time(plan.files_before)), _keep_files(plan.options.keep_files) {}
->>>>>>> rows27
+          _rule(plan.options.top_name_rule), _before(file_time(plan.files_before)),
+          _keep_files(plan.options.keep_files) {}
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
@@ -560,21 +554,9 @@ private:
     std::size_t _depth = 0;
     std::size_t _stride = FIRST_STRIDE;
     std::wstring _name;
-<<<<<<< HEAD
-    WalkResult _tally;          // files, and what stayed; the bytes go by `_shared.bytes`
-    const std::int64_t _before; // the age rule in file-time ticks; 0 for every file
-=======
-    struct ListedFile {
-        std::uint64_t index;
-        std::int64_t bytes;
-        auto operator<=>(const ListedFile&) const = default;
-    };
-    std::vector<ListedFile> _listed_files; // measuring: every file with a known index, counted at the end
-    std::int64_t _bytes = 0;
-    WalkResult _tally;                             // files, and what stayed; the bytes go by `_bytes`
+    WalkResult _tally;                             // files, and what stayed; the bytes go by `_shared.bytes`
     const std::int64_t _before;                    // the age rule in file-time ticks; 0 for every file
     const std::vector<PlaceId>* const _keep_files; // files left alone by identity (may be null)
->>>>>>> rows27
     int _files_unchecked = 0;
 };
 
