@@ -1,6 +1,8 @@
 // The main panel: building it, and the operations through which runs and check boxes change it.
 #include "dustrova.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -300,7 +302,8 @@ QWidget* Dustrova::_build_other_row() {
     row->addWidget(other_value);
     for (QLabel* label : {name, other_value})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    other_btn->setFixedHeight(row->sizeHint().height());
+    // The pitch of the rows above it, whose box sets their height.
+    other_btn->setFixedHeight(std::max(row->sizeHint().height(), CheckBox().sizeHint().height() + 6));
     _focus_ring->track(other_btn, 2, 6);
     connect(other_btn, &QPushButton::clicked, this, &Dustrova::toggle_other_places);
     return other_btn;
