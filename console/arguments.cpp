@@ -256,6 +256,12 @@ Parsed parse_arguments(const std::vector<std::string>& args) {
             if (const junk::Row* row = junk::row_of(key); row && row->walk == junk::RowWalk::recycle_bins)
                 return fail("--older-than tidak berlaku untuk " + std::string(row->id) + ": " +
                             std::string(row->label) + " dikosongkan seluruhnya");
+    // What only Windows removes is never emptied: asking for it is a mistake, told before anything runs.
+    if (o.command == Command::clean || o.command == Command::schedule)
+        for (std::string_view key : o.keys)
+            if (const junk::Row* row = junk::row_of(key); row && row->shown_only)
+                return fail(std::string(row->id) + " hanya dapat dipindai: " + std::string(row->label) +
+                            " dihapus oleh Windows sendiri");
     if (o.command == Command::schedule && o.json)
         return fail("--schedule tidak menerima --json");
     if (o.json && o.quiet)

@@ -164,6 +164,16 @@ std::string json_of(const Report& report) {
             put_string(out, row.folders[f]);
         }
         out += "], ";
+        if (!row.running.empty()) {
+            put_key(out, "running");
+            out += '[';
+            for (std::size_t r = 0; r < row.running.size(); ++r) {
+                if (r)
+                    out += ", ";
+                put_string(out, row.running[r]);
+            }
+            out += "], ";
+        }
         put_counts(out, clean, row.files, row.kept, {row.in_use, row.read_only, row.no_right});
         put_key(out, amount);
         out += std::to_string(row.bytes);

@@ -46,6 +46,8 @@ Report run_rows(const Options& options) {
         to.bytes = junk::add_saturated(to.bytes, more.bytes);
     };
     for (const junk::RowOutcome& row : report.rows) {
+        if (!junk::counts_in_total(row))
+            continue;
         report.total = junk::add_saturated(report.total, row.bytes);
         report.files = junk::add_saturated(report.files, row.files);
         add(report.kept, row.kept);

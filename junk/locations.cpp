@@ -82,6 +82,13 @@ RowOwner owner_of(const RowFolder& folder) {
     return folder.owner == RowOwner::system ? RowOwner::system : RowOwner::user;
 }
 
+// "C:\\" of "C:\\Windows"; "" for a folder that starts with no drive letter.
+std::string drive_root(const std::string& folder) {
+    if (folder.size() < 3 || folder[1] != ':' || (folder[2] != '\\' && folder[2] != '/'))
+        return {};
+    return folder.substr(0, 2) + "\\";
+}
+
 const fs::path NO_PATH;
 const FolderPlace NO_PLACE;
 
@@ -107,6 +114,16 @@ std::string folder_text(const RowFolder& folder, PathStyle style, const EnvLooku
         return text::joined(style, env("LOCALAPPDATA"), folder.parts);
     case FolderBase::roaming_appdata:
         return text::joined(style, env("APPDATA"), folder.parts);
+    case FolderBase::program_data:
+        // The system's own name alone: the environment's ProgramData is the user's to set.
+        return style == PathStyle::windows ? text::joined(style, system.program_data, folder.parts) : std::string();
+    case FolderBase::system_drive:
+        return style == PathStyle::windows ? text::joined(style, drive_root(windows_folder(env, system)), folder.parts)
+                                           : std::string();
+    case FolderBase::cache_home:
+        return style == PathStyle::posix
+                   ? text::joined(style, text::joined(style, env("HOME"), {".cache"}), folder.parts)
+                   : std::string();
     }
     return {};
 }
@@ -115,6 +132,9 @@ std::string profile_folder_text(const RowFolder& folder, PathStyle style, const 
     switch (folder.base) {
     case FolderBase::none:
     case FolderBase::windows:
+    case FolderBase::program_data:
+    case FolderBase::system_drive:
+    case FolderBase::cache_home:
         break;
     case FolderBase::temp:
         return text::joined(style, text::joined(style, profile, {"AppData", "Local", "Temp"}), folder.parts);
@@ -174,6 +194,8 @@ Locations resolve_safe_locations(const EnvLookup& env, const SystemFolders& syst
     relate_rows_by_identity(l.places);
     for (const FolderPlace& place : l.places)
         l.paths.push_back(place.state == PlaceState::found ? path_from_utf8(place.resolved) : fs::path());
+    l.locks.roaming_appdata = !system.roaming_appdata.empty() ? system.roaming_appdata : env("APPDATA");
+    l.locks.home = env("HOME");
     return l;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "browsers.h"
 #include "operations.h"
 #include "rows.h"
 #include "verdict.h"
@@ -59,6 +60,7 @@ struct Locations {
     std::vector<RowSlot> row_folders;         // as `row_slots` gives them
     std::vector<std::filesystem::path> paths; // per slot: the folder, its final path when judged found
     std::vector<FolderPlace> places;          // per slot; filled by `resolve_safe_locations`
+    LockPlaces locks;                         // where the browsers' locks lie, as worked out at start
 
     /// The index of the row `key`'s folder number `folder` among `row_folders`; -1 when there is none.
     int slot_of(std::string_view key, std::size_t folder = 0) const;

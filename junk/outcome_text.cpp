@@ -9,7 +9,7 @@ namespace junk {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 18> RULE_TEXTS = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 19> RULE_TEXTS = {{
     {rule::UNSET, "tidak ada variabel lingkungan yang menunjuknya"},
     {rule::NOT_ABSOLUTE, "bukan jalur lengkap"},
     {rule::ABSENT, "folder tidak ada"},
@@ -27,6 +27,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> RULE_TEX
     {rule::NO_RIGHTS, "perlu hak administrator"},
     {rule::MOVED, "berubah sejak program dimulai"},
     {rule::FAILED, "gagal dibaca"},
+    {rule::BROWSER_RUNNING, "browser sedang berjalan"},
     {rule::WINDOWS_ONLY, "hanya ada di Windows"},
 }};
 
@@ -70,6 +71,10 @@ std::string state_text(const RowOutcome& outcome) {
         return "Perlu hak administrator, dilewati";
     case RowState::failed:
         return "Gagal";
+    case RowState::in_use:
+        return "Sedang dipakai, dilewati";
+    case RowState::shown_only:
+        return "Hanya ditampilkan: dihapus oleh Windows sendiri, lewat Pengaturan";
     }
     return {};
 }
@@ -77,9 +82,18 @@ std::string state_text(const RowOutcome& outcome) {
 std::vector<OutcomeLine> outcome_lines(const RowOutcome& outcome, RowAction action, Face face) {
     std::vector<OutcomeLine> lines;
     const bool told_as_nothing = outcome.state == RowState::missing || outcome.state == RowState::failed;
+    if (outcome.state == RowState::shown_only) {
+        if (action == RowAction::measure)
+            lines.push_back({"→ " + human_size(static_cast<double>(outcome.bytes)) + " ditemukan", Tone::result});
+        lines.push_back({"→ " + state_text(outcome), Tone::detail});
+        return lines;
+    }
     if (outcome.state == RowState::found || outcome.state == RowState::moved ||
         (face == Face::window && told_as_nothing))
         lines.push_back({amount_line(outcome, action), Tone::result});
+    // A browser found running is left whole; the others of the row are measured or emptied.
+    for (const std::string& name : outcome.running)
+        lines.push_back({"→ " + name + " sedang berjalan, dilewati", Tone::warning});
     if (action == RowAction::empty) {
         const std::pair<const FileCount*, const char*> kept[] = {
             {&outcome.in_use, "sedang dipakai"}, {&outcome.read_only, "hanya-baca"}, {&outcome.no_right, "tanpa izin"}};
@@ -89,7 +103,8 @@ std::vector<OutcomeLine> outcome_lines(const RowOutcome& outcome, RowAction acti
                                      human_size(static_cast<double>(count->bytes)) + "): " + why,
                                  Tone::detail});
     }
-    if (outcome.state != RowState::found && !(face == Face::window && told_as_nothing))
+    if (outcome.state != RowState::found && outcome.state != RowState::in_use &&
+        !(face == Face::window && told_as_nothing))
         lines.push_back({"→ " + state_text(outcome) + where(outcome), Tone::warning});
     return lines;
 }

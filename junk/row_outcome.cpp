@@ -37,18 +37,21 @@ int weight(RowState state) {
         return 0;
     case RowState::shared:
         return 1;
-    case RowState::found:
+    case RowState::in_use:
         return 2;
-    case RowState::failed:
+    case RowState::found:
+    case RowState::shown_only:
         return 3;
-    case RowState::no_rights:
+    case RowState::failed:
         return 4;
-    case RowState::moved:
+    case RowState::no_rights:
         return 5;
+    case RowState::moved:
+        return 6;
     case RowState::refused:
         break;
     }
-    return 6;
+    return 7;
 }
 
 struct FolderOutcome {
@@ -58,6 +61,7 @@ struct FolderOutcome {
     std::string shown;
     int shared_with = -1;
     WalkResult walk;
+    std::vector<std::string> running;
 };
 
 void add_count(FileCount& to, const FileCount& more) {
@@ -77,7 +81,8 @@ std::int64_t files_before_of(const Row& row, const RowRun& run) {
 
 // Measures or empties one judged folder of a row.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
-                         const std::filesystem::path& path, const RowRun& run, NameBook* names) {
+                         const std::filesystem::path& path, const RowRun& run, NameBook* names,
+                         const LockPlaces& locks) {
     FolderOutcome out;
     out.shown = place.state == PlaceState::found ? place.resolved : place.asked;
     if (place.state != PlaceState::found) {
@@ -100,8 +105,44 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     options.progress = run.progress;
     if (row.walk == RowWalk::matching_entries)
         options.top_name_rule = row.entry_rule;
+    const auto walk = [&](const std::filesystem::path& at, const WalkOptions& how) {
+        return run.action == RowAction::measure ? measure_folder(at, how) : empty_folder(at, how);
+    };
     try {
-        out.walk = run.action == RowAction::measure ? measure_folder(path, options) : empty_folder(path, options);
+        const Browser* browser = folder.search == FolderSearch::browser_profiles ? browser_of(folder.browser) : nullptr;
+        if (folder.search == FolderSearch::browser_profiles) {
+            const BrowserCaches caches =
+                browser ? find_browser_caches(*browser, path, *options.pin, locks) : BrowserCaches{};
+            out.walk.moved = caches.moved;
+            out.running = caches.running;
+            // Each cache folder as pinned when found, its bytes freed so far added to the earlier ones'.
+            std::int64_t before = 0;
+            struct Offset {
+                Progress outer;
+                std::int64_t before = 0;
+            } offset{run.progress, 0};
+            for (const CacheFolder& cache : caches.folders) {
+                WalkOptions each = options;
+                each.pin = cache.pin;
+                offset.before = before;
+                each.progress = {[](void* context, std::int64_t freed) {
+                                     const auto* o = static_cast<const Offset*>(context);
+                                     o->outer(o->before + freed);
+                                 },
+                                 &offset};
+                const WalkResult result = walk(cache.path, each);
+                out.walk.add(result);
+                out.walk.moved = out.walk.moved || result.moved;
+                before = add_saturated(before, result.bytes);
+            }
+            if (!out.running.empty() && caches.folders.empty() && !caches.moved) {
+                out.state = RowState::in_use;
+                out.rule = rule::BROWSER_RUNNING;
+                out.rule_folder = place.resolved;
+            }
+        } else {
+            out.walk = walk(path, options);
+        }
     } catch (...) {
         out.state = RowState::failed;
         out.rule = rule::FAILED;
@@ -110,6 +151,7 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
         return out;
     }
     if (out.walk.moved) {
+        out.running.clear();
         out.state = RowState::moved;
         out.rule = rule::MOVED;
         out.rule_folder = place.resolved;
@@ -128,6 +170,9 @@ void fold(RowOutcome& row, const FolderOutcome& folder, bool first, std::span<co
     add_count(row.in_use, folder.walk.in_use);
     add_count(row.read_only, folder.walk.read_only);
     add_count(row.no_right, folder.walk.no_right);
+    for (const std::string& name : folder.running)
+        if (std::find(row.running.begin(), row.running.end(), name) == row.running.end())
+            row.running.push_back(name);
     if (!first && weight(folder.state) <= weight(row.state))
         return;
     row.state = folder.state;
@@ -188,11 +233,18 @@ RowOutcome run_row(const Row& row, const RowRun& run) {
     const Locations& l = locations();
     const std::span<const Row> table = rows();
     const std::span<const RowFolder> folders = row.folder_list();
-    for (std::size_t f = 0; f < folders.size(); ++f)
+    // What only Windows removes is measured by a scan and never emptied.
+    const bool only_shown = row.shown_only && run.action == RowAction::empty;
+    for (std::size_t f = 0; f < folders.size() && !only_shown; ++f)
         fold(out,
              run_folder(row, folders[f], l.place(row.key, f), l.path(row.key, f), run,
-                        run.action == RowAction::measure ? run.names : nullptr),
+                        run.action == RowAction::measure ? run.names : nullptr, l.locks),
              f == 0, table, l);
+    if (row.shown_only && (only_shown || out.state == RowState::found)) {
+        out.state = RowState::shown_only;
+        out.rule = {};
+        out.rule_folder.clear();
+    }
     return out;
 }
 
@@ -210,6 +262,8 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
         const OpenPlace home = OpenPlace::open_location(text::path_from_utf8(record.folder));
         const platform::TokenAccounts profile_user = platform::standard_user_of(record.sid);
         const std::span<const RowFolder> folders = row.folder_list();
+        // The profile's own locks, below the folder the profile list records.
+        const LockPlaces locks{text::joined(NATIVE_STYLE, record.folder, {"AppData", "Roaming"}), {}};
         for (std::size_t f = 0; f < folders.size(); ++f) {
             const std::string asked = profile_folder_text(folders[f], NATIVE_STYLE, record.folder);
             // Judged for that profile's own user, as a standard user's token holds it: never through the
@@ -226,7 +280,7 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
             }
             const std::filesystem::path path =
                 place.state == PlaceState::found ? text::path_from_utf8(place.resolved) : std::filesystem::path();
-            fold(out, run_folder(row, folders[f], place, path, run, nullptr), f == 0, rows(), none);
+            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks), f == 0, rows(), none);
         }
         outcomes.push_back(std::move(out));
     }
@@ -243,6 +297,10 @@ RowOutcome outcome_at_start(const Row& row) {
     out.folders = place.folders;
     out.shared_with = place.shared_with;
     return out;
+}
+
+bool counts_in_total(const RowOutcome& outcome) {
+    return outcome.state != RowState::shown_only;
 }
 
 bool is_problem(RowState state) {
@@ -264,6 +322,10 @@ std::string_view state_name(RowState state) {
         return "moved";
     case RowState::no_rights:
         return "no-rights";
+    case RowState::in_use:
+        return "in-use";
+    case RowState::shown_only:
+        return "shown-only";
     case RowState::failed:
         break;
     }

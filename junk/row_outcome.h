@@ -17,13 +17,15 @@ namespace junk {
 
 /// What became of a row in a run.
 enum class RowState {
-    found,     // measured or emptied
-    missing,   // no folder there (or the recycle bins off Windows): 0
-    refused,   // a rule refused its folder
-    shared,    // another row holds the same folder and measures it
-    moved,     // its folder is no longer the one judged at start: left alone
-    no_rights, // it needs administrator rights the program does not have
-    failed,    // the walk failed: 0
+    found,      // measured or emptied
+    missing,    // no folder there (or the recycle bins off Windows): 0
+    refused,    // a rule refused its folder
+    shared,     // another row holds the same folder and measures it
+    moved,      // its folder is no longer the one judged at start: left alone
+    no_rights,  // it needs administrator rights the program does not have
+    failed,     // the walk failed: 0
+    in_use,     // what it empties is in use (a browser running): left whole, not a problem
+    shown_only, // measured and shown, never emptied nor counted in a total (a previous installation)
 };
 
 /// A row's outcome: its state with the rule that decided it and the folder that rule met, the folders it
@@ -36,9 +38,10 @@ struct RowOutcome {
     std::string rule_folder;
     std::string state_folder; // the row's folder whose state the row took (of several, the weightiest)
     std::vector<std::string> folders;
-    std::string_view shared_with; // the label of the row that measures it, when shared
-    std::int64_t bytes = 0;       // measured, or freed
-    std::int64_t files = 0;       // files measured, or freed
+    std::string_view shared_with;     // the label of the row that measures it, when shared
+    std::int64_t bytes = 0;           // measured, or freed
+    std::int64_t files = 0;           // files measured, or freed
+    std::vector<std::string> running; // the programs found running whose files it left whole ("Chrome")
     // An empty's files that a measure counts and that stayed, in all and by why (walk.h).
     FileCount kept, in_use, read_only, no_right;
 };
@@ -68,6 +71,9 @@ RowOutcome outcome_at_start(const Row& row);
 
 /// Whether a run that met the state did not do all it was asked: refused, moved, no rights, failed.
 bool is_problem(RowState state);
+
+/// Whether the outcome's bytes and files count in a run's totals: all but what is only shown.
+bool counts_in_total(const RowOutcome& outcome);
 
 /// The state's stable name in the JSON ("no-rights").
 std::string_view state_name(RowState state);

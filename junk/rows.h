@@ -23,6 +23,15 @@ enum class FolderBase {
     windows,         // the Windows folder: the system's, else WINDIR, else C:\Windows
     local_appdata,   // LOCALAPPDATA; in a profile, its AppData\Local
     roaming_appdata, // APPDATA; in a profile, its AppData\Roaming
+    program_data,    // the system's ProgramData (its known folder, never the environment); none off Windows
+    system_drive,    // the root of the Windows folder's drive ("C:\\"); none off Windows
+    cache_home,      // off Windows: HOME's .cache, where the browsers keep their caches; none on Windows
+};
+
+/// How a row's folder is found below its place: as it is, or by listing what is there.
+enum class FolderSearch {
+    none,             // the folder itself
+    browser_profiles, // the browser's own user-data folder: each profile listed in it, its cache folders only
 };
 
 /// How a row's folder is measured and emptied.
@@ -32,16 +41,23 @@ enum class RowWalk {
     recycle_bins,     // the recycle bins of all drives, through the shell; no folder of the row's own
 };
 
-/// One folder of a row: its base, the parts joined below it, whose it is and whether emptying it needs
-/// administrator rights.
+/// One folder of a row: its base, the parts joined below it, whose it is, whether emptying it needs
+/// administrator rights, and how what it empties is found in it.
 struct RowFolder {
+    constexpr RowFolder(FolderBase base_ = FolderBase::none, std::array<std::string_view, 8> parts_ = {},
+                        RowOwner owner_ = RowOwner::user, bool needs_rights_ = false,
+                        FolderSearch search_ = FolderSearch::none, std::string_view browser_ = {})
+        : base(base_), parts(parts_), owner(owner_), needs_rights(needs_rights_), search(search_), browser(browser_) {}
+
     FolderBase base = FolderBase::none;
-    std::array<std::string_view, 3> parts{};
+    std::array<std::string_view, 8> parts{};
     RowOwner owner = RowOwner::user;
     bool needs_rights = false;
+    FolderSearch search = FolderSearch::none;
+    std::string_view browser; // `browser_profiles`: the browser's name in the browser table (browsers.h)
 };
 
-inline constexpr std::size_t MAX_ROW_FOLDERS = 3;
+inline constexpr std::size_t MAX_ROW_FOLDERS = 8;
 
 /// Where the window shows a row: on the summary card of the main panel, or on the card of other places
 /// that its "Tempat Lain" row opens.
@@ -77,7 +93,7 @@ struct Row {
 };
 
 /// The program's rows, in the order of the window's rows, of every run and of every total.
-extern const std::array<Row, 7> ROWS;
+extern const std::array<Row, 12> ROWS;
 
 /// The table in force: `ROWS`, or what `use_rows` put in its place.
 std::span<const Row> rows();

@@ -35,6 +35,7 @@ inline constexpr std::string_view SHARED = "shared";                       // an
 inline constexpr std::string_view NO_RIGHTS = "no-rights";                 // needs administrator rights
 inline constexpr std::string_view MOVED = "moved";                         // not the folder judged at start
 inline constexpr std::string_view FAILED = "failed";                       // the walk failed
+inline constexpr std::string_view BROWSER_RUNNING = "browser-running";     // its browser holds the profile's lock
 inline constexpr std::string_view WINDOWS_ONLY = "windows-only";           // exists only on Windows
 } // namespace rule
 

@@ -275,6 +275,14 @@ int round_corner_diameter(int width, int height);
 /// ShowWindow(frame, SW_MINIMIZE); false off Windows or on failure.
 bool minimize_window(NativeWindow frame);
 
+// ---- Programs still running -------------------------------------------------------------------
+
+/// Whether the lock file at `path` is held by a running program. Windows: opening it for delete with no
+/// sharing fails with a sharing violation (a browser holds its profile's lock open while it runs). Off
+/// Windows: anything stands at the path (a running browser keeps a link there, and removes it at exit).
+/// A lock that cannot be judged otherwise counts as free.
+bool lock_file_held(const std::string& path_utf8);
+
 // ---- What Windows itself removes ---------------------------------------------------------------
 
 /// A request to the shell to open something: the verb ("open") and what it opens, as UTF-8.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 // Off Windows every step is inert: nothing is asked of the system and the answers are neutral.
 
 namespace platform {
@@ -117,6 +119,11 @@ std::vector<RegisteredFolder> registered_folders() {
 }
 std::optional<std::string> user_profile_directory() {
     return std::nullopt;
+}
+
+bool lock_file_held(const std::string& path_utf8) {
+    struct stat facts {};
+    return !path_utf8.empty() && ::lstat(path_utf8.c_str(), &facts) == 0;
 }
 
 std::vector<std::string> pending_rename_paths() {

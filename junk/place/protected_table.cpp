@@ -93,13 +93,18 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
         return table;
 
     // On Windows the user's environment must not aim the elevated program at system places. Inside
-    // the system's Windows folder only the rows' own folders are open.
-    if (text::split_path(windir, style).absolute) {
+    // the system's Windows folder and ProgramData only the rows' own folders are open.
+    if (text::split_path(windir, style).absolute)
         add(table.system_trees, windir);
-        for (const std::string& opening : {joined(style, windir, {"Temp"}), joined(style, windir, {"Prefetch"}),
-                                           joined(style, windir, {"SoftwareDistribution", "Download"})})
-            add(table.tree_openings, opening);
-    }
+    const bool program_data = text::split_path(system.program_data, style).absolute;
+    for (const Row& row : rows())
+        for (const RowFolder& folder : row.folder_list()) {
+            if (folder.base == FolderBase::windows && text::split_path(windir, style).absolute)
+                add(table.tree_openings, joined(style, windir, std::span<const std::string_view>(folder.parts)));
+            if (folder.base == FolderBase::program_data && program_data)
+                add(table.tree_openings,
+                    joined(style, system.program_data, std::span<const std::string_view>(folder.parts)));
+        }
     // The usual places stand in for whatever the system could not name.
     for (const std::string& folder :
          {system.program_files, system.program_files_x86, env("ProgramFiles"), env("ProgramFiles(x86)"),

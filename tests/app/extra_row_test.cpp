@@ -26,27 +26,29 @@ namespace {
 
 // The program's rows and two more: a cache folder of the user's, and a folder of the Windows folder's
 // that the rules refuse.
-std::array<junk::Row, 9> make_table() {
-    std::array<junk::Row, 9> table{};
+constexpr std::size_t OWN_ROWS = junk::ROWS.size();
+
+std::array<junk::Row, OWN_ROWS + 2> make_table() {
+    std::array<junk::Row, OWN_ROWS + 2> table{};
     std::copy(junk::ROWS.begin(), junk::ROWS.end(), table.begin());
-    table[7] = {.key = "extra_cache",
-                .id = "extra-cache",
-                .label = "Extra Cache",
-                .folders = {{{junk::FolderBase::local_appdata, {"ExtraCache"}, junk::RowOwner::user, false}}},
-                .checked_at_start = false,
-                .glyph = "folder",
-                .description = "Cache uji"};
-    table[8] = {.key = "system_files",
-                .id = "system-files",
-                .label = "System Files",
-                .folders = {{{junk::FolderBase::windows, {"System32"}, junk::RowOwner::system, true}}},
-                .checked_at_start = false,
-                .glyph = "window",
-                .description = "Folder yang ditolak"};
+    table[OWN_ROWS] = {.key = "extra_cache",
+                       .id = "extra-cache",
+                       .label = "Extra Cache",
+                       .folders = {{{junk::FolderBase::local_appdata, {"ExtraCache"}, junk::RowOwner::user, false}}},
+                       .checked_at_start = false,
+                       .glyph = "folder",
+                       .description = "Cache uji"};
+    table[OWN_ROWS + 1] = {.key = "system_files",
+                           .id = "system-files",
+                           .label = "System Files",
+                           .folders = {{{junk::FolderBase::windows, {"System32"}, junk::RowOwner::system, true}}},
+                           .checked_at_start = false,
+                           .glyph = "window",
+                           .description = "Folder yang ditolak"};
     return table;
 }
 
-const std::array<junk::Row, 9> TABLE = make_table();
+const std::array<junk::Row, OWN_ROWS + 2> TABLE = make_table();
 
 std::filesystem::path extra_cache() {
     return fixture::root() / "local" / "ExtraCache";

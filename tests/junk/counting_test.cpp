@@ -410,21 +410,36 @@ TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
                 write_file(disk / name, size);
             for (const char* name : c.aged)
                 fs::last_write_time(disk / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
-            std::string sizes, states, shared, freed;
+            // The summary card's rows are told one by one; the other places must take nothing here.
+            std::string sizes, states, shared, freed, others;
             junk::NameBook book;
             for (const junk::Row& item : junk::rows()) {
-                sizes += (sizes.empty() ? "" : ",") + std::to_string(measure_row(item, &book));
+                const std::int64_t size = measure_row(item, &book);
+                if (item.card != junk::RowCard::summary) {
+                    if (size != 0)
+                        others += " other " + std::string(item.id) + "=" + std::to_string(size);
+                    continue;
+                }
+                sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
                 const junk::Place place = junk::place_of(item.key);
                 states.push_back("fmrs"[static_cast<int>(place.state)]);
                 shared += (&item == &junk::rows()[0] ? "" : ",") + std::string(place.shared_with);
             }
             const std::int64_t before = used_bytes(disk);
-            for (const junk::Row& item : junk::rows())
-                freed += (freed.empty() ? "" : ",") + std::to_string(empty_row(item));
+            for (const junk::Row& item : junk::rows()) {
+                const std::int64_t gone = empty_row(item);
+                if (item.card != junk::RowCard::summary) {
+                    if (gone != 0)
+                        others += " other " + std::string(item.id) + " freed " + std::to_string(gone);
+                    continue;
+                }
+                freed += (freed.empty() ? "" : ",") + std::to_string(gone);
+            }
             const std::int64_t after = used_bytes(disk);
             const bool stayed = !c.must_stay || fs::exists(disk / c.must_stay);
             return "sizes=" + sizes + " states=" + states + " shared=" + shared + " freed=" + freed +
-                   " disk=" + std::to_string(before - after) + (stayed ? "" : " lost " + std::string(c.must_stay));
+                   " disk=" + std::to_string(before - after) + (stayed ? "" : " lost " + std::string(c.must_stay)) +
+                   others;
         });
         ASSERT_TRUE(got.has_value());
         if (*got == "cannot")

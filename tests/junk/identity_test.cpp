@@ -113,10 +113,17 @@ std::string run_rows(const AttackCase& c, const Fixture& f) {
         write_full(f.disk / name, static_cast<std::uintmax_t>(size));
     if (c.setup && !c.setup(f))
         return "no stand-in";
-    std::string sizes, states, freed, moved;
+    // The summary card's rows are told one by one; the other places must take nothing in these fixtures.
+    std::string sizes, states, freed, moved, others;
     junk::NameBook book;
     for (const junk::Row& item : junk::rows()) {
-        sizes += (sizes.empty() ? "" : ",") + std::to_string(measure_row(item, &book));
+        const std::int64_t size = measure_row(item, &book);
+        if (item.card != junk::RowCard::summary) {
+            if (size != 0)
+                others += " other " + std::string(item.id) + "=" + std::to_string(size);
+            continue;
+        }
+        sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
         states.push_back("fmrs"[static_cast<int>(junk::place_of(item.key).state)]);
     }
     if (c.between)
@@ -126,11 +133,16 @@ std::string run_rows(const AttackCase& c, const Fixture& f) {
         junk::RowRun run;
         run.action = junk::RowAction::empty;
         const junk::RowOutcome outcome = junk::run_row(item, run);
+        if (item.card != junk::RowCard::summary) {
+            if (outcome.bytes != 0)
+                others += " other " + std::string(item.id) + " freed " + std::to_string(outcome.bytes);
+            continue;
+        }
         freed += (freed.empty() ? "" : ",") + std::to_string(outcome.bytes);
         moved.push_back(outcome.state == junk::RowState::moved ? '1' : '0');
     }
     std::string result = "sizes=" + sizes + " states=" + states + " freed=" + freed + " moved=" + moved +
-                         " disk=" + std::to_string(before - used_bytes(f.disk));
+                         " disk=" + std::to_string(before - used_bytes(f.disk)) + others;
     for (const char* stay : c.must_stay) {
         const fs::path p = where(f.disk, stay);
         std::error_code ec;

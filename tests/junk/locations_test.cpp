@@ -106,10 +106,14 @@ TEST(ResolveLocations, EnvironmentTable) {
 }
 
 // One letter per folder row, in table order: f found, m missing, r refused, s shared.
+// The states of the summary card's rows' folders, which come first in table order; the other places
+// have cases of their own.
 std::string states_of(const std::vector<junk::FolderPlace>& places) {
+    const std::vector<junk::RowSlot> slots = junk::row_slots(junk::rows());
     std::string letters;
-    for (const junk::FolderPlace& place : places)
-        letters.push_back("fmrs"[static_cast<int>(place.state)]);
+    for (std::size_t i = 0; i < places.size() && i < slots.size(); ++i)
+        if (junk::rows()[slots[i].row].card == junk::RowCard::summary)
+            letters.push_back("fmrs"[static_cast<int>(places[i].state)]);
     return letters;
 }
 
@@ -576,11 +580,23 @@ TEST(Items, TableOrderAndInitialChecks) {
     const char* keys[] = {"user_temp", "win_temp", "prefetch", "wu_cache", "thumb", "recycle", "recent"};
     const char* labels[] = {"User Temp",       "Windows Temp", "Prefetch",        "Windows Update Cache",
                             "Thumbnail Cache", "Recycle Bin",  "Recent Files Log"};
-    ASSERT_EQ(junk::rows().size(), 7u);
-    for (std::size_t i = 0; i < junk::rows().size(); ++i) {
+    ASSERT_EQ(junk::rows().size(), 12u);
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
         EXPECT_EQ(junk::rows()[i].key, keys[i]);
         EXPECT_EQ(junk::rows()[i].label, labels[i]);
         EXPECT_EQ(junk::rows()[i].checked_at_start, junk::rows()[i].key != "recycle");
+        EXPECT_EQ(junk::rows()[i].card, junk::RowCard::summary);
+    }
+    // The other places follow, on their own card, unchecked at start, so a clean nobody changed does
+    // what it did before them.
+    const char* other_ids[] = {"browser-cache", "delivery-optimization", "shader-cache", "error-reports",
+                               "windows-old"};
+    for (std::size_t i = 0; i < std::size(other_ids); ++i) {
+        const junk::Row& row = junk::rows()[std::size(keys) + i];
+        EXPECT_EQ(row.id, other_ids[i]);
+        EXPECT_EQ(row.card, junk::RowCard::other);
+        EXPECT_FALSE(row.checked_at_start) << row.id;
+        EXPECT_EQ(row.shown_only, row.id == std::string_view("windows-old")) << row.id;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browsers.h"
 #include "locations.h"
 #include "outcome_text.h"
 #include "place/user_dirs.h"
@@ -34,12 +35,18 @@ TEST(RowTable, EveryRowIsWholeAndOnlyOnce) {
         }
         EXPECT_EQ(row.walk == junk::RowWalk::matching_entries, row.entry_rule != nullptr);
         for (const junk::RowFolder& folder : row.folder_list()) {
-            EXPECT_EQ(folder.needs_rights, folder.owner == junk::RowOwner::system);
+            // What is only shown is only measured, which a scan without rights does as far as it can read.
+            EXPECT_EQ(folder.needs_rights, folder.owner == junk::RowOwner::system && !row.shown_only);
+            EXPECT_EQ(folder.search == junk::FolderSearch::browser_profiles,
+                      junk::browser_of(folder.browser) != nullptr)
+                << "a browser folder names a browser of the browser table, and only it";
             if (row.per_profile) {
                 EXPECT_NE(folder.base, junk::FolderBase::windows) << "no profile holds the Windows folder";
             }
         }
         EXPECT_FALSE(row.description.empty());
+        EXPECT_FALSE(row.glyph.empty());
+        EXPECT_TRUE(!row.shown_only || row.card == junk::RowCard::other) << "what is only shown is another place";
     }
 }
 

@@ -1,3 +1,6 @@
+// What the system itself holds about files and programs now: the renames an update waits to make at
+// the next restart, and whether a program holds its lock file.
+
 #include "platform.h"
 #include "wide_text.h"
 
@@ -42,6 +45,21 @@ std::vector<std::string> pending_rename_paths() {
         start = end + 1;
     }
     return parse_pending_renames(strings);
+}
+
+bool lock_file_held(const std::string& path_utf8) {
+    const std::wstring path = detail::to_wide(path_utf8);
+    if (path.empty())
+        return false;
+    // No sharing at all: any open handle of the browser's makes this fail, whatever sharing it allowed.
+    // Nothing is deleted: the handle closes without a delete disposition.
+    const HANDLE handle = ::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 } // namespace platform
