@@ -60,8 +60,12 @@ protected:
 
 TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgainShiftTabBack) {
     std::vector<QWidget*> order{window->settings_btn, window->min_btn, window->close_btn};
+    // The summary card's boxes, then its "Tempat Lain" row; the other places' boxes are on their card.
     for (const auto& item : junk::rows())
-        order.push_back(probe().check(item.key));
+        if (item.card == junk::RowCard::summary && !item.shown_only)
+            order.push_back(probe().check(item.key));
+    if (window->other_btn != nullptr)
+        order.push_back(window->other_btn);
     order.insert(order.end(), {window->scan_btn, window->clean_btn, window->log});
 
     order.back()->setFocus(Qt::TabFocusReason);
@@ -132,7 +136,8 @@ TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
 
     // With every box cleared BERSIHKAN only says so, by Space and by Enter alike.
     for (const auto& item : junk::rows())
-        probe().check(item.key)->setChecked(false);
+        if (!item.shown_only)
+            probe().check(item.key)->setChecked(false);
     for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return}) {
         window->status_label->clear();
         window->clean_btn->setFocus(Qt::TabFocusReason);

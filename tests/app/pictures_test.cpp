@@ -100,11 +100,15 @@ TEST_F(Pictures, RowsAndTotalAreTintedInTheirColoursAtTheWindowsPixelRatio) {
         EXPECT_EQ(shown_colour(label), EMPTY) << key;
     }
     EXPECT_EQ(shown_colour(window->total_icon), EMPTY);
-    // Seven rows at 17 and the total at 22, all EMPTY, all at the window's ratio.
-    ASSERT_EQ(tints->calls.size(), 8u);
+    // Every row at 17 (the summary card's, then the total at 22, then the other places card's), all EMPTY,
+    // all at the window's ratio.
+    ASSERT_EQ(tints->calls.size(), junk::rows().size() + 1);
+    std::size_t summary = 0;
+    for (const auto& item : junk::rows())
+        summary += item.card == junk::RowCard::summary && !item.shown_only ? 1 : 0;
     for (std::size_t i = 0; i < tints->calls.size(); ++i) {
         EXPECT_EQ(tints->calls[i].colour, EMPTY);
-        EXPECT_EQ(tints->calls[i].size, i < 7 ? 17 : 22);
+        EXPECT_EQ(tints->calls[i].size, i == summary ? 22 : 17);
         EXPECT_EQ(tints->calls[i].dpr, dpr);
     }
     ASSERT_TRUE(window->img_magnifier && window->img_broom_btn && window->img_broom);

@@ -115,7 +115,9 @@ TEST_F(Runs, ScanShowsEverySizeInItsTierTheLogAndTheCheckedTotal) {
     std::vector<Line> expected{{window->log->line_text(0), LOG_CYAN}};
     for (std::size_t i = 0; i < junk::rows().size(); ++i) {
         expected.push_back({QStringLiteral("Scan: %1...").arg(label_of(i)), LOG_GRAY});
-        expected.push_back({QStringLiteral("→ %1 ditemukan").arg(size_text(rows[i].size)), LOG_GREEN});
+        // The rows of the other places card come after the summary card's, their folders empty here.
+        const std::int64_t size = i < std::size(rows) ? rows[i].size : 0;
+        expected.push_back({QStringLiteral("→ %1 ditemukan").arg(size_text(size)), LOG_GREEN});
     }
     expected.push_back({QStringLiteral("✓ Scan selesai. Total: %1").arg(size_text(total)), LOG_DONE});
     expect_log(window->log, expected);
@@ -218,7 +220,8 @@ TEST_F(Runs, ASecondPressDuringARunDoesNothing) {
     ASSERT_TRUE(settle()); // a second run, had one started, would have posted by now
 
     // One scan, whole, and nothing deleted.
-    EXPECT_EQ(window->log->line_count(), 1 + 2 * 7 + 1);
+    // A scan covers every row of the table, the ones only shown included.
+    EXPECT_EQ(window->log->line_count(), static_cast<int>(1 + 2 * junk::rows().size() + 1));
     EXPECT_TRUE(window->log->line_text(0).startsWith("Scan dimulai: "));
     EXPECT_EQ(fixture::bytes_under(fixture::prefetch()), static_cast<std::uintmax_t>(PREFETCH));
 
@@ -256,7 +259,7 @@ TEST_F(Runs, CleanWithNothingCheckedOnlySaysSo) {
     run_to_end(window->scan_btn);
     ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
     for (const auto& item : junk::rows()) {
-        if (probe().check(item.key)->isChecked())
+        if (!item.shown_only && probe().check(item.key)->isChecked())
             probe().check(item.key)->click();
     }
     probe().set_progress(0.25);
