@@ -367,7 +367,8 @@ void Dustrova::_update_value(std::string_view key, std::int64_t size, bool anima
     _describe_row(key);
     if (const junk::Row* row = junk::row_of(key); row != nullptr && row->card == junk::RowCard::other) {
         _other_shown = true;
-        _update_other_total(animate);
+        // At once: a scan's closing counts it up with the total, rather than once per row of its card.
+        _update_other_total(false);
     }
 }
 
