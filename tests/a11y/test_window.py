@@ -375,9 +375,8 @@ OTHER_PLACES = ["Browser Cache", "Delivery Optimization", "Shader Cache", "Error
 
 
 def test_the_other_places_card_is_named_throughout_and_closes(window):
-    row = next((b for b in window.all_of("push button") if b.name == "Tempat Lain"), None)
-    if row is None:
-        pytest.skip("the row table in this build puts no row on the other places card")
+    row = window.find("push button", "Tempat Lain")
+    assert row.description not in ("", None)  # its total, or "belum diukur"
     window.press(row)
     close = window.find("push button", "Tutup tempat lain")
     assert window.nameless_controls() == []
