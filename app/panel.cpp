@@ -1,6 +1,8 @@
 // The main panel: building it, and the operations through which runs and check boxes change it.
 #include "dustrova.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -302,7 +304,8 @@ QWidget* Dustrova::_build_other_row() {
     row->addWidget(other_value);
     for (QLabel* label : {name, other_value})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    other_btn->setFixedHeight(row->sizeHint().height());
+    // The pitch of the rows above it, whose box sets their height.
+    other_btn->setFixedHeight(std::max(row->sizeHint().height(), CheckBox().sizeHint().height() + 6));
     _focus_ring->track(other_btn, 2, 6);
     connect(other_btn, &QPushButton::clicked, this, &Dustrova::toggle_other_places);
     return other_btn;
@@ -366,7 +369,8 @@ void Dustrova::_update_value(std::string_view key, std::int64_t size, bool anima
     _describe_row(key);
     if (const junk::Row* row = junk::row_of(key); row != nullptr && row->card == junk::RowCard::other) {
         _other_shown = true;
-        _update_other_total(animate);
+        // At once: a scan's closing counts it up with the total, rather than once per row of its card.
+        _update_other_total(false);
     }
 }
 

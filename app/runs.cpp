@@ -146,6 +146,7 @@ void Dustrova::_finalize_scan(const Sizes& sizes) {
     _scan_done = true;
     const std::int64_t total = _checked_total();
     _update_total(total, true);
+    _update_other_total(true);
     _log_line(QStringLiteral("✓ Scan selesai. Total: %1").arg(size_text(total)), ui::LOG_DONE);
     _set_last_scan();
     _set_status(QString(), ui::TEXT_MUTED);

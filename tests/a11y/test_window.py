@@ -368,3 +368,27 @@ def test_the_settings_card_is_named_throughout_and_closes(window):
     window.press(done)
     poll(lambda: not window.showing(startup), RUN_BOUND, "the card closed")
     window.find("push button", "SCAN")
+
+
+# The places beyond the summary card, as the row table names them.
+OTHER_PLACES = ["Browser Cache", "Delivery Optimization", "Shader Cache", "Error Reports"]
+
+
+def test_the_other_places_card_is_named_throughout_and_closes(window):
+    row = window.find("push button", "Tempat Lain")
+    assert row.description not in ("", None)  # its total, or "belum diukur"
+    window.press(row)
+    close = window.find("push button", "Tutup tempat lain")
+    assert window.nameless_controls() == []
+    for name in OTHER_PLACES:
+        box = window.find("check box", name)
+        assert not window.checked(box), f"{name} is unchecked at start"
+        assert not STATE_WORDS.search(box.name), box.name
+    # The installation Windows alone removes: a button to Windows' own page, and no box.
+    window.find(
+        "push button",
+        next(b.name for b in window.all_of("push button") if b.name.endswith(" lewat Pengaturan Windows")),
+    )
+    window.press(close)
+    poll(lambda: not window.showing(close), RUN_BOUND, "the card closed")
+    window.find("push button", "SCAN")

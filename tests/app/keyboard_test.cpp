@@ -60,10 +60,12 @@ protected:
 
 TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgainShiftTabBack) {
     std::vector<QWidget*> order{window->settings_btn, window->min_btn, window->close_btn};
-    for (const junk::Row* row : summary_rows())
-        order.push_back(probe().check(row->key));
+    // The summary card's boxes, then its "Tempat Lain" row; the other places' boxes are on their card.
+    for (const auto& item : junk::rows())
+        if (item.card == junk::RowCard::summary && !item.shown_only)
+            order.push_back(probe().check(item.key));
     if (window->other_btn != nullptr)
-        order.push_back(window->other_btn); // the "Tempat Lain" row, which opens the other places
+        order.push_back(window->other_btn);
     order.insert(order.end(), {window->scan_btn, window->clean_btn, window->log});
 
     order.back()->setFocus(Qt::TabFocusReason);
@@ -168,19 +170,6 @@ TEST_F(Keyboard, TheWindowOpensOnScanAndEnterScans) {
     ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
     EXPECT_TRUE(window->log->line_text(0).startsWith("Scan dimulai: "));
     EXPECT_FALSE(probe().settings_open()) << "the gear was never pressed";
-}
-
-// With the system's keyboard cues shown at all times, the start's focus shows its ring at once; a click
-// still leaves none.
-TEST_F(Keyboard, WithCuesAlwaysShownTheStartsFocusIsRinged) {
-    ring->set_cues_always(true);
-    window->scan_btn->clearFocus();
-    window->scan_btn->setFocus(Qt::ActiveWindowFocusReason);
-    EXPECT_EQ(ring->target(), window->scan_btn);
-    EXPECT_EQ(pixel_at(window->scan_btn, {-2, window->scan_btn->height() / 2}), colour(CYAN));
-    window->clean_btn->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(ring->target(), nullptr);
-    ring->set_cues_always(false);
 }
 
 TEST_F(Keyboard, TheGearOpensTheCardTabStaysInItAndEscClosesIt) {

@@ -70,7 +70,10 @@ TEST_F(Panel, StartsWithPlaceholdersAndTheHint) {
         const junk::Row& item = *row;
         const std::string key(item.key);
         SCOPED_TRACE(key);
-        EXPECT_EQ(probe().check(key)->isChecked(), item.checked_at_start);
+        // A row only shown has no box to check.
+        if (!item.shown_only) {
+            EXPECT_EQ(probe().check(key)->isChecked(), item.checked_at_start);
+        }
         EXPECT_EQ(text(window->name_labels.at(key)), QString::fromUtf8(item.label.data(), item.label.size()));
         // The unchecked recycle row looks like the others until its first update.
         EXPECT_EQ(text_colour(window->name_labels.at(key)), TEXT);

@@ -100,18 +100,17 @@ TEST_F(Pictures, RowsAndTotalAreTintedInTheirColoursAtTheWindowsPixelRatio) {
         EXPECT_EQ(shown_colour(label), EMPTY) << key;
     }
     EXPECT_EQ(shown_colour(window->total_icon), EMPTY);
-    // The summary card's rows at 17 and the total at 22, the other places' rows too, all EMPTY, all at the
-    // window's ratio.
+    // Every row at 17 (the summary card's, then the total at 22, then the other places card's), all EMPTY,
+    // all at the window's ratio.
     ASSERT_EQ(tints->calls.size(), junk::rows().size() + 1);
-    std::size_t at_17 = 0, at_22 = 0;
+    std::size_t summary = 0;
+    for (const auto& item : junk::rows())
+        summary += item.card == junk::RowCard::summary && !item.shown_only ? 1 : 0;
     for (std::size_t i = 0; i < tints->calls.size(); ++i) {
         EXPECT_EQ(tints->calls[i].colour, EMPTY);
-        at_17 += tints->calls[i].size == 17;
-        at_22 += tints->calls[i].size == 22;
+        EXPECT_EQ(tints->calls[i].size, i == summary ? 22 : 17);
         EXPECT_EQ(tints->calls[i].dpr, dpr);
     }
-    EXPECT_GE(at_17, summary_rows().size());
-    EXPECT_EQ(at_22, 1u);
     ASSERT_TRUE(window->img_magnifier && window->img_broom_btn && window->img_broom);
     EXPECT_EQ(window->img_broom->deviceIndependentSize(), QSizeF(22, 22));
     EXPECT_EQ(window->img_broom_btn->deviceIndependentSize(), QSizeF(20, 20));

@@ -113,10 +113,9 @@ TEST_F(Runs, ScanShowsEverySizeInItsTierTheLogAndTheCheckedTotal) {
     }
 
     std::vector<Line> expected{{window->log->line_text(0), LOG_CYAN}};
-    // A scan measures every row of the table: the summary card's above, the other places (nothing in this
-    // fixture) after them.
     for (std::size_t i = 0; i < junk::rows().size(); ++i) {
         expected.push_back({QStringLiteral("Scan: %1...").arg(label_of(i)), LOG_GRAY});
+        // The rows of the other places card come after the summary card's, their folders empty here.
         const std::int64_t size = i < std::size(rows) ? rows[i].size : 0;
         expected.push_back({QStringLiteral("→ %1 ditemukan").arg(size_text(size)), LOG_GREEN});
     }
@@ -221,7 +220,8 @@ TEST_F(Runs, ASecondPressDuringARunDoesNothing) {
     ASSERT_TRUE(settle()); // a second run, had one started, would have posted by now
 
     // One scan, whole, and nothing deleted.
-    EXPECT_EQ(window->log->line_count(), 1 + 2 * static_cast<int>(junk::rows().size()) + 1);
+    // A scan covers every row of the table, the ones only shown included.
+    EXPECT_EQ(window->log->line_count(), static_cast<int>(1 + 2 * junk::rows().size() + 1));
     EXPECT_TRUE(window->log->line_text(0).startsWith("Scan dimulai: "));
     EXPECT_EQ(fixture::bytes_under(fixture::prefetch()), static_cast<std::uintmax_t>(PREFETCH));
 

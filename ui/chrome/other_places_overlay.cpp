@@ -19,6 +19,8 @@ OtherPlacesOverlay::OtherPlacesOverlay(QWidget* parent) : QFrame(parent) {
 
     _card = new QFrame(this);
     style_frame(_card, "other_card", ui::CARD, ui::CARD_BORDER, 14);
+    // As wide as the summary card, so a row's line of what it holds wraps at the same place at every scale.
+    _card->setFixedWidth(CARD_WIDTH);
     auto* centre = new QVBoxLayout(this);
     centre->setContentsMargins(0, 0, 0, 0);
     centre->addWidget(_card, 0, Qt::AlignCenter);

@@ -17,6 +17,8 @@ class OtherPlacesOverlay final : public QFrame {
     Q_OBJECT
 
 public:
+    static constexpr int CARD_WIDTH = 528;
+
     explicit OtherPlacesOverlay(QWidget* parent);
 
     QFrame* card() const { return _card; }
