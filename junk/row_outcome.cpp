@@ -82,7 +82,7 @@ std::int64_t files_before_of(const Row& row, const RowRun& run) {
 // Measures or empties one judged folder of a row.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
                          const std::filesystem::path& path, const RowRun& run, NameBook* names, const LockPlaces& locks,
-                         const std::vector<PlaceId>& pending) {
+                         const PendingRenames& pending) {
     FolderOutcome out;
     out.shown = place.state == PlaceState::found ? place.resolved : place.asked;
     if (place.state != PlaceState::found) {
@@ -103,8 +103,10 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     options.pin->files_before = files_before_of(row, run);
     options.names = names;
     options.progress = run.progress;
-    if (!pending.empty())
-        options.keep_files = &pending;
+    if (!pending.files.empty())
+        options.keep_files = &pending.files;
+    for (const PlaceId& id : pending.folders)
+        options.pin->skip.push_back(id);
     if (row.walk == RowWalk::matching_entries)
         options.top_name_rule = row.entry_rule;
     const auto walk = [&](const std::filesystem::path& at, const WalkOptions& how) {
@@ -237,7 +239,7 @@ RowOutcome run_row(const Row& row, const RowRun& run) {
     const std::span<const RowFolder> folders = row.folder_list();
     // What only Windows removes is measured by a scan and never emptied.
     const bool only_shown = row.shown_only && run.action == RowAction::empty;
-    const std::vector<PlaceId> pending = only_shown ? std::vector<PlaceId>() : pending_rename_files();
+    const PendingRenames pending = only_shown ? PendingRenames() : pending_renames();
     for (std::size_t f = 0; f < folders.size() && !only_shown; ++f)
         fold(out,
              run_folder(row, folders[f], l.place(row.key, f), l.path(row.key, f), run,
@@ -255,7 +257,7 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
     std::vector<RowOutcome> outcomes;
     const EnvLookup no_environment = [](const char*) { return std::string(); };
     const Locations none;
-    const std::vector<PlaceId> pending = pending_rename_files();
+    const PendingRenames pending = pending_renames();
     for (const platform::ProfileRecord& record : platform::profile_list()) {
         RowOutcome out;
         out.key = row.key;
@@ -303,19 +305,28 @@ RowOutcome outcome_at_start(const Row& row) {
     return out;
 }
 
-std::vector<PlaceId> identities_of_files(const std::vector<std::string>& paths) {
-    std::vector<PlaceId> ids;
-    for (const std::string& path : paths) {
+PendingRenames identities_of(const std::vector<std::string>& paths) {
+    PendingRenames found;
+    const auto add = [](std::vector<PlaceId>& to, const PlaceId& id) {
+        if (std::find(to.begin(), to.end(), id) == to.end())
+            to.push_back(id);
+    };
+    for (const std::string& text : paths) {
+        const std::filesystem::path path = text::path_from_utf8(text);
         PlaceId id;
-        if (detail::identity_of_file(text::path_from_utf8(path), id) &&
-            std::find(ids.begin(), ids.end(), id) == ids.end())
-            ids.push_back(id);
+        if (detail::identity_of_file(path, id)) {
+            add(found.files, id);
+            continue;
+        }
+        const OpenPlace folder = OpenPlace::open_location(path);
+        if (folder.is_open())
+            add(found.folders, folder.id());
     }
-    return ids;
+    return found;
 }
 
-std::vector<PlaceId> pending_rename_files() {
-    return identities_of_files(platform::pending_rename_paths());
+PendingRenames pending_renames() {
+    return identities_of(platform::pending_rename_paths());
 }
 
 bool counts_in_total(const RowOutcome& outcome) {
