@@ -79,6 +79,36 @@ std::int64_t files_before_of(const Row& row, const RowRun& run) {
     return run.files_before == 0 ? own : std::min(run.files_before, own);
 }
 
+// Measures or empties the cache folders a browser's search found, each as pinned when found, the bytes
+// freed so far told as one sum over them; a browser found running and nothing else is `in_use`.
+template <typename Walk>
+void walk_browser_caches(FolderOutcome& out, const BrowserCaches& caches, const WalkOptions& options, const RowRun& run,
+                         const Walk& walk) {
+    out.walk.moved = caches.moved;
+    out.running = caches.running;
+    struct Offset {
+        Progress outer;
+        std::int64_t before = 0;
+    } offset{run.progress, 0};
+    for (const CacheFolder& cache : caches.folders) {
+        WalkOptions each = options;
+        each.pin = cache.pin;
+        each.progress = {[](void* context, std::int64_t freed) {
+                             const auto* o = static_cast<const Offset*>(context);
+                             o->outer(o->before + freed);
+                         },
+                         &offset};
+        const WalkResult result = walk(cache.path, each);
+        out.walk.add(result);
+        out.walk.moved = out.walk.moved || result.moved;
+        offset.before = add_saturated(offset.before, result.bytes);
+    }
+    if (!out.running.empty() && caches.folders.empty() && !caches.moved) {
+        out.state = RowState::in_use;
+        out.rule = rule::BROWSER_RUNNING;
+    }
+}
+
 // Measures or empties one judged folder of a row.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
                          const std::filesystem::path& path, const RowRun& run, NameBook* names, const LockPlaces& locks,
@@ -113,37 +143,13 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
         return run.action == RowAction::measure ? measure_folder(at, how) : empty_folder(at, how);
     };
     try {
-        const Browser* browser = folder.search == FolderSearch::browser_profiles ? browser_of(folder.browser) : nullptr;
         if (folder.search == FolderSearch::browser_profiles) {
-            const BrowserCaches caches =
-                browser ? find_browser_caches(*browser, path, *options.pin, locks) : BrowserCaches{};
-            out.walk.moved = caches.moved;
-            out.running = caches.running;
-            // Each cache folder as pinned when found, its bytes freed so far added to the earlier ones'.
-            std::int64_t before = 0;
-            struct Offset {
-                Progress outer;
-                std::int64_t before = 0;
-            } offset{run.progress, 0};
-            for (const CacheFolder& cache : caches.folders) {
-                WalkOptions each = options;
-                each.pin = cache.pin;
-                offset.before = before;
-                each.progress = {[](void* context, std::int64_t freed) {
-                                     const auto* o = static_cast<const Offset*>(context);
-                                     o->outer(o->before + freed);
-                                 },
-                                 &offset};
-                const WalkResult result = walk(cache.path, each);
-                out.walk.add(result);
-                out.walk.moved = out.walk.moved || result.moved;
-                before = add_saturated(before, result.bytes);
-            }
-            if (!out.running.empty() && caches.folders.empty() && !caches.moved) {
-                out.state = RowState::in_use;
-                out.rule = rule::BROWSER_RUNNING;
+            const Browser* browser = browser_of(folder.browser);
+            walk_browser_caches(out,
+                                browser ? find_browser_caches(*browser, path, *options.pin, locks) : BrowserCaches{},
+                                options, run, walk);
+            if (out.state == RowState::in_use)
                 out.rule_folder = place.resolved;
-            }
         } else {
             out.walk = walk(path, options);
         }
