@@ -75,13 +75,19 @@ RowOutcome outcome_at_start(const Row& row);
 /// without rights, or for a folder that is trusted or cannot be judged.
 bool refuse_for_own_folder(RowOutcome& out, bool with_rights, const platform::OwnFolderVerdict& verdict);
 
-/// The files an update renames or deletes at the next restart (the system's pending renames, sources and
-/// targets), each named file resolved once to its identity: every row's walk leaves them alone. Read anew
-/// at each call, so a run sees what the system holds when it starts.
-std::vector<PlaceId> pending_rename_files();
+/// What an update renames or deletes at the next restart, by identity.
+struct PendingRenames {
+    std::vector<PlaceId> files;   // left uncounted and in place by every walk
+    std::vector<PlaceId> folders; // never entered, counted or removed (a folder moved at the restart)
+};
 
-/// The identities of the files at `paths` (UTF-8) that are there and are files, each once.
-std::vector<PlaceId> identities_of_files(const std::vector<std::string>& paths);
+/// The system's pending renames, sources and targets, each named file or folder resolved once to its
+/// identity (opened without following a link): every row's walk leaves them alone. Read anew at each
+/// call, so a run sees what the system holds when it starts.
+PendingRenames pending_renames();
+
+/// The identities of what stands at `paths` (UTF-8): the files, and the folders, each once.
+PendingRenames identities_of(const std::vector<std::string>& paths);
 
 /// Whether a run that met the state did not do all it was asked: refused, moved, no rights, failed.
 bool is_problem(RowState state);

@@ -398,7 +398,7 @@ TEST(WalkApi, AFileOfAPendingRenameStays) {
         std::vector<std::string> named = {utf8_of(folder / "thumbcache_pending.db"), utf8_of(folder / "absent")};
         if (!c.by_rule)
             named.push_back(utf8_of(folder / "deep" / "update.sys"));
-        const std::vector<junk::PlaceId> pending = junk::identities_of_files(named);
+        const std::vector<junk::PlaceId> pending = junk::identities_of(named).files;
         ASSERT_EQ(pending.size(), c.by_rule ? 1u : 2u) << "a name that is not there names nothing";
         junk::WalkOptions options;
         options.pin = pin_of(folder, c.aged);
@@ -417,6 +417,29 @@ TEST(WalkApi, AFileOfAPendingRenameStays) {
             EXPECT_TRUE(holds(folder / "deep" / "update.sys", 7000));
         }
     }
+}
+
+// A folder an update moves at the restart is never entered, counted or emptied; a link names nothing.
+TEST(WalkApi, AFolderOfAPendingRenameStaysWhole) {
+    Tree tree;
+    const fs::path folder = tree / "Temp";
+    tree.file("Temp/loose.tmp", 2000);
+    tree.file("Temp/staged/payload.cab", 6000);
+    tree.file("elsewhere/x.dat", 100);
+    std::error_code link_error;
+    fs::create_symlink(tree / "elsewhere" / "x.dat", folder / "link.dat", link_error);
+    using junk::text::utf8_of;
+    const junk::PendingRenames pending =
+        junk::identities_of({utf8_of(folder / "staged"), utf8_of(folder / "link.dat"), utf8_of(folder / "none")});
+    EXPECT_TRUE(pending.files.empty()) << "a link is not the file it leads to";
+    ASSERT_EQ(pending.folders.size(), 1u);
+    junk::WalkOptions options;
+    options.pin = pin_of(folder);
+    options.pin->skip = pending.folders;
+    EXPECT_EQ(junk::measure_folder(folder, options).bytes, 2000);
+    EXPECT_EQ(junk::empty_folder(folder, options).bytes, 2000);
+    EXPECT_TRUE(holds(folder / "staged" / "payload.cab", 6000));
+    EXPECT_TRUE(holds(tree / "elsewhere" / "x.dat", 100));
 }
 
 } // namespace
