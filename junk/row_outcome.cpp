@@ -79,10 +79,40 @@ std::int64_t files_before_of(const Row& row, const RowRun& run) {
     return run.files_before == 0 ? own : std::min(run.files_before, own);
 }
 
+// Measures or empties the cache folders a browser's search found, each as pinned when found, the bytes
+// freed so far told as one sum over them; a browser found running and nothing else is `in_use`.
+template <typename Walk>
+void walk_browser_caches(FolderOutcome& out, const BrowserCaches& caches, const WalkOptions& options, const RowRun& run,
+                         const Walk& walk) {
+    out.walk.moved = caches.moved;
+    out.running = caches.running;
+    struct Offset {
+        Progress outer;
+        std::int64_t before = 0;
+    } offset{run.progress, 0};
+    for (const CacheFolder& cache : caches.folders) {
+        WalkOptions each = options;
+        each.pin = cache.pin;
+        each.progress = {[](void* context, std::int64_t freed) {
+                             const auto* o = static_cast<const Offset*>(context);
+                             o->outer(o->before + freed);
+                         },
+                         &offset};
+        const WalkResult result = walk(cache.path, each);
+        out.walk.add(result);
+        out.walk.moved = out.walk.moved || result.moved;
+        offset.before = add_saturated(offset.before, result.bytes);
+    }
+    if (!out.running.empty() && caches.folders.empty() && !caches.moved) {
+        out.state = RowState::in_use;
+        out.rule = rule::BROWSER_RUNNING;
+    }
+}
+
 // Measures or empties one judged folder of a row.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
-                         const std::filesystem::path& path, const RowRun& run, NameBook* names,
-                         const LockPlaces& locks) {
+                         const std::filesystem::path& path, const RowRun& run, NameBook* names, const LockPlaces& locks,
+                         const PendingRenames& pending) {
     FolderOutcome out;
     out.shown = place.state == PlaceState::found ? place.resolved : place.asked;
     if (place.state != PlaceState::found) {
@@ -103,43 +133,23 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     options.pin->files_before = files_before_of(row, run);
     options.names = names;
     options.progress = run.progress;
+    if (!pending.files.empty())
+        options.keep_files = &pending.files;
+    for (const PlaceId& id : pending.folders)
+        options.pin->skip.push_back(id);
     if (row.walk == RowWalk::matching_entries)
         options.top_name_rule = row.entry_rule;
     const auto walk = [&](const std::filesystem::path& at, const WalkOptions& how) {
         return run.action == RowAction::measure ? measure_folder(at, how) : empty_folder(at, how);
     };
     try {
-        const Browser* browser = folder.search == FolderSearch::browser_profiles ? browser_of(folder.browser) : nullptr;
         if (folder.search == FolderSearch::browser_profiles) {
-            const BrowserCaches caches =
-                browser ? find_browser_caches(*browser, path, *options.pin, locks) : BrowserCaches{};
-            out.walk.moved = caches.moved;
-            out.running = caches.running;
-            // Each cache folder as pinned when found, its bytes freed so far added to the earlier ones'.
-            std::int64_t before = 0;
-            struct Offset {
-                Progress outer;
-                std::int64_t before = 0;
-            } offset{run.progress, 0};
-            for (const CacheFolder& cache : caches.folders) {
-                WalkOptions each = options;
-                each.pin = cache.pin;
-                offset.before = before;
-                each.progress = {[](void* context, std::int64_t freed) {
-                                     const auto* o = static_cast<const Offset*>(context);
-                                     o->outer(o->before + freed);
-                                 },
-                                 &offset};
-                const WalkResult result = walk(cache.path, each);
-                out.walk.add(result);
-                out.walk.moved = out.walk.moved || result.moved;
-                before = add_saturated(before, result.bytes);
-            }
-            if (!out.running.empty() && caches.folders.empty() && !caches.moved) {
-                out.state = RowState::in_use;
-                out.rule = rule::BROWSER_RUNNING;
+            const Browser* browser = browser_of(folder.browser);
+            walk_browser_caches(out,
+                                browser ? find_browser_caches(*browser, path, *options.pin, locks) : BrowserCaches{},
+                                options, run, walk);
+            if (out.state == RowState::in_use)
                 out.rule_folder = place.resolved;
-            }
         } else {
             out.walk = walk(path, options);
         }
@@ -235,10 +245,11 @@ RowOutcome run_row(const Row& row, const RowRun& run) {
     const std::span<const RowFolder> folders = row.folder_list();
     // What only Windows removes is measured by a scan and never emptied.
     const bool only_shown = row.shown_only && run.action == RowAction::empty;
+    const PendingRenames pending = only_shown ? PendingRenames() : pending_renames();
     for (std::size_t f = 0; f < folders.size() && !only_shown; ++f)
         fold(out,
              run_folder(row, folders[f], l.place(row.key, f), l.path(row.key, f), run,
-                        run.action == RowAction::measure ? run.names : nullptr, l.locks),
+                        run.action == RowAction::measure ? run.names : nullptr, l.locks, pending),
              f == 0, table, l);
     if (row.shown_only && (only_shown || out.state == RowState::found)) {
         out.state = RowState::shown_only;
@@ -252,6 +263,7 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
     std::vector<RowOutcome> outcomes;
     const EnvLookup no_environment = [](const char*) { return std::string(); };
     const Locations none;
+    const PendingRenames pending = pending_renames();
     for (const platform::ProfileRecord& record : platform::profile_list()) {
         RowOutcome out;
         out.key = row.key;
@@ -280,7 +292,7 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
             }
             const std::filesystem::path path =
                 place.state == PlaceState::found ? text::path_from_utf8(place.resolved) : std::filesystem::path();
-            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks), f == 0, rows(), none);
+            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks, pending), f == 0, rows(), none);
         }
         outcomes.push_back(std::move(out));
     }
@@ -297,6 +309,30 @@ RowOutcome outcome_at_start(const Row& row) {
     out.folders = place.folders;
     out.shared_with = place.shared_with;
     return out;
+}
+
+PendingRenames identities_of(const std::vector<std::string>& paths) {
+    PendingRenames found;
+    const auto add = [](std::vector<PlaceId>& to, const PlaceId& id) {
+        if (std::find(to.begin(), to.end(), id) == to.end())
+            to.push_back(id);
+    };
+    for (const std::string& text : paths) {
+        const std::filesystem::path path = text::path_from_utf8(text);
+        PlaceId id;
+        if (detail::identity_of_file(path, id)) {
+            add(found.files, id);
+            continue;
+        }
+        const OpenPlace folder = OpenPlace::open_location(path);
+        if (folder.is_open())
+            add(found.folders, folder.id());
+    }
+    return found;
+}
+
+PendingRenames pending_renames() {
+    return identities_of(platform::pending_rename_paths());
 }
 
 bool counts_in_total(const RowOutcome& outcome) {

@@ -69,6 +69,20 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run);
 /// shared, with the rule and folders, and no bytes.
 RowOutcome outcome_at_start(const Row& row);
 
+/// What an update renames or deletes at the next restart, by identity.
+struct PendingRenames {
+    std::vector<PlaceId> files;   // left uncounted and in place by every walk
+    std::vector<PlaceId> folders; // never entered, counted or removed (a folder moved at the restart)
+};
+
+/// The system's pending renames, sources and targets, each named file or folder resolved once to its
+/// identity (opened without following a link): every row's walk leaves them alone. Read anew at each
+/// call, so a run sees what the system holds when it starts.
+PendingRenames pending_renames();
+
+/// The identities of what stands at `paths` (UTF-8): the files, and the folders, each once.
+PendingRenames identities_of(const std::vector<std::string>& paths);
+
 /// Whether a run that met the state did not do all it was asked: refused, moved, no rights, failed.
 bool is_problem(RowState state);
 

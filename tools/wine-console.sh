@@ -241,6 +241,71 @@ check "the second profile's Temp freed" \
 check "its Temp is empty" test -z "$(ls -A "$SECOND/AppData/Local/Temp")"
 check "its other folders stay" test -e "$SECOND/AppData/Local/Other/keep.dat" -a -e "$SECOND/Documents/keep.doc"
 
+# ---- the other places: the browsers' caches of a second profile, the machine's caches and reports ----
+LOCAL2="$SECOND/AppData/Local"
+put "$LOCAL2/Google/Chrome/User Data/Default/Cache/Cache_Data/f_1" 3000
+put "$LOCAL2/Google/Chrome/User Data/Default/Cookies" 100
+put "$LOCAL2/Google/Chrome/User Data/Default/Login Data" 100
+put "$LOCAL2/Google/Chrome/User Data/Default/Local Storage/leveldb/1.log" 100
+put "$LOCAL2/Microsoft/Edge/User Data/Profile 1/Code Cache/js/i" 1000
+put "$LOCAL2/Microsoft/Edge/User Data/Profile 1/History" 100
+put "$LOCAL2/Microsoft/Edge/User Data/Profile 1/Service Worker/CacheStorage/s" 100
+put "$LOCAL2/Mozilla/Firefox/Profiles/p.default/cache2/entries/E" 500
+put "$SECOND/AppData/Roaming/Mozilla/Firefox/Profiles/p.default/cookies.sqlite" 100
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --all-profiles --rows browser-cache --json
+code=$?
+check "--all-profiles browser-cache exits 0" test "$code" = 0
+check "the second profile's browser caches freed" \
+    test "$(field "$OUT" '[r["freed"] for r in d["rows"] if r["profile"] == "second"][0]')" = 4500
+check "its caches are empty" test ! -e "$LOCAL2/Google/Chrome/User Data/Default/Cache/Cache_Data/f_1" \
+    -a ! -e "$LOCAL2/Microsoft/Edge/User Data/Profile 1/Code Cache/js/i" \
+    -a ! -e "$LOCAL2/Mozilla/Firefox/Profiles/p.default/cache2/entries/E"
+check "cookies, logins, history and storage stay" test -e "$LOCAL2/Google/Chrome/User Data/Default/Cookies" \
+    -a -e "$LOCAL2/Google/Chrome/User Data/Default/Login Data" \
+    -a -e "$LOCAL2/Google/Chrome/User Data/Default/Local Storage/leveldb/1.log" \
+    -a -e "$LOCAL2/Microsoft/Edge/User Data/Profile 1/History" \
+    -a -e "$LOCAL2/Microsoft/Edge/User Data/Profile 1/Service Worker/CacheStorage/s" \
+    -a -e "$SECOND/AppData/Roaming/Mozilla/Firefox/Profiles/p.default/cookies.sqlite"
+
+fill
+DO_CACHE="$C/windows/ServiceProfiles/NetworkService/AppData/Local/Microsoft/Windows/DeliveryOptimization/Cache"
+put "$DO_CACHE/a/b.dat" 400
+put "$HOME_DIR/AppData/Local/D3DSCache/x/y.idx" 600
+put "$C/ProgramData/NVIDIA Corporation/NV_Cache/z.bin" 100
+put "$C/ProgramData/Microsoft/Windows/WER/ReportQueue/r/Report.wer" 300
+put "$C/ProgramData/Microsoft/Windows/WER/Temp/keep.dat" 10
+put "$HOME_DIR/AppData/Local/CrashDumps/app.exe.1.dmp" 800
+put "$C/windows/Minidump/010127-1.dmp" 200
+put "$C/Windows.old/Windows/System32/old.dll" 5000
+# A file an installer replaces at the next restart, in the user's Temp: it stays whatever row holds it.
+"$WINE" reg add 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
+    /t REG_MULTI_SZ /d "\\??\\C:\\users\\$USER_NAME\\Temp\\new.tmp\\0" /f >/dev/null 2>&1
+"$WINESERVER" -w
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --scan --rows windows-old,user-temp --json
+check "the previous installation is shown only" test "$(field "$OUT" 'd["rows"][1]["state"]')" = shown-only
+check "measured" test "$(field "$OUT" 'd["rows"][1]["bytes"]')" = 5000
+check "never in the total" test "$(field "$OUT" 'd["totals"]["bytes"]')" = 13000
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --rows windows-old
+code=$?
+check "--clean --rows windows-old is a wrong command line (exit 2)" test "$code" = 2
+ends_with_help() { test "$(tr -d '\r' <"$ERR" | wc -l)" = 1 && tr -d '\r' <"$ERR" | grep -q 'windows-old hanya dapat dipindai.*Lihat --help\.$'; }
+check "one line ending \"Lihat --help.\"" ends_with_help
+check "the previous installation stays" test -e "$C/Windows.old/Windows/System32/old.dll"
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --json \
+    --rows user-temp,delivery-optimization,shader-cache,error-reports
+code=$?
+check "the other places' clean exits 0" test "$code" = 0
+check "the pending file stays, the rest of Temp goes" \
+    test "$(cd "$TEMP_DIR" && find . -type f | LC_ALL=C sort | tr '\n' ' ')" = "./new.tmp "
+check "User Temp freed all but the pending file" test "$(field "$OUT" 'd["rows"][0]["freed"]')" = 13000
+check "Delivery Optimization freed" test "$(field "$OUT" 'd["rows"][1]["freed"]')" = 400
+check "Shader Cache freed" test "$(field "$OUT" 'd["rows"][2]["freed"]')" = 700
+check "Error Reports freed" test "$(field "$OUT" 'd["rows"][3]["freed"]')" = 1300
+check "WER's own other folders stay" test -e "$C/ProgramData/Microsoft/Windows/WER/Temp/keep.dat"
+"$WINE" reg delete 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations /f \
+    >/dev/null 2>&1
+"$WINESERVER" -w
+
 # ---- a refused row: exit 1 ----
 "$WINE" reg add 'HKCU\Environment' /v TEMP /t REG_SZ /d 'C:\windows\system32' /f >/dev/null 2>&1
 "$WINESERVER" -w

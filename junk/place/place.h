@@ -74,4 +74,10 @@ int open_without_links(const std::filesystem::path& path, int flags);
 } // namespace detail
 #endif
 
+namespace detail {
+/// The identity of the file at `path` as the walkers read a listed file's, the file itself and never what
+/// a link there leads to; false when it is not there or is no file.
+bool identity_of_file(const std::filesystem::path& path, PlaceId& id);
+} // namespace detail
+
 } // namespace junk

@@ -202,6 +202,14 @@ bool OpenPlace::read_facts(const fs::path& asked, bool) {
     return true;
 }
 
+bool detail::identity_of_file(const fs::path& path, PlaceId& id) {
+    struct stat facts {};
+    if (::lstat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return false;
+    id = {static_cast<std::uint64_t>(facts.st_dev), 0, static_cast<std::uint64_t>(facts.st_ino)};
+    return id.known();
+}
+
 OpenPlace OpenPlace::open_location(const fs::path& path) {
     OpenPlace place(detail::open_without_links(path, PLACE_FLAGS));
     if (place.is_open())

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "operations.h"
 
@@ -29,6 +30,9 @@ struct WalkOptions {
     /// When set, only the entries directly in the folder whose name it accepts are looked at, and
     /// no folder is entered (the thumbnail caches: `is_thumbnail_cache_name`).
     bool (*top_name_rule)(std::string_view name) = nullptr;
+    /// Files the walk neither counts nor removes, by identity (those an update renames or deletes at the
+    /// next restart: `pending_rename_files`). Null for none; it must outlive the walk.
+    const std::vector<PlaceId>* keep_files = nullptr;
 };
 
 /// Files and their bytes.

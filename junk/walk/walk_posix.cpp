@@ -289,8 +289,9 @@ public:
     // and its files' link counts are the overlay's: each is looked at before it goes.
     Walk(const detail::WalkPlan& plan, const Identity& root, std::vector<Skipped> skipped, bool overlay)
         : mode(plan.mode), files_before(plan.files_before), top_name_rule(plan.options.top_name_rule),
-          unlink_first(plan.mode == Mode::clean && plan.files_before == 0 && !overlay),
-          _threads(detail::walk_threads()), _root(root), _skipped(std::move(skipped)),
+          unlink_first(plan.mode == Mode::clean && plan.files_before == 0 && !overlay && !plan.options.keep_files),
+          keep_files(plan.options.keep_files), _threads(detail::walk_threads()), _root(root),
+          _skipped(std::move(skipped)),
           _progress(!overlay && plan.options.progress.report ? &plan.options.progress : nullptr),
           _names(plan.options.names ? plan.options.names : &_own_names) {}
     Walk(const Walk&) = delete;
@@ -300,9 +301,16 @@ public:
     const std::int64_t files_before;                    // the age rule of `Pin::files_before`
     bool (*const top_name_rule)(std::string_view name); // only these entries of the root, none deeper
     const bool unlink_first;                            // a clean with no age rule: see unlink_listed_file
+    const std::vector<PlaceId>* const keep_files;       // files left alone by identity (may be null)
 
     // The walk stays on the location's mount; the root of any mount inside is left alone.
     bool on_location_mount(const Identity& id) const { return on_mount_of(_root, id); }
+    bool kept_by_identity(const Identity& id) const {
+        if (!keep_files)
+            return false;
+        const PlaceId place{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)};
+        return std::find(keep_files->begin(), keep_files->end(), place) != keep_files->end();
+    }
     const Identity& root() const { return _root; }
 
     bool skipped(const Identity& id) const {
@@ -629,6 +637,8 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
 void Worker::file(Frame& frame, const char* name, const Identity& id, int held) {
     if (!_walk.on_location_mount(id))
         return; // a file mounted over this one, from this file system or another: it stays
+    if (_walk.kept_by_identity(id))
+        return; // an update's, renamed or deleted at the next restart: neither counted nor removed
     if (!old_enough(_walk.files_before, id))
         return; // younger than the age rule: neither counted nor removed
     if (_walk.mode == Mode::measure) {

@@ -96,7 +96,7 @@ public:
     Walker(const detail::WalkPlan& plan, std::uint32_t volume)
         : _mode(plan.mode), _volume(volume), _skip(plan.skip), _progress(plan.options.progress),
           _names(plan.mode == Mode::measure ? plan.options.names : nullptr), _rule(plan.options.top_name_rule),
-          _before(file_time(plan.files_before)) {}
+          _before(file_time(plan.files_before)), _keep_files(plan.options.keep_files) {}
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
@@ -242,7 +242,17 @@ private:
         return detail::old_enough(_before, written, created);
     }
 
+    // Whether the file of index `index` on the walk's volume is one an update still needs.
+    bool kept_by_identity(std::uint64_t index) const {
+        if (!_keep_files || !known(index))
+            return false;
+        const PlaceId id{_volume, 0, index};
+        return std::find(_keep_files->begin(), _keep_files->end(), id) != _keep_files->end();
+    }
+
     void file(std::size_t at, const nt::Entry& entry) {
+        if (kept_by_identity(entry.index))
+            return; // an update's, renamed or deleted at the next restart: neither counted nor removed
         if (_mode == Mode::measure) {
             if (!old_enough(entry.created, entry.written))
                 return; // younger than the age rule: not counted
@@ -275,7 +285,7 @@ private:
                 if (removable_reparse(facts.reparse_tag, at == 0))
                     nt::remove(handle);
             } else if (!(facts.attributes & nt::ATTRIBUTE_DIRECTORY) &&
-                       (!known(entry.index) || facts.index == entry.index) &&
+                       (!known(entry.index) || facts.index == entry.index) && !kept_by_identity(facts.index) &&
                        old_enough(facts.created, facts.written)) {
                 // A read-only file stays: its attribute is never cleared. Another object under the
                 // listed name (the opened one is not what was listed) is left alone.
@@ -476,8 +486,9 @@ private:
     };
     std::vector<ListedFile> _listed_files; // measuring: every file with a known index, counted at the end
     std::int64_t _bytes = 0;
-    WalkResult _tally;          // files, and what stayed; the bytes go by `_bytes`
-    const std::int64_t _before; // the age rule in file-time ticks; 0 for every file
+    WalkResult _tally;                             // files, and what stayed; the bytes go by `_bytes`
+    const std::int64_t _before;                    // the age rule in file-time ticks; 0 for every file
+    const std::vector<PlaceId>* const _keep_files; // files left alone by identity (may be null)
     int _files_unchecked = 0;
     std::chrono::steady_clock::time_point _last_report = std::chrono::steady_clock::now();
 };

@@ -25,7 +25,9 @@
 #include "child_process.h"
 #endif
 
+#include "place/path_text.h"
 #include "place/place.h"
+#include "row_outcome.h"
 #include "walk/race_hook.h"
 #include "walk/walk.h"
 
@@ -360,5 +362,71 @@ TEST(WalkApi, FolderWithoutWriteRightKeepsItsFiles) {
     EXPECT_FALSE(fs::exists(tree / "loc/own.bin"));
 }
 #endif
+
+// A file an update renames or deletes at the next restart is neither counted nor removed, whatever name
+// reaches it, by either walker, with or without the age rule and the name rule.
+TEST(WalkApi, AFileOfAPendingRenameStays) {
+    struct Case {
+        const char* what;
+        bool aged;
+        bool by_rule;
+    };
+    const Case cases[] = {
+        {"a whole folder", false, false}, {"with the age rule", true, false}, {"with a name rule", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        const fs::path folder = tree / "Temp";
+        tree.old_file("Temp/thumbcache_a.db", 3000);
+        tree.old_file("Temp/thumbcache_pending.db", 5000);
+        if (!c.by_rule)
+            tree.old_file("Temp/deep/update.sys", 7000);
+        using junk::text::utf8_of;
+        std::vector<std::string> named = {utf8_of(folder / "thumbcache_pending.db"), utf8_of(folder / "absent")};
+        if (!c.by_rule)
+            named.push_back(utf8_of(folder / "deep" / "update.sys"));
+        const std::vector<junk::PlaceId> pending = junk::identities_of(named).files;
+        ASSERT_EQ(pending.size(), c.by_rule ? 1u : 2u) << "a name that is not there names nothing";
+        junk::WalkOptions options;
+        options.pin = pin_of(folder, c.aged);
+        options.keep_files = &pending;
+        if (c.by_rule)
+            options.top_name_rule = junk::is_thumbnail_cache_name;
+        const junk::WalkResult measured = junk::measure_folder(folder, options);
+        EXPECT_EQ(measured.bytes, 3000);
+        EXPECT_EQ(measured.files, 1);
+        const junk::WalkResult emptied = junk::empty_folder(folder, options);
+        EXPECT_EQ(emptied.bytes, 3000);
+        EXPECT_EQ(emptied.kept_files, 0) << "left alone by design, not kept";
+        EXPECT_FALSE(fs::exists(folder / "thumbcache_a.db"));
+        EXPECT_TRUE(holds(folder / "thumbcache_pending.db", 5000));
+        if (!c.by_rule) {
+            EXPECT_TRUE(holds(folder / "deep" / "update.sys", 7000));
+        }
+    }
+}
+
+// A folder an update moves at the restart is never entered, counted or emptied; a link names nothing.
+TEST(WalkApi, AFolderOfAPendingRenameStaysWhole) {
+    Tree tree;
+    const fs::path folder = tree / "Temp";
+    tree.file("Temp/loose.tmp", 2000);
+    tree.file("Temp/staged/payload.cab", 6000);
+    tree.file("elsewhere/x.dat", 100);
+    std::error_code link_error;
+    fs::create_symlink(tree / "elsewhere" / "x.dat", folder / "link.dat", link_error);
+    using junk::text::utf8_of;
+    const junk::PendingRenames pending =
+        junk::identities_of({utf8_of(folder / "staged"), utf8_of(folder / "link.dat"), utf8_of(folder / "none")});
+    EXPECT_TRUE(pending.files.empty()) << "a link is not the file it leads to";
+    ASSERT_EQ(pending.folders.size(), 1u);
+    junk::WalkOptions options;
+    options.pin = pin_of(folder);
+    options.pin->skip = pending.folders;
+    EXPECT_EQ(junk::measure_folder(folder, options).bytes, 2000);
+    EXPECT_EQ(junk::empty_folder(folder, options).bytes, 2000);
+    EXPECT_TRUE(holds(folder / "staged" / "payload.cab", 6000));
+    EXPECT_TRUE(holds(tree / "elsewhere" / "x.dat", 100));
+}
 
 } // namespace

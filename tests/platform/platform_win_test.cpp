@@ -504,4 +504,36 @@ TEST(SessionInstance, OthersMayOnlySignalTheClaim) {
     EXPECT_EQ(named, signal_only) << sddl;
 }
 
+// The pending renames as the system's key holds them: written there as an installer would (the value is
+// put back as it was afterwards), read back through the program's own road.
+TEST(PendingRenames, ReadFromTheSystemsKey) {
+    constexpr wchar_t KEY[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    constexpr wchar_t VALUE[] = L"PendingFileRenameOperations";
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, KEY, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &key) !=
+        ERROR_SUCCESS)
+        GTEST_SKIP() << "the Session Manager key cannot be written without rights";
+    DWORD type = 0, bytes = 0;
+    const bool had = ::RegQueryValueExW(key, VALUE, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS;
+    std::vector<BYTE> before(bytes);
+    if (had)
+        ::RegQueryValueExW(key, VALUE, nullptr, &type, before.data(), &bytes);
+    // A delete (empty target), then a replace whose target asks to replace what is there.
+    const std::wstring data = std::wstring(L"\\??\\C:\\users\\Public\\Temp\\old.dll") + L'\0' + L'\0' +
+                              L"\\??\\C:\\users\\Public\\Temp\\new.sys" + L'\0' +
+                              L"!\\??\\C:\\windows\\system32\\drivers\\x.sys" + L'\0' + L'\0';
+    ASSERT_EQ(::RegSetValueExW(key, VALUE, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                               static_cast<DWORD>(data.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const std::vector<std::string> paths = platform::pending_rename_paths();
+    if (had)
+        ::RegSetValueExW(key, VALUE, 0, type, before.data(), bytes);
+    else
+        ::RegDeleteValueW(key, VALUE);
+    ::RegCloseKey(key);
+    const std::vector<std::string> expected = {"C:\\users\\Public\\Temp\\old.dll", "C:\\users\\Public\\Temp\\new.sys",
+                                               "C:\\windows\\system32\\drivers\\x.sys"};
+    EXPECT_EQ(paths, expected);
+}
+
 } // namespace
