@@ -341,10 +341,12 @@ TEST(EmbeddedPictures, CutOutsStayOpenAt17Px) {
         int at_64;
         int openings;
     } cases[] = {
-        {"trash slots", &GLYPH_TRASH, true, 41, 3},       {"clock hand", &GLYPH_CLOCK, true, 22, 1},
-        {"window gap", &GLYPH_WINDOW, true, 18, 1},       {"window gap", &GLYPH_WINDOW, false, 46, 1},
-        {"folder flap", &GLYPH_FOLDER, false, 40, 1},     {"picture frame", &GLYPH_IMAGE, false, 44, 1},
-        {"arrow and bar", &GLYPH_DOWNLOAD, false, 32, 1},
+        {"trash slots", &GLYPH_TRASH, true, 41, 3},          {"clock hand", &GLYPH_CLOCK, true, 22, 1},
+        {"window gap", &GLYPH_WINDOW, true, 18, 1},          {"window gap", &GLYPH_WINDOW, false, 46, 1},
+        {"folder flap", &GLYPH_FOLDER, false, 40, 1},        {"picture frame", &GLYPH_IMAGE, false, 44, 1},
+        {"arrow and bar", &GLYPH_DOWNLOAD, false, 32, 1},    {"globe lines", &GLYPH_BROWSER, true, 20, 3},
+        {"parcel faces", &GLYPH_DELIVERY, true, 45, 1},      {"report mark", &GLYPH_REPORT, false, 32, 2},
+        {"old window gap", &GLYPH_WINDOWS_OLD, true, 18, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -197,9 +197,10 @@ void draw_report(QPainter& p) {
     fill(p, softened(polygon({{11, 4}, {39, 4}, {53, 18}, {53, 60}, {11, 60}}), 2.5));
     cut(p, softened(polygon({{36.5, 1}, {56, 1}, {56, 20.5}}), 0.5));
     fill(p, softened(polygon({{35, 6}, {51, 22}, {35, 22}}), 1.2));
-    cut(p, segment({32, 28}, {32, 42}, 6.5));
+    // The bar and the dot stay over one 17 px pixel apart, so the mark reads as a mark, not one slot.
+    cut(p, segment({32, 25}, {32, 37}, 6.5));
     QPainterPath dot;
-    dot.addEllipse(QPointF(32, 51), 3.8, 3.8);
+    dot.addEllipse(QPointF(32, 50), 3.8, 3.8);
     cut(p, dot);
 }
 
