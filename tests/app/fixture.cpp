@@ -54,7 +54,7 @@ fs::path recent() {
 
 namespace {
 
-// Every folder of every row of the table in force, as the fixture's environment names them.
+// Every folder of every row of the table in force that lies in the fixture, as its environment names them.
 std::vector<fs::path> row_folders() {
     std::vector<fs::path> folders;
     const auto env = [](const char* name) { return qEnvironmentVariable(name).toStdString(); };
@@ -63,8 +63,14 @@ std::vector<fs::path> row_folders() {
     system.windows.assign(windows.begin(), windows.end());
     for (const junk::Row& row : junk::rows())
         for (const junk::RowFolder& folder : row.folder_list())
-            if (const std::string text = junk::folder_text(folder, junk::NATIVE_STYLE, env, system); !text.empty())
-                folders.push_back(fs::path(std::u8string(text.begin(), text.end())));
+            if (const std::string text = junk::folder_text(folder, junk::NATIVE_STYLE, env, system); !text.empty()) {
+                const fs::path path(std::u8string(text.begin(), text.end()));
+                // Only the fixture's own: a row of the system drive's (the previous installation) names a
+                // folder no test may make or empty.
+                const auto [end, _] = std::mismatch(g_root.begin(), g_root.end(), path.begin(), path.end());
+                if (end == g_root.end())
+                    folders.push_back(path);
+            }
     return folders;
 }
 

@@ -14,6 +14,7 @@
 #include "focus_ring.h"
 #include "log_view.h"
 #include "palette.h"
+#include "platform/platform.h"
 #include "row_outcome.h"
 #include "rows.h"
 #include "support.h"
@@ -119,8 +120,9 @@ TEST_F(Keyboard, TheFocusMarkIsACyanRingDrawnOverTheWindowAndOnlyForTheKeyboard)
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_NE(focused(), box);
     EXPECT_EQ(ring->target(), nullptr);
+    // Unless the user asked Windows for focus cues at all times (Wine's default): then it shows at once.
     window->scan_btn->setFocus(Qt::ActiveWindowFocusReason);
-    EXPECT_EQ(ring->target(), nullptr);
+    EXPECT_EQ(ring->target(), platform::keyboard_cues_always() ? window->scan_btn : nullptr);
 }
 
 TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
@@ -159,9 +161,13 @@ TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
 // shown the window again by now, and the focus came back with it.
 TEST_F(Keyboard, TheWindowOpensOnScanAndEnterScans) {
     ASSERT_EQ(focused(), window->scan_btn);
-    EXPECT_EQ(ring->target(), nullptr) << "no ring before a key";
-    const QColor before = pixel_at(window->scan_btn, {-2, window->scan_btn->height() / 2});
-    EXPECT_NE(before, colour(CYAN));
+    if (platform::keyboard_cues_always()) {
+        EXPECT_EQ(ring->target(), window->scan_btn) << "focus cues asked for at all times: the ring from the start";
+    } else {
+        EXPECT_EQ(ring->target(), nullptr) << "no ring before a key";
+        const QColor before = pixel_at(window->scan_btn, {-2, window->scan_btn->height() / 2});
+        EXPECT_NE(before, colour(CYAN));
+    }
     key(Qt::Key_Return); // to the focused widget, as the system sends it
     EXPECT_EQ(ring->target(), window->scan_btn) << "the key shows where the focus is";
     EXPECT_EQ(pixel_at(window->scan_btn, {-2, window->scan_btn->height() / 2}), colour(CYAN));

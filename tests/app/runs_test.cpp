@@ -51,7 +51,10 @@ void populate() {
 }
 
 void expect_log(const ui::LogView* log, const std::vector<Line>& lines) {
-    ASSERT_EQ(log->line_count(), static_cast<int>(lines.size()));
+    QStringList shown;
+    for (int i = 0; i < log->line_count(); ++i)
+        shown << log->line_text(i);
+    ASSERT_EQ(log->line_count(), static_cast<int>(lines.size())) << shown.join(u'\n').toStdString();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int at = static_cast<int>(i);
         EXPECT_EQ(log->line_text(at), lines[i].text) << "line " << i;
