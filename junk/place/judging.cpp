@@ -279,17 +279,36 @@ const IdentityTable& PlaceJudge::system_identities() const {
     return *_system_identities;
 }
 
+const std::vector<PlaceJudge::UserFolder>& PlaceJudge::user_folders() const {
+    std::call_once(_user_folders_opened, [this] {
+        for (const std::string& folder : _user_folders) {
+            const OpenPlace opened = OpenPlace::open_resolved(text::path_from_utf8(folder));
+            if (opened.is_open())
+                _user_folder_chains.push_back({opened.id(), opened.final_path()});
+        }
+    });
+    return _user_folder_chains;
+}
+
 void PlaceJudge::leave_user_folders_whole(FolderPlace& place) const {
-    for (const std::string& folder : _user_folders) {
-        const OpenPlace opened = OpenPlace::open_resolved(text::path_from_utf8(folder));
-        if (!opened.is_open() || opened.id() == place.pin.id)
+    const text::PathParts row = text::split_path(place.resolved, _first_filter.style);
+    for (const UserFolder& folder : user_folders()) {
+        if (folder.id == place.pin.id || holds(place.pin.skip, folder.id))
             continue;
-        // Inside the row's folder, by the way up from it: the walk leaves it whole.
+        // The final paths tell which may lie inside (a first filter); the way up from the folder, by
+        // identity, says whether it does.
+        const text::PathParts inside = text::split_path(folder.final_path, _first_filter.style);
+        if (inside.parts.size() <= row.parts.size() || !text::is_same_or_above(row, inside))
+            continue;
+        const OpenPlace opened = OpenPlace::open_resolved(text::path_from_utf8(folder.final_path));
+        if (!opened.is_open() || !(opened.id() == folder.id))
+            continue;
         OpenPlace up = opened.parent();
         for (std::size_t level = 0; up.is_open() && level < MAX_LEVELS; ++level) {
             if (up.id() == place.pin.id) {
-                place.skip.push_back(text::path_from_utf8(opened.final_path()));
-                place.pin.skip.push_back(opened.id());
+                // Inside the row's folder: the walk leaves it whole.
+                place.skip.push_back(text::path_from_utf8(folder.final_path));
+                place.pin.skip.push_back(folder.id);
                 break;
             }
             up = up.parent();

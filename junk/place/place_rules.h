@@ -96,6 +96,12 @@ private:
     void leave_user_folders_whole(FolderPlace& place) const;
 
     const IdentityTable& system_identities() const;
+    // The user's folders that exist, opened once: what each is and where it really lies.
+    struct UserFolder {
+        PlaceId id;
+        std::string final_path;
+    };
+    const std::vector<UserFolder>& user_folders() const;
 
     ProtectedTable _first_filter;
     IdentityTable _identities;
@@ -106,6 +112,8 @@ private:
     mutable std::once_flag _system_opened;
     mutable std::optional<IdentityTable> _system_identities;
     std::vector<std::string> _user_folders;
+    mutable std::once_flag _user_folders_opened;
+    mutable std::vector<UserFolder> _user_folder_chains;
 };
 
 /// Each folder belongs to one row: a later row holding the same folder as an earlier one is
