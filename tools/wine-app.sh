@@ -39,10 +39,10 @@ done
 source "$ROOT/tools/wine-common.sh"
 
 # Positions inside the 560 × 778 window, from its layout: caption buttons 44 × 30 at the right of a
-# 44-pixel title bar, the two run buttons under the summary card, the log at the bottom; the
-# settings card centred over the whole window.
+# 44-pixel title bar, the two run buttons under the summary card (its seven rows and Tempat Lain), the log
+# at the bottom; the settings card centred over the whole window.
 GEAR=(439 22) MINIMIZE=(485 22) CLOSE=(531 22)
-SCAN=(144 436) CLEAN=(414 436) LOG=(279 690)
+SCAN=(144 467) CLEAN=(414 467) LOG=(279 700)
 STARTUP_BOX=(120 324) CLOSE_SETTINGS=(278 487)
 WIDTH=560 HEIGHT=778
 
@@ -269,7 +269,9 @@ if wait_until 120 log_has "✓ Scan selesai."; then
     log="$(read_log)"
     mapfile -t shown < <(grep -E '^→ .* ditemukan$' <<<"$log" | sed -E 's/^→ (.*) ditemukan$/\1/')
     want=()
-    for b in "${EXPECTED_BYTES[@]}"; do want+=("$(human "$b")"); done
+    # The other places (Browser Cache, Delivery Optimization, Shader Cache, Error Reports, the previous
+    # installation) hold nothing in the prefix.
+    for b in "${EXPECTED_BYTES[@]}" 0 0 0 0 0; do want+=("$(human "$b")"); done
     if [[ "${shown[*]}" == "${want[*]}" ]]; then pass "SCAN shows the fixture's sizes: ${shown[*]}"
     else fail "SCAN sizes" "shown [${shown[*]}], expected [${want[*]}]"; fi
     total_line="✓ Scan selesai. Total: $(human "$CHECKED_TOTAL")"
