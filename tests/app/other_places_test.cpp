@@ -5,6 +5,7 @@
 // is set before the locations are worked out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #include "appearance.h"
 #include "chrome/caption_button.h"
+#include "chrome/geometry.h"
 #include "chrome/other_places_overlay.h"
 #include "fixture.h"
 #include "log_view.h"
@@ -144,7 +146,9 @@ TEST_F(OtherPlaces, TheSummaryKeepsItsRowsAndTheOtherPlacesAreOnTheirCard) {
     EXPECT_EQ(after_recent, window->other_btn);
 
     // Whole: the fixed size, the log still at least its few lines high, the card inside the window.
-    EXPECT_EQ(window->size(), QSize(Dustrova::WIDTH, Dustrova::HEIGHT));
+    // 560 × 778 wherever the work area holds it; a lower one (Wine's 1024 × 768 desktop) takes the log's height.
+    EXPECT_EQ(window->size(),
+              QSize(Dustrova::WIDTH, std::min(Dustrova::HEIGHT, chrome::work_area(window.data()).height)));
     EXPECT_GE(window->log->height(), window->log->height_for_lines(Dustrova::LOG_MIN_LINES));
     EXPECT_LE(window->layout()->minimumSize().height(), Dustrova::HEIGHT);
     const QRect log_area(window->log->mapTo(window.data(), QPoint()), window->log->size());

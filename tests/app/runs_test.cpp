@@ -115,15 +115,34 @@ TEST_F(Runs, ScanShowsEverySizeInItsTierTheLogAndTheCheckedTotal) {
         EXPECT_EQ(probe().sizes().at(row.key), row.size);
     }
 
+    // The summary card's rows over the fixture, line for line; then the other places card's rows, each its
+    // step and what the one road says of it (which differs by system: their places exist only on Windows).
     std::vector<Line> expected{{window->log->line_text(0), LOG_CYAN}};
-    for (std::size_t i = 0; i < junk::rows().size(); ++i) {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
         expected.push_back({QStringLiteral("Scan: %1...").arg(label_of(i)), LOG_GRAY});
-        // The rows of the other places card come after the summary card's, their folders empty here.
-        const std::int64_t size = i < std::size(rows) ? rows[i].size : 0;
-        expected.push_back({QStringLiteral("→ %1 ditemukan").arg(size_text(size)), LOG_GREEN});
+        expected.push_back({QStringLiteral("→ %1 ditemukan").arg(size_text(rows[i].size)), LOG_GREEN});
     }
-    expected.push_back({QStringLiteral("✓ Scan selesai. Total: %1").arg(size_text(total)), LOG_DONE});
-    expect_log(window->log, expected);
+    ASSERT_GE(window->log->line_count(), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int at = static_cast<int>(i);
+        EXPECT_EQ(window->log->line_text(at), expected[i].text) << "line " << i;
+        EXPECT_EQ(window->log->line_colour(at), expected[i].colour) << "line " << i;
+    }
+    int at = static_cast<int>(expected.size());
+    for (std::size_t i = std::size(rows); i < junk::rows().size(); ++i) {
+        SCOPED_TRACE(label_of(i).toStdString());
+        ASSERT_LT(at, window->log->line_count());
+        EXPECT_EQ(window->log->line_text(at), QStringLiteral("Scan: %1...").arg(label_of(i)));
+        EXPECT_EQ(window->log->line_colour(at), LOG_GRAY);
+        ++at;
+        int told = 0;
+        for (; at < window->log->line_count() - 1 && !window->log->line_text(at).startsWith("Scan: "); ++at)
+            ++told;
+        EXPECT_GE(told, 1) << "each row's outcome is told";
+    }
+    EXPECT_EQ(at, window->log->line_count() - 1);
+    EXPECT_EQ(window->log->line_text(at), QStringLiteral("✓ Scan selesai. Total: %1").arg(size_text(total)));
+    EXPECT_EQ(window->log->line_colour(at), LOG_DONE);
     EXPECT_TRUE(is_clock_line(window->log->line_text(0), "Scan dimulai: "));
 
     EXPECT_TRUE(is_clock_line(window->last_scan_label->text(), "Scan terakhir "));
@@ -223,8 +242,12 @@ TEST_F(Runs, ASecondPressDuringARunDoesNothing) {
     ASSERT_TRUE(settle()); // a second run, had one started, would have posted by now
 
     // One scan, whole, and nothing deleted.
-    // A scan covers every row of the table, the ones only shown included.
-    EXPECT_EQ(window->log->line_count(), static_cast<int>(1 + 2 * junk::rows().size() + 1));
+    // A scan covers every row of the table, the ones only shown included: one step line each.
+    int steps = 0;
+    for (int i = 0; i < window->log->line_count(); ++i)
+        steps += window->log->line_text(i).startsWith("Scan: ") ? 1 : 0;
+    EXPECT_EQ(steps, static_cast<int>(junk::rows().size()));
+    EXPECT_TRUE(window->log->line_text(window->log->line_count() - 1).startsWith("✓ Scan selesai. "));
     EXPECT_TRUE(window->log->line_text(0).startsWith("Scan dimulai: "));
     EXPECT_EQ(fixture::bytes_under(fixture::prefetch()), static_cast<std::uintmax_t>(PREFETCH));
 
