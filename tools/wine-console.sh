@@ -190,7 +190,9 @@ check "--quiet clean: the row emptied all the same" test ! -e "$RECENT/a.lnk"
 fill
 WINEDEBUG=trace+eventlog run "$OUT" "$ERR" "$STAGE/Dustrova.exe" --clean --rows recent
 check "the clean's JSON reaches ReportEventW" grep -aq 'trace:eventlog:ReportEventW L"{\\n  \\"schema\\": 1' "$ERR"
-# A folder whose name holds "%%1": in the record it is the JSON escape of '%', never an insertion.
+# A folder whose name holds "%%1": in the record it is the JSON escape of '%', never an insertion. The user's
+# own TEMP is put back after it, so the later cases still find their Temp.
+temp_before="$("$WINE" reg query 'HKCU\Environment' /v TEMP 2>/dev/null | tr -d '\r' | sed -n 's/^ *TEMP *REG_[A-Z_]* *//p')"
 "$WINE" reg add 'HKCU\Environment' /v TEMP /t REG_SZ /d 'C:\pct%%1' /f >/dev/null 2>&1
 "$WINESERVER" -w
 WINEDEBUG=trace+eventlog run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --json --rows user-temp
@@ -198,7 +200,11 @@ check "a '%' in a folder's name reaches the JSON as it is" grep -qF 'C:\\pct%%1'
 check "... and the record as \u0025, with no '%' left in it" bash -c \
     "grep -aF 'trace:eventlog:ReportEventW' '$ERR' | grep -qF 'pct\\\\u0025\\\\u00251' &&
      ! grep -aF 'trace:eventlog:ReportEventW' '$ERR' | grep -qF '%'"
-"$WINE" reg delete 'HKCU\Environment' /v TEMP /f >/dev/null 2>&1
+if [[ -n "$temp_before" ]]; then
+    "$WINE" reg add 'HKCU\Environment' /v TEMP /t REG_EXPAND_SZ /d "$temp_before" /f >/dev/null 2>&1
+else
+    "$WINE" reg delete 'HKCU\Environment' /v TEMP /f >/dev/null 2>&1
+fi
 "$WINESERVER" -w
 
 # ---- every wrong command line exits 2, says why in one line, and deletes nothing ----
@@ -377,8 +383,10 @@ run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --json \
     --rows user-temp,delivery-optimization,shader-cache,error-reports
 code=$?
 check "the other places' clean exits 0" test "$code" = 0
-check "the pending file stays, the rest of Temp goes" \
-    test "$(cd "$TEMP_DIR" && find . -type f | LC_ALL=C sort | tr '\n' ' ')" = "./new.tmp "
+# Wine itself carries out a pending delete when its server starts again, so the file may be gone by now
+# through Wine: what the clean left is read from what it freed (below) and from what else is there.
+check "the rest of Temp goes" \
+    test "$(cd "$TEMP_DIR" && find . -type f ! -name new.tmp | LC_ALL=C sort | tr '\n' ' ')" = ""
 check "User Temp freed all but the pending file" test "$(field "$OUT" 'd["rows"][0]["freed"]')" = 13000
 check "Delivery Optimization freed" test "$(field "$OUT" 'd["rows"][1]["freed"]')" = 400
 check "Shader Cache freed" test "$(field "$OUT" 'd["rows"][2]["freed"]')" = 700

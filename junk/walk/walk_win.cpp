@@ -323,11 +323,15 @@ private:
     }
 
     // Whether the file of index `index` on the walk's volume is one an update still needs.
+    // The identities were read with FILE_ID_INFO: a 64-bit volume serial, whose low half is the one the walk
+    // knows its volume by, and a 128-bit file ID. A 128-bit ID's low half is matched against the listing's index
+    // alone: a file kept that need not be is the safe mistake.
     bool kept_by_identity(std::uint64_t index) const {
         if (!_keep_files || !known(index))
             return false;
-        const PlaceId id{_volume, 0, index};
-        return std::find(_keep_files->begin(), _keep_files->end(), id) != _keep_files->end();
+        return std::any_of(_keep_files->begin(), _keep_files->end(), [&](const PlaceId& keep) {
+            return static_cast<std::uint32_t>(keep.volume) == _volume && keep.file_low == index;
+        });
     }
 
     void file(std::size_t at, const nt::Entry& entry) {
