@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -126,9 +127,16 @@ void Dustrova::_set_appwindow() {
         return;
     }
     _hwnd = frame;
-    // The new style takes effect when the window is shown again.
+    // The new style takes effect when the window is shown again. Hiding it gives up the keyboard focus,
+    // which the window's activation would then hand to the first control: it goes back where it was, as
+    // an activation gives it, so no ring shows before a key.
+    const QPointer<QWidget> had_focus = focusWidget();
     hide();
-    QTimer::singleShot(10, this, [this] { show(); });
+    QTimer::singleShot(10, this, [this, had_focus] {
+        show();
+        if (had_focus != nullptr)
+            had_focus->setFocus(Qt::ActiveWindowFocusReason);
+    });
     QTimer::singleShot(20, this, &Dustrova::_center);
     QTimer::singleShot(60, this, &Dustrova::_set_icon);
     QTimer::singleShot(80, this, [this] {
