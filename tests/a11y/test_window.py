@@ -6,6 +6,7 @@ pressed through their action interface; every wait is a poll on a condition with
 The cases run in file order over the one window: what it shows before a scan, the scan, then after.
 """
 
+import contextlib
 import ctypes
 import importlib.util
 import os
@@ -195,11 +196,13 @@ class Window:
         return found
 
 
-@pytest.fixture(scope="module")
-def window(tmp_path_factory):
+@contextlib.contextmanager
+def running_window(tmp_path_factory, name, environment=None):
+    """The real program on an X server and a session bus of its own, over a fixture; `environment` changes the
+    program's environment (a value of None takes a variable out). Yields the program's accessible tree."""
     if not os.access(APP, os.X_OK):
         pytest.fail(f"no program at {APP} (build first, or set DUSTROVA_EXE)")
-    tmp = tmp_path_factory.mktemp("a11y")
+    tmp = tmp_path_factory.mktemp(name)
     folders = make_fixture(tmp / "fixture")
     x_server, display = start_x_server(tmp)
     bus, address = start_session_bus(tmp, folders["runtime"])
@@ -224,6 +227,11 @@ def window(tmp_path_factory):
         "QT_ACCESSIBILITY": "1",
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
     }
+    for variable, value in (environment or {}).items():
+        if value is None:
+            env.pop(variable, None)
+        else:
+            env[variable] = value
     program = subprocess.Popen(
         [str(APP)],
         env=env,
@@ -257,6 +265,12 @@ def window(tmp_path_factory):
         bus.wait()
         x_server.terminate()
         x_server.wait()
+
+
+@pytest.fixture(scope="module")
+def window(tmp_path_factory):
+    with running_window(tmp_path_factory, "a11y") as seen:
+        yield seen
 
 
 def test_the_window_is_a_named_frame(window):

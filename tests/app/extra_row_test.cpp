@@ -21,6 +21,7 @@
 #include "rows.h"
 #include "startup.h"
 #include "support.h"
+#include "window_tests_main.h"
 
 namespace {
 
@@ -110,19 +111,5 @@ TEST(ExtraRowConsole, ItsIdIsTakenAndItsRowIsInTheJson) {
 } // namespace
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-#ifndef Q_OS_WIN
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    use_full_hd_offscreen_screen();
-#endif
-    if (!junk::use_rows(TABLE))
-        return 2;
-    fixture::set_up_environment();
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    prepare_application();
-    const int result = RUN_ALL_TESTS();
-    fixture::tear_down();
-    return result;
+    return run_window_tests(argc, argv, TABLE);
 }
