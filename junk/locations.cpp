@@ -7,11 +7,7 @@
 #include <mutex>
 #include <string_view>
 
-#ifndef _WIN32
-#include <pwd.h>
-#include <unistd.h>
-#endif
-
+#include "place/acting_user.h"
 #include "place/place.h"
 #include "place/place_rules.h"
 #include "place/user_dirs.h"
@@ -30,18 +26,6 @@ namespace {
 std::string process_env(const char* name) {
     return platform::environment_variable(name).value_or(std::string());
 }
-
-#ifndef _WIN32
-std::string password_database_home() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
-        return {};
-    return found->pw_dir;
-}
-#endif
 
 // The temporary folder: each system's own variable first, TMPDIR on Linux, then TEMP, then TMP.
 std::string temp_text(PathStyle style, const EnvLookup& env) {
@@ -223,7 +207,7 @@ SystemFolders system_folders() {
                 f.known_folders.push_back(place);
     }
 #ifndef _WIN32
-    f.password_home = password_database_home();
+    f.password_home = acting_user().home;
     // The desktop's user folders, at their defaults and where the user's settings put them.
     std::string user_dirs;
     for (const std::string& config :
