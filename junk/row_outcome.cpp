@@ -133,6 +133,8 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     options.pin->files_before = files_before_of(row, run);
     options.names = names;
     options.progress = run.progress;
+    if (run.action == RowAction::measure && !row.shown_only)
+        options.counted = run.counted;
     if (!pending.files.empty())
         options.keep_files = &pending.files;
     for (const PlaceId& id : pending.folders)

@@ -220,6 +220,17 @@ struct Node {
     std::atomic<int> pending{1};
 };
 
+// The path of `name` in the folder `node`, below the walk's root (whose node has no parent).
+fs::path path_below(const Node* node, const char* name) {
+    std::vector<const std::string*> names;
+    for (; node && node->parent; node = node->parent)
+        names.push_back(&node->name);
+    fs::path path;
+    for (auto at = names.rbegin(); at != names.rend(); ++at)
+        path /= **at;
+    return path / name;
+}
+
 struct Task {
     Node* node;
     int fd;
@@ -290,8 +301,8 @@ public:
     Walk(const detail::WalkPlan& plan, const Identity& root, std::vector<Skipped> skipped, bool overlay)
         : mode(plan.mode), files_before(plan.files_before), top_name_rule(plan.options.top_name_rule),
           unlink_first(plan.mode == Mode::clean && plan.files_before == 0 && !overlay && !plan.options.keep_files),
-          keep_files(plan.options.keep_files), _threads(detail::walk_threads()), _root(root),
-          _skipped(std::move(skipped)),
+          keep_files(plan.options.keep_files), counted(plan.options.counted), _threads(detail::walk_threads()),
+          _root(root), _skipped(std::move(skipped)),
           _progress(!overlay && plan.options.progress.report ? &plan.options.progress : nullptr),
           _names(plan.options.names ? plan.options.names : &_own_names) {}
     Walk(const Walk&) = delete;
@@ -302,6 +313,7 @@ public:
     bool (*const top_name_rule)(std::string_view name); // only these entries of the root, none deeper
     const bool unlink_first;                            // a clean with no age rule: see unlink_listed_file
     const std::vector<PlaceId>* const keep_files;       // files left alone by identity (may be null)
+    const FileSink counted;                             // a measure's listener to each file counted
 
     // The walk stays on the location's mount; the root of any mount inside is left alone.
     bool on_location_mount(const Identity& id) const { return on_mount_of(_root, id); }
@@ -651,6 +663,11 @@ void Worker::file(Frame& frame, const char* name, const Identity& id, int held) 
         if (id.links <= 1 || _walk.last_name_met(id)) {
             _bytes = add_saturated(_bytes, counted_size(id.size, id.allocated));
             ++_tally.files;
+            if (_walk.counted)
+                _walk.counted(path_below(frame.node, name), counted_size(id.size, id.allocated), id.written,
+                              (id.attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
+                                  ? std::optional(KeptReason::read_only)
+                                  : std::nullopt);
         }
         return;
     }
