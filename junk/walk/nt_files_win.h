@@ -24,7 +24,15 @@ enum class Open {
     folder_for_removal, // list it, then remove it through the same handle
     entry_for_removal,  // a file or a link, to be removed itself
     identity,           // anything, only to read what it is; shared fully
+    // The same two for a folder whose owner and access list are read through the handle (READ_CONTROL).
+    judged_folder,
+    judged_folder_for_removal,
 };
+
+/// Whether a handle opened `how` may read its object's owner and access list.
+constexpr bool reads_descriptor(Open how) {
+    return how == Open::judged_folder || how == Open::judged_folder_for_removal;
+}
 
 /// What an open handle itself says about the object.
 struct Facts {

@@ -13,6 +13,10 @@
 
 #include "operations.h"
 
+namespace platform {
+struct TokenAccounts;
+}
+
 namespace junk {
 
 /// How one walk is done. A value: the walk never changes it, and one value may serve many walks.
@@ -33,6 +37,11 @@ struct WalkOptions {
     /// Files the walk neither counts nor removes, by identity (those an update renames or deletes at the
     /// next restart: `pending_rename_files`). Null for none; it must outlive the walk.
     const std::vector<PlaceId>* keep_files = nullptr;
+    /// Windows, with rights, a user row: the user whose folder it is. Every folder the walk enters below
+    /// the folder must be theirs to empty (`platform::handle_may_be_emptied_by`); one that is not, or
+    /// whose descriptor cannot be read, is left whole: a clean counts its files as kept (`no_right`), a
+    /// measure does not count them. Null for no such judgement; it must outlive the walk.
+    const platform::TokenAccounts* user = nullptr;
 };
 
 /// Files and their bytes.

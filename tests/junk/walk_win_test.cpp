@@ -21,10 +21,14 @@
 #include <windows.h>
 #include <winioctl.h>
 #include <winternl.h>
+// After windows.h.
+#include <sddl.h>
 
 #include "operations.h"
 #include "place/place.h"
+#include "platform/platform.h"
 #include "walk/race_hook.h"
+#include "walk/walk.h"
 
 namespace fs = std::filesystem;
 using junk::race_hook::Point;
@@ -668,6 +672,65 @@ TEST(WindowsWalk, ThumbnailCacheFiles) {
     EXPECT_TRUE(fs::exists(tree / "Explorer/thumbcache_256.db.bak"));
     EXPECT_TRUE(fs::is_directory(tree / "Explorer/thumbcache_dir.db"));
     EXPECT_EQ(junk::thumbnail_size(tree / "missing"), 0);
+}
+
+// The SID of the user this test runs as.
+std::string own_user_sid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    std::vector<unsigned char> buffer(256);
+    DWORD size = 0;
+    std::string sid;
+    char* text = nullptr;
+    if (::GetTokenInformation(token, TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size) &&
+        ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        sid = text;
+        ::LocalFree(text);
+    }
+    ::CloseHandle(token);
+    return sid;
+}
+
+// With a user to judge for, each folder entered below the location must be theirs to empty: the test's own
+// folders are its user's (the user's Temp as Windows makes it names that user; Wine reads every file as the
+// current user's), never a made-up other user's. What is left stays whole and a clean counts its files as
+// kept without right; a scan does not count them, as the clean frees none of them.
+TEST(WindowsWalk, FoldersNotTheUsersAreLeftWholeAndTheirFilesKept) {
+    const std::string own = own_user_sid();
+    ASSERT_FALSE(own.empty());
+    const platform::TokenAccounts mine = platform::standard_user_of(own);
+    const platform::TokenAccounts other = platform::standard_user_of("S-1-5-21-1004336348-1177238915-682003330-1013");
+    struct Case {
+        const char* who;
+        const platform::TokenAccounts* user;
+        std::int64_t measured, freed, kept_files, kept_bytes;
+    };
+    const Case cases[] = {
+        {"no judgement", nullptr, 7000, 7000, 0, 0},
+        {"the test's own user", &mine, 7000, 7000, 0, 0},
+        {"another user", &other, 1000, 1000, 2, 6000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        WinTree tree;
+        tree.file("loc/a.bin", 1000);
+        tree.file("loc/sub/b.bin", 2000);
+        tree.file("loc/sub/deeper/c.bin", 4000);
+        fs::create_directories(tree / "loc/empty");
+        const junk::WalkOptions options{.user = c.user};
+        EXPECT_EQ(junk::measure_folder(tree / "loc", options).bytes, c.measured);
+        const junk::WalkResult result = junk::empty_folder(tree / "loc", options);
+        EXPECT_EQ(result.bytes, c.freed);
+        EXPECT_EQ(result.no_right.files, c.kept_files);
+        EXPECT_EQ(result.no_right.bytes, c.kept_bytes);
+        EXPECT_EQ(result.kept_files, c.kept_files);
+        EXPECT_FALSE(fs::exists(tree / "loc/a.bin")) << "the location's own files are judged with the location";
+        const bool left = c.kept_files != 0;
+        EXPECT_EQ(intact(tree / "loc/sub/b.bin", 2000), left);
+        EXPECT_EQ(intact(tree / "loc/sub/deeper/c.bin", 4000), left);
+        EXPECT_EQ(fs::exists(tree / "loc/empty"), left) << "an empty folder not the user's stays too";
+    }
 }
 
 } // namespace
