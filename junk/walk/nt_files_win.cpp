@@ -172,6 +172,17 @@ Handle open_child(Handle parent, std::wstring_view name, Open how, Refused* why)
     return nullptr;
 }
 
+Handle reopen_folder(Handle handle, Open how) {
+    DWORD access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    if (how == Open::folder_for_removal || how == Open::judged_folder_for_removal)
+        access |= DELETE;
+    if (reads_descriptor(how))
+        access |= READ_CONTROL;
+    const HANDLE again = ::ReOpenFile(handle, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    return again == INVALID_HANDLE_VALUE ? nullptr : again;
+}
+
 void close(Handle handle) {
     if (handle)
         ::CloseHandle(handle);

@@ -70,6 +70,9 @@ Handle open_location(const std::wstring& path);
 /// then `*why` (when not null) says why.
 Handle open_child(Handle parent, std::wstring_view name, Open how, Refused* why = nullptr);
 void close(Handle handle);
+/// The folder of `handle` opened again as `how` asks (ReOpenFile), the same object whatever its name
+/// now leads to; nullptr on failure.
+Handle reopen_folder(Handle handle, Open how);
 
 constexpr unsigned SIZES = 1;  // link count and sizes
 constexpr unsigned VOLUME = 2; // volume serial number

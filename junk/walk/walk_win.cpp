@@ -128,10 +128,11 @@ public:
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
-    // Walks the tree below `root` (which it closes) and returns what it measured or freed. With more
-    // than one top folder, a second thread takes them in turn with this one.
-    WalkResult run(nt::Handle root, std::uint64_t index) {
-        push(root, nt::Open::folder, {}, index, false);
+    // Walks the tree below `root` (which it closes) and returns what it measured or freed; a `left` root
+    // is only listed, its files kept. With more than one top folder, a second thread takes them in turn
+    // with this one.
+    WalkResult run(nt::Handle root, std::uint64_t index, bool left) {
+        push(root, nt::Open::folder, {}, index, left);
         Frame& top = _stack[0];
         if (std::min(detail::walk_threads(), 2) == 2 && !top.lost && top.subdir_indexes.size() >= 2) {
             for (std::size_t at = 0; at < top.subdirs.size();) {
@@ -147,7 +148,7 @@ public:
             try {
                 helper = std::thread([&] {
                     Walker other(_plan, _volume, _shared);
-                    helped = other.take_tops(root);
+                    helped = other.take_tops(root, left);
                 });
             } catch (const std::system_error&) {
                 // No second thread: this one takes every top folder.
@@ -165,11 +166,12 @@ public:
 
 private:
     // A second walker's share: `root`, still the first walker's, is its frame 0.
-    WalkResult take_tops(nt::Handle root) {
+    WalkResult take_tops(nt::Handle root, bool left) {
         if (_stack.empty())
             _stack.emplace_back();
         _stack[0] = Frame{};
         _stack[0].handle = root;
+        _stack[0].left = left;
         _depth = 1;
         take_tops_here();
         _stack[0].handle = nullptr; // the first walker closes it
@@ -632,8 +634,19 @@ void walk_tree(WalkRootPtr root, const WalkPlan& plan, WalkResult& result) {
     Shared shared(plan);
     if (plan.mode == Mode::measure && nt::numbers_files_by_record(root->handle))
         shared.index_mask = 0x0000'FFFF'FFFF'FFFF;
+    // The location itself was judged at start, maybe long ago; it is judged again, as a folder entered is,
+    // through a handle to the same object that may read its descriptor. A location not the user's now is
+    // walked as one left whole.
+    bool left = false;
+    if (plan.options.user) {
+        const nt::Handle judged = nt::reopen_folder(root->handle, nt::Open::judged_folder);
+        left = !judged || !platform::handle_may_be_emptied_by(judged, *plan.options.user);
+        nt::close(judged);
+    }
+    if (left && plan.mode == Mode::measure)
+        return; // the clean frees nothing in it
     Walker walker(plan, root->facts.volume, shared);
-    result.add(walker.run(std::exchange(root->handle, nullptr), root->facts.index));
+    result.add(walker.run(std::exchange(root->handle, nullptr), root->facts.index, left));
 }
 
 } // namespace detail
