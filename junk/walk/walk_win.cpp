@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -124,7 +125,10 @@ public:
     Walker(const detail::WalkPlan& plan, std::uint32_t volume, Shared& shared)
         : _plan(plan), _mode(plan.mode), _volume(volume), _skip(plan.skip), _shared(shared),
           _rule(plan.options.top_name_rule), _before(file_time(plan.files_before)),
-          _keep_files(plan.options.keep_files), _user(plan.options.user) {}
+          _keep_files(plan.options.keep_files), _user(plan.options.user) {
+        if (_user)
+            _judge.emplace(*_user);
+    }
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
@@ -420,8 +424,8 @@ private:
 
     // With a user to judge for, whether the folder of `handle`, opened `how`, is theirs to empty: a
     // handle that cannot read the folder's descriptor says no.
-    bool users_folder(nt::Handle handle, nt::Open how) const {
-        return !_user || (nt::reads_descriptor(how) && platform::handle_may_be_emptied_by(handle, *_user));
+    bool users_folder(nt::Handle handle, nt::Open how) {
+        return !_judge || (nt::reads_descriptor(how) && _judge->may_empty(handle));
     }
 
     void keep(nt::Refused why, std::int64_t bytes) {
@@ -594,6 +598,7 @@ private:
     const std::int64_t _before;                    // the age rule in file-time ticks; 0 for every file
     const std::vector<PlaceId>* const _keep_files; // files left alone by identity (may be null)
     const platform::TokenAccounts* const _user;    // whose folders those entered must be (may be null)
+    std::optional<platform::FolderJudge> _judge;   // with a user: this thread's judge of their folders
     int _files_unchecked = 0;
 };
 

@@ -744,7 +744,9 @@ bool set_list(const fs::path& path, const std::string& sddl) {
 }
 
 // A folder inside the location whose list grants the user nothing is left whole, while the location's own
-// files and its other folders go: the list is read for every folder entered, not only the location's.
+// files and its other folders go: the list is read for every folder entered, not only the location's. One
+// thread walks them in listing order, so a verdict taken again for the same list is seen to change with
+// the list.
 TEST(WindowsWalk, AFolderInsideNotTheUsersIsLeftWhole) {
     const std::string own = own_user_sid();
     const std::string other_sid = "S-1-5-21-1004336348-1177238915-682003330-1013";
@@ -754,11 +756,13 @@ TEST(WindowsWalk, AFolderInsideNotTheUsersIsLeftWhole) {
     tree.file("loc/theirs/b.bin", 2000);
     tree.file("loc/theirs/deeper/c.bin", 4000);
     tree.file("loc/mine/d.bin", 8000);
+    tree.file("loc/yours/e.bin", 16000);
     // The location and "mine" are the other user's to empty by an entry of theirs; "theirs" names only the
     // test's own user and SYSTEM, and is protected from what the location hands down.
     ASSERT_TRUE(set_list(tree / "loc", "D:(A;OICI;FA;;;" + other_sid + ")(A;OICI;FA;;;" + own + ")(A;OICI;FA;;;SY)"));
     ASSERT_TRUE(set_list(tree / "loc/mine", "D:(A;OICI;FA;;;" + other_sid + ")(A;OICI;FA;;;" + own + ")"));
     ASSERT_TRUE(set_list(tree / "loc/theirs", "D:P(A;OICI;FA;;;" + own + ")(A;OICI;FA;;;SY)"));
+    ASSERT_TRUE(set_list(tree / "loc/yours", "D:(A;OICI;FA;;;" + other_sid + ")(A;OICI;FA;;;" + own + ")"));
     {
         const HANDLE loc =
             ::CreateFileW(long_form(tree / "loc").c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -770,13 +774,16 @@ TEST(WindowsWalk, AFolderInsideNotTheUsersIsLeftWhole) {
             GTEST_SKIP() << "this file system keeps no access list set on a folder (Wine keeps none)";
     }
     const junk::WalkOptions options{.user = &other};
-    EXPECT_EQ(junk::measure_folder(tree / "loc", options).bytes, 9000);
+    junk::race_hook::set_max_threads(1);
+    EXPECT_EQ(junk::measure_folder(tree / "loc", options).bytes, 25000);
     const junk::WalkResult result = junk::empty_folder(tree / "loc", options);
-    EXPECT_EQ(result.bytes, 9000);
+    junk::race_hook::set_max_threads(0);
+    EXPECT_EQ(result.bytes, 25000);
     EXPECT_EQ(result.no_right.files, 2);
     EXPECT_EQ(result.no_right.bytes, 6000);
     EXPECT_FALSE(fs::exists(tree / "loc/a.bin"));
     EXPECT_FALSE(fs::exists(tree / "loc/mine"));
+    EXPECT_FALSE(fs::exists(tree / "loc/yours"));
     EXPECT_TRUE(intact(tree / "loc/theirs/b.bin", 2000));
     EXPECT_TRUE(intact(tree / "loc/theirs/deeper/c.bin", 4000));
 }
