@@ -37,9 +37,9 @@ struct WalkOptions {
     /// Files the walk neither counts nor removes, by identity (those an update renames or deletes at the
     /// next restart: `pending_rename_files`). Null for none; it must outlive the walk.
     const std::vector<PlaceId>* keep_files = nullptr;
-    /// Windows, with rights, a user row: the user whose folder it is. Every folder the walk enters below
-    /// the folder must be theirs to empty (`platform::handle_may_be_emptied_by`); one that is not, or
-    /// whose descriptor cannot be read, is left whole: a clean counts its files as kept (`no_right`), a
+    /// Windows, with rights, a user row: the user whose folder it is. The folder, judged again, and every
+    /// folder the walk enters below it must be theirs to empty (`platform::FolderJudge`); one that is not,
+    /// or whose descriptor cannot be read, is left whole: a clean counts its files as kept (`no_right`), a
     /// measure does not count them. Null for no such judgement; it must outlive the walk.
     const platform::TokenAccounts* user = nullptr;
 };

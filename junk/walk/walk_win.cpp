@@ -459,8 +459,8 @@ private:
 
     // Measuring opens a folder, checks it is the one listed by one query and reads its listing; the
     // volume is asked only of a folder that may be another row's. Every other volume lies behind a
-    // mount point, a reparse point, which is never entered.
-    // A folder not the user's is not entered: the clean frees nothing in it.
+    // mount point, a reparse point, which is never entered. A folder not the user's is not entered either:
+    // the clean frees nothing in it.
     void descend_to_measure(std::size_t at, std::wstring_view name, std::uint64_t listed) {
         const nt::Open how = _user ? nt::Open::judged_folder : nt::Open::folder;
         const nt::Handle handle = nt::open_child(_stack[at].handle, name, how);
