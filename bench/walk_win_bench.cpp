@@ -2,9 +2,10 @@
 // plain walk a peer would write (FindFirstFileExW with FindExInfoBasic and FIND_FIRST_EX_LARGE_FETCH,
 // sizes from the listing, reparse points not entered) on a wide tree and on a deep chain, timed
 // alternately in one process, warm; then whether walking parts of a tree on several threads at once
-// would pay off; then, with "memory", whether a scan's memory stays flat from N files to 4 N (100,000
-// by default; every file is written through Wine, so a smaller N gives a shorter run).
-// Prints the medians and the ratios; exits 1 when the two walks disagree on a total.
+// would pay off; then the same measure judged for the user, as a user row's walk runs with rights (each
+// folder's owner and access list read through its handle); then, with "memory", whether a scan's memory stays flat from
+// N files to 4 N (100,000 by default; every file is written through Wine, so a smaller N gives a shorter run). Prints
+// the medians and the ratios; exits 1 when the two walks disagree on a total.
 //
 // Usage: walk_win_bench [rounds [depth [memory [N]]]]   (7 rounds, a chain 1,000 deep by default)
 
@@ -14,18 +15,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <process.h>
 #include <windows.h>
+// After windows.h.
+#include <sddl.h>
 
 #include <psapi.h>
 
 #include "operations.h"
+#include "platform/platform.h"
 #include "walk/race_hook.h"
+#include "walk/walk.h"
 
 namespace fs = std::filesystem;
 
@@ -167,14 +175,14 @@ struct Pairs {
 
 // Each round times both walks, the one going first alternating, so a load that comes and goes
 // on a shared machine falls on both alike.
-Pairs compare(const fs::path& location, int rounds) {
+Pairs compare(int rounds, const std::function<std::int64_t()>& walk, const std::function<std::int64_t()>& other) {
     Pairs p;
-    p.ours_bytes = junk::dir_size(location); // warm the caches for both
-    p.plain_bytes = plain_size(location);
+    p.ours_bytes = walk(); // warm the caches for both
+    p.plain_bytes = other();
     for (int round = 0; round < rounds; ++round) {
         double ours = 0, plain = 0;
-        const auto run_ours = [&] { ours = timed([&] { p.ours_bytes = junk::dir_size(location); }); };
-        const auto run_plain = [&] { plain = timed([&] { p.plain_bytes = plain_size(location); }); };
+        const auto run_ours = [&] { ours = timed([&] { p.ours_bytes = walk(); }); };
+        const auto run_plain = [&] { plain = timed([&] { p.plain_bytes = other(); }); };
         if (round % 2 == 0) {
             run_ours();
             run_plain();
@@ -187,6 +195,31 @@ Pairs compare(const fs::path& location, int rounds) {
         p.ratios.push_back(ours / plain);
     }
     return p;
+}
+
+Pairs compare(const fs::path& location, int rounds) {
+    return compare(
+        rounds, [&] { return junk::dir_size(location); }, [&] { return plain_size(location); });
+}
+
+// Whom a user row's walks judge for: the limited token's accounts with rights, else this process's own user.
+platform::TokenAccounts walk_user() {
+    if (const std::optional<platform::TokenAccounts> limited = platform::limited_token_groups())
+        return *limited;
+    HANDLE token = nullptr;
+    std::string sid;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        std::vector<unsigned char> buffer(256);
+        DWORD size = 0;
+        char* text = nullptr;
+        if (::GetTokenInformation(token, TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size) &&
+            ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+            sid = text;
+            ::LocalFree(text);
+        }
+        ::CloseHandle(token);
+    }
+    return platform::standard_user_of(sid);
 }
 
 void print(const char* what, const Pairs& p, int rounds) {
@@ -244,6 +277,19 @@ int main(int argc, char** argv) {
     }
     std::printf("dir_size of the wide tree on one thread: %8.1f ms; as it runs: %8.1f ms (gain %.2f x)\n",
                 median(single), median(own), median(single) / median(own));
+
+    // A user row's measure with rights reads each folder's descriptor: its cost against the same walk unjudged.
+    const platform::TokenAccounts user = walk_user();
+    const junk::WalkOptions judged{.user = &user};
+    for (const auto& [what, location] : {std::pair{"wide", wide}, std::pair{"deep", chain}}) {
+        const fs::path at = location;
+        const Pairs j = compare(
+            rounds, [&] { return junk::measure_folder(at, judged).bytes; }, [&] { return junk::dir_size(at); });
+        std::printf("judged for the user, %s: %9.1f ms against %9.1f ms unjudged; ratio %s (judged / unjudged, "
+                    "median of pairs): %.2f x%s\n",
+                    what, median(j.ours), median(j.plain), what, median(j.ratios),
+                    j.ours_bytes == j.plain_bytes ? "" : "  (DIFFERENT)");
+    }
 
     if (argc > 3 && std::string(argv[3]) == "memory") {
         // Flat memory: the peak after scanning 4 N files, against the peak after N.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "byte_count.h"
 #include "locations.h"
@@ -112,7 +113,7 @@ void walk_browser_caches(FolderOutcome& out, const BrowserCaches& caches, const 
 // Measures or empties one judged folder of a row.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
                          const std::filesystem::path& path, const RowRun& run, NameBook* names, const LockPlaces& locks,
-                         const PendingRenames& pending) {
+                         const PendingRenames& pending, const platform::TokenAccounts* user) {
     FolderOutcome out;
     out.shown = place.state == PlaceState::found ? place.resolved : place.asked;
     if (place.state != PlaceState::found) {
@@ -141,6 +142,9 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
         options.pin->skip.push_back(id);
     if (row.walk == RowWalk::matching_entries)
         options.top_name_rule = row.entry_rule;
+    // A user's folder is judged whole at start; below it, every folder entered must be that user's too.
+    if (folder.owner != RowOwner::system)
+        options.user = user;
     const auto walk = [&](const std::filesystem::path& at, const WalkOptions& how) {
         return run.action == RowAction::measure ? measure_folder(at, how) : empty_folder(at, how);
     };
@@ -195,6 +199,15 @@ void fold(RowOutcome& row, const FolderOutcome& folder, bool first, std::span<co
     const auto shared = static_cast<std::size_t>(folder.shared_with);
     if (folder.shared_with >= 0 && shared < locations.row_folders.size())
         row.shared_with = table[locations.row_folders[shared].row].label;
+}
+
+// With rights, the accounts whose folders a user row's walks may enter: the user's own unelevated
+// programs' (`limited_token_groups`); none that could be read vouches for no folder below a row's.
+// Without rights nothing is judged: the program acts as its user, and Windows judges every removal.
+std::optional<platform::TokenAccounts> walk_user() {
+    if (!platform::process_elevated())
+        return std::nullopt;
+    return platform::limited_token_groups().value_or(platform::TokenAccounts{});
 }
 
 RowOutcome run_recycle_bins(const Row& row, RowAction action) {
@@ -264,10 +277,12 @@ RowOutcome run_row(const Row& row, const RowRun& run) {
     // What only Windows removes is measured by a scan and never emptied.
     const bool only_shown = row.shown_only && run.action == RowAction::empty;
     const PendingRenames pending = only_shown ? PendingRenames() : pending_renames();
+    const std::optional<platform::TokenAccounts> user = walk_user();
     for (std::size_t f = 0; f < folders.size() && !only_shown; ++f)
         fold(out,
              run_folder(row, folders[f], l.place(row.key, f), l.path(row.key, f), run,
-                        run.action == RowAction::measure ? run.names : nullptr, l.locks, pending),
+                        run.action == RowAction::measure ? run.names : nullptr, l.locks, pending,
+                        user ? &*user : nullptr),
              f == 0, table, l);
     if (row.shown_only && (only_shown || out.state == RowState::found)) {
         out.state = RowState::shown_only;
@@ -287,6 +302,7 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
     const EnvLookup no_environment = [](const char*) { return std::string(); };
     const Locations none;
     const PendingRenames pending = pending_renames();
+    const std::optional<platform::TokenAccounts> own_user = walk_user();
     for (const platform::ProfileRecord& record : platform::profile_list()) {
         RowOutcome out;
         out.key = row.key;
@@ -319,7 +335,10 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
             }
             const std::filesystem::path path =
                 place.state == PlaceState::found ? text::path_from_utf8(place.resolved) : std::filesystem::path();
-            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks, pending), f == 0, rows(), none);
+            // Its walks judge each folder they enter for the same account as the folder itself.
+            const platform::TokenAccounts* walk_for = lists_kept ? &profile_user : own_user ? &*own_user : nullptr;
+            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks, pending, walk_for), f == 0, rows(),
+                 none);
         }
         outcomes.push_back(std::move(out));
     }

@@ -2,11 +2,11 @@
 
 #include "platform.h"
 
-#include <memory>
+#include <algorithm>
+#include <cstddef>
 
 #include <windows.h>
 // The security headers need windows.h first.
-#include <aclapi.h>
 #include <sddl.h>
 
 #include "security_facts.h"
@@ -17,7 +17,6 @@ namespace platform {
 namespace {
 
 using detail::Handle;
-using detail::LocalFreer;
 using detail::sid_text;
 
 // A token's information of one class, in a buffer of the size it asks for.
@@ -89,15 +88,34 @@ std::optional<TokenAccounts> limited_token_groups() {
 }
 
 bool handle_may_be_emptied_by(void* handle, const TokenAccounts& token) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(static_cast<HANDLE>(handle), SE_FILE_OBJECT,
-                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
-                        &descriptor) != ERROR_SUCCESS)
+    return FolderJudge(token).may_empty(handle);
+}
+
+bool FolderJudge::may_empty(void* handle) {
+    constexpr SECURITY_INFORMATION WHAT = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    if (_read.empty())
+        _read.resize(512);
+    DWORD needed = 0;
+    // A self-relative descriptor, in the buffer; a larger one asks for the size it needs.
+    if (!GetKernelObjectSecurity(static_cast<HANDLE>(handle), WHAT, _read.data(), static_cast<DWORD>(_read.size()),
+                                 &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= _read.size())
+            return false;
+        _read.resize(needed);
+        if (!GetKernelObjectSecurity(static_cast<HANDLE>(handle), WHAT, _read.data(), static_cast<DWORD>(_read.size()),
+                                     &needed))
+            return false;
+    }
+    if (!IsValidSecurityDescriptor(_read.data()))
         return false;
-    const std::unique_ptr<void, LocalFreer> owned(descriptor);
+    const std::size_t length = std::min<std::size_t>(GetSecurityDescriptorLength(_read.data()), _read.size());
+    if (!_last.empty() && length == _last.size() && std::equal(_last.begin(), _last.end(), _read.begin()))
+        return _last_verdict;
     bool readable = false;
-    const SecurityFacts facts = detail::security_facts_of(descriptor, readable);
-    return readable && token_may_empty(facts, token);
+    const SecurityFacts facts = detail::security_facts_of(_read.data(), readable);
+    _last_verdict = readable && token_may_empty(facts, _token);
+    _last.assign(_read.begin(), _read.begin() + static_cast<std::ptrdiff_t>(length));
+    return _last_verdict;
 }
 
 } // namespace platform

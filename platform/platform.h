@@ -220,9 +220,26 @@ TokenAccounts without_administrators(TokenAccounts token);
 /// and INTERACTIVE; how another profile's folders are judged for that profile's own user.
 TokenAccounts standard_user_of(const std::string& user_sid);
 
-/// `token_may_empty` for the folder open as the HANDLE `handle` (GetSecurityInfo; the handle needs
+/// `token_may_empty` for the folder open as the HANDLE `handle` (GetKernelObjectSecurity; the handle needs
 /// READ_CONTROL); false when its descriptor cannot be read, and always off Windows.
 bool handle_may_be_emptied_by(void* handle, const TokenAccounts& token);
+
+/// `handle_may_be_emptied_by` for the many folders one walk enters, for one token: each descriptor is read
+/// into a buffer kept from call to call, and one the same byte for byte as the last one judged takes its
+/// verdict again unparsed (the folders of a tree mostly hold what they inherit). One per thread; `token`
+/// must outlive it.
+class FolderJudge final {
+public:
+    explicit FolderJudge(const TokenAccounts& token) : _token(token) {}
+    /// The verdict on the folder open as the HANDLE `handle`.
+    bool may_empty(void* handle);
+
+private:
+    const TokenAccounts& _token;
+    std::vector<unsigned char> _read;
+    std::vector<unsigned char> _last; // the last descriptor judged, empty for none
+    bool _last_verdict = false;
+};
 
 /// A folder the system registers (IKnownFolderManager), where it lies for this user.
 struct RegisteredFolder {

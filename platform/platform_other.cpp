@@ -131,6 +131,9 @@ std::optional<TokenAccounts> limited_token_groups() {
 bool handle_may_be_emptied_by(void*, const TokenAccounts&) {
     return false;
 }
+bool FolderJudge::may_empty(void*) {
+    return false;
+}
 std::vector<RegisteredFolder> registered_folders() {
     return {};
 }

@@ -142,10 +142,12 @@ Handle open_child(Handle parent, std::wstring_view name, Open how, Refused* why)
     ULONG options = OPTION_SYNCHRONOUS | OPTION_BACKUP_INTENT | OPTION_OPEN_REPARSE_POINT | OPTION_COMPLETE_IF_OPLOCKED;
     switch (how) {
     case Open::folder:
+    case Open::judged_folder:
         access |= FILE_LIST_DIRECTORY | FILE_TRAVERSE;
         options |= OPTION_DIRECTORY;
         break;
     case Open::folder_for_removal:
+    case Open::judged_folder_for_removal:
         access |= FILE_LIST_DIRECTORY | FILE_TRAVERSE | DELETE;
         options |= OPTION_DIRECTORY;
         break;
@@ -157,6 +159,8 @@ Handle open_child(Handle parent, std::wstring_view name, Open how, Refused* why)
         share |= FILE_SHARE_DELETE;
         break;
     }
+    if (reads_descriptor(how))
+        access |= READ_CONTROL;
     HANDLE handle = nullptr;
     IO_STATUS_BLOCK io{};
     const NTSTATUS status =
@@ -166,6 +170,17 @@ Handle open_child(Handle parent, std::wstring_view name, Open how, Refused* why)
     if (why)
         *why = refusal_of_status(status);
     return nullptr;
+}
+
+Handle reopen_folder(Handle handle, Open how) {
+    DWORD access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    if (how == Open::folder_for_removal || how == Open::judged_folder_for_removal)
+        access |= DELETE;
+    if (reads_descriptor(how))
+        access |= READ_CONTROL;
+    const HANDLE again = ::ReOpenFile(handle, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    return again == INVALID_HANDLE_VALUE ? nullptr : again;
 }
 
 void close(Handle handle) {

@@ -24,7 +24,15 @@ enum class Open {
     folder_for_removal, // list it, then remove it through the same handle
     entry_for_removal,  // a file or a link, to be removed itself
     identity,           // anything, only to read what it is; shared fully
+    // The same two for a folder whose owner and access list are read through the handle (READ_CONTROL).
+    judged_folder,
+    judged_folder_for_removal,
 };
+
+/// Whether a handle opened `how` may read its object's owner and access list.
+constexpr bool reads_descriptor(Open how) {
+    return how == Open::judged_folder || how == Open::judged_folder_for_removal;
+}
 
 /// What an open handle itself says about the object.
 struct Facts {
@@ -62,6 +70,9 @@ Handle open_location(const std::wstring& path);
 /// then `*why` (when not null) says why.
 Handle open_child(Handle parent, std::wstring_view name, Open how, Refused* why = nullptr);
 void close(Handle handle);
+/// The folder of `handle` opened again as `how` asks (ReOpenFile), the same object whatever its name
+/// now leads to; nullptr on failure.
+Handle reopen_folder(Handle handle, Open how);
 
 constexpr unsigned SIZES = 1;  // link count and sizes
 constexpr unsigned VOLUME = 2; // volume serial number

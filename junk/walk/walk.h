@@ -13,6 +13,10 @@
 
 #include "operations.h"
 
+namespace platform {
+struct TokenAccounts;
+}
+
 namespace junk {
 
 /// Why a file a measure counts could not be removed.
@@ -61,6 +65,11 @@ struct WalkOptions {
     /// Measuring: told each file counted, once, where it counts (a file with several names at the name
     /// the book counts it by). Empty for none.
     FileSink counted = {};
+    /// Windows, with rights, a user row: the user whose folder it is. The folder, judged again, and every
+    /// folder the walk enters below it must be theirs to empty (`platform::FolderJudge`); one that is not,
+    /// or whose descriptor cannot be read, is left whole: a clean counts its files as kept (`no_right`), a
+    /// measure does not count them. Null for no such judgement; it must outlive the walk.
+    const platform::TokenAccounts* user = nullptr;
 };
 
 /// Files and their bytes.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -124,14 +125,18 @@ public:
     Walker(const detail::WalkPlan& plan, std::uint32_t volume, Shared& shared)
         : _plan(plan), _mode(plan.mode), _volume(volume), _skip(plan.skip), _shared(shared),
           _rule(plan.options.top_name_rule), _before(file_time(plan.files_before)),
-          _keep_files(plan.options.keep_files) {}
+          _keep_files(plan.options.keep_files), _user(plan.options.user) {
+        if (_user)
+            _judge.emplace(*_user);
+    }
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
-    // Walks the tree below `root` (which it closes) and returns what it measured or freed. With more
-    // than one top folder, a second thread takes them in turn with this one.
-    WalkResult run(nt::Handle root, std::uint64_t index) {
-        push(root, nt::Open::folder, {}, index);
+    // Walks the tree below `root` (which it closes) and returns what it measured or freed; a `left` root
+    // is only listed, its files kept. With more than one top folder, a second thread takes them in turn
+    // with this one.
+    WalkResult run(nt::Handle root, std::uint64_t index, bool left) {
+        push(root, nt::Open::folder, {}, index, left);
         Frame& top = _stack[0];
         if (std::min(detail::walk_threads(), 2) == 2 && !top.lost && top.subdir_indexes.size() >= 2) {
             for (std::size_t at = 0; at < top.subdirs.size();) {
@@ -147,7 +152,7 @@ public:
             try {
                 helper = std::thread([&] {
                     Walker other(_plan, _volume, _shared);
-                    helped = other.take_tops(root);
+                    helped = other.take_tops(root, left);
                 });
             } catch (const std::system_error&) {
                 // No second thread: this one takes every top folder.
@@ -165,11 +170,12 @@ public:
 
 private:
     // A second walker's share: `root`, still the first walker's, is its frame 0.
-    WalkResult take_tops(nt::Handle root) {
+    WalkResult take_tops(nt::Handle root, bool left) {
         if (_stack.empty())
             _stack.emplace_back();
         _stack[0] = Frame{};
         _stack[0].handle = root;
+        _stack[0].left = left;
         _depth = 1;
         take_tops_here();
         _stack[0].handle = nullptr; // the first walker closes it
@@ -220,9 +226,10 @@ private:
         std::size_t next_index = 0;
         nt::Open how = nt::Open::folder; // the access it was opened with, and is opened again with
         bool lost = false;               // could not be found again: the rest of it is left alone
+        bool left = false;               // not the user's (or inside one that is not): kept whole
     };
 
-    void push(nt::Handle handle, nt::Open how, std::wstring_view name, std::uint64_t index) {
+    void push(nt::Handle handle, nt::Open how, std::wstring_view name, std::uint64_t index, bool left) {
         if (_stack.size() == _depth)
             _stack.emplace_back();
         Frame& frame = _stack[_depth++];
@@ -235,6 +242,7 @@ private:
         frame.next = 0;
         frame.next_index = 0;
         frame.lost = false;
+        frame.left = left;
         bound_handles();
         list(_depth - 1);
     }
@@ -298,13 +306,14 @@ private:
     void list(std::size_t at) {
         if (!_listing.start(_stack[at].handle))
             return; // a listing that cannot be read leaves the folder as it is
+        const bool left = _stack[at].left;
         nt::Entry entry;
         while (_listing.next(entry)) {
             // The rule names the entries of the root that are walked; nothing deeper is.
             if (_rule && !_rule(platform::detail::to_utf8(entry.name)))
                 continue;
             if (is_reparse(entry.attributes)) {
-                if (_mode == Mode::clean)
+                if (_mode == Mode::clean && !left)
                     remove_link(at, entry);
             } else if (entry.attributes & nt::ATTRIBUTE_DIRECTORY) {
                 if (_rule)
@@ -312,6 +321,8 @@ private:
                 Frame& frame = _stack[at];
                 frame.subdirs.append(entry.name).push_back(L'\0');
                 frame.subdir_indexes.push_back(entry.index);
+            } else if (left) {
+                left_file(entry);
             } else {
                 file(at, entry);
             }
@@ -439,6 +450,18 @@ private:
         return std::nullopt;
     }
 
+    // A file in a folder that is not the user's: what a measure would count of it stays, by that right.
+    void left_file(const nt::Entry& entry) {
+        if (!kept_by_identity(entry.index) && old_enough(entry.created, entry.written))
+            _tally.keep(KeptReason::no_right, occupied(entry.end_of_file, entry.allocation));
+    }
+
+    // With a user to judge for, whether the folder of `handle`, opened `how`, is theirs to empty: a
+    // handle that cannot read the folder's descriptor says no.
+    bool users_folder(nt::Handle handle, nt::Open how) {
+        return !_judge || (nt::reads_descriptor(how) && _judge->may_empty(handle));
+    }
+
     void keep(nt::Refused why, std::int64_t bytes) {
         switch (why) {
         case nt::Refused::in_use:
@@ -470,18 +493,20 @@ private:
 
     // Measuring opens a folder, checks it is the one listed by one query and reads its listing; the
     // volume is asked only of a folder that may be another row's. Every other volume lies behind a
-    // mount point, a reparse point, which is never entered.
+    // mount point, a reparse point, which is never entered. A folder not the user's is not entered either:
+    // the clean frees nothing in it.
     void descend_to_measure(std::size_t at, std::wstring_view name, std::uint64_t listed) {
-        const nt::Handle handle = nt::open_child(_stack[at].handle, name, nt::Open::folder);
+        const nt::Open how = _user ? nt::Open::judged_folder : nt::Open::folder;
+        const nt::Handle handle = nt::open_child(_stack[at].handle, name, how);
         if (!handle)
             return;
         std::uint64_t index = listed;
         const bool listed_folder = known(listed) ? same_folder(handle, listed) : checked_index(handle, index);
-        if (!listed_folder || skipped(handle, index)) {
+        if (!listed_folder || skipped(handle, index) || !users_folder(handle, how)) {
             nt::close(handle);
             return;
         }
-        push(handle, nt::Open::folder, name, index);
+        push(handle, how, name, index, false);
     }
 
     // The index of a folder the listing gave none for, when it is a folder and no reparse point.
@@ -511,15 +536,26 @@ private:
             descend_to_measure(at, name, listed);
             return;
         }
-        nt::Open how = nt::Open::folder_for_removal;
+        // Inside a folder left whole everything is only listed, its files counted as kept; elsewhere,
+        // with a user to judge for, each folder is opened so that its descriptor can be read.
+        const bool inside_left = _stack[at].left;
+        const bool judged = _user && !inside_left;
+        nt::Open how = inside_left ? nt::Open::folder
+                       : judged    ? nt::Open::judged_folder_for_removal
+                                   : nt::Open::folder_for_removal;
         nt::Handle handle = nt::open_child(_stack[at].handle, name, how);
-        if (!handle) {
-            how = nt::Open::folder; // what goes inside still goes
+        if (!handle && !inside_left) {
+            how = judged ? nt::Open::judged_folder : nt::Open::folder; // what goes inside still goes
+            handle = nt::open_child(_stack[at].handle, name, how);
+        }
+        if (!handle && judged) {
+            how = nt::Open::folder; // its descriptor cannot be read: left whole, but its files counted
             handle = nt::open_child(_stack[at].handle, name, how);
         }
         if (!handle) {
             // No longer a folder: perhaps swapped for a link to a file, which may go itself.
-            remove_link(at, nt::Entry{name, nt::ATTRIBUTE_REPARSE_POINT, listed, 0, 0, 0, 0});
+            if (!inside_left)
+                remove_link(at, nt::Entry{name, nt::ATTRIBUTE_REPARSE_POINT, listed, 0, 0, 0, 0});
             return;
         }
         nt::Facts facts;
@@ -529,7 +565,7 @@ private:
         }
         if (is_reparse(facts.attributes)) {
             // Swapped for a junction or link since the listing: never entered.
-            if (removable_reparse(facts.reparse_tag, at == 0))
+            if (!inside_left && removable_reparse(facts.reparse_tag, at == 0))
                 nt::remove(handle);
             nt::close(handle);
             return;
@@ -543,7 +579,7 @@ private:
             nt::close(handle); // another object than the listed folder, another volume, or another row's
             return;
         }
-        push(handle, how, name, facts.index);
+        push(handle, how, name, facts.index, inside_left || !users_folder(handle, how));
     }
 
     void finish_top() {
@@ -551,7 +587,7 @@ private:
         Frame& frame = _stack[k];
         // Removed through a handle to the folder walked: it goes only if nothing stayed inside. A
         // measuring walk has nothing left to do with a folder it climbs out of.
-        if (_mode == Mode::clean && k > 0 && !frame.lost) {
+        if (_mode == Mode::clean && k > 0 && !frame.lost && !frame.left) {
             if (!frame.handle)
                 reopen(k);
             if (frame.handle)
@@ -595,6 +631,8 @@ private:
     WalkResult _tally;                             // files, and what stayed; the bytes go by `_shared.bytes`
     const std::int64_t _before;                    // the age rule in file-time ticks; 0 for every file
     const std::vector<PlaceId>* const _keep_files; // files left alone by identity (may be null)
+    const platform::TokenAccounts* const _user;    // whose folders those entered must be (may be null)
+    std::optional<platform::FolderJudge> _judge;   // with a user: this thread's judge of their folders
     int _files_unchecked = 0;
 };
 
@@ -635,8 +673,19 @@ void walk_tree(WalkRootPtr root, const WalkPlan& plan, WalkResult& result) {
     Shared shared(plan);
     if (plan.mode == Mode::measure && nt::numbers_files_by_record(root->handle))
         shared.index_mask = 0x0000'FFFF'FFFF'FFFF;
+    // The location itself was judged at start, maybe long ago; it is judged again, as a folder entered is,
+    // through a handle to the same object that may read its descriptor. A location not the user's now is
+    // walked as one left whole.
+    bool left = false;
+    if (plan.options.user) {
+        const nt::Handle judged = nt::reopen_folder(root->handle, nt::Open::judged_folder);
+        left = !judged || !platform::handle_may_be_emptied_by(judged, *plan.options.user);
+        nt::close(judged);
+    }
+    if (left && plan.mode == Mode::measure)
+        return; // the clean frees nothing in it
     Walker walker(plan, root->facts.volume, shared);
-    result.add(walker.run(std::exchange(root->handle, nullptr), root->facts.index));
+    result.add(walker.run(std::exchange(root->handle, nullptr), root->facts.index, left));
 }
 
 } // namespace detail

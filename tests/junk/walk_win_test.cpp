@@ -21,10 +21,14 @@
 #include <windows.h>
 #include <winioctl.h>
 #include <winternl.h>
+// After windows.h.
+#include <sddl.h>
 
 #include "operations.h"
 #include "place/place.h"
+#include "platform/platform.h"
 #include "walk/race_hook.h"
+#include "walk/walk.h"
 
 namespace fs = std::filesystem;
 using junk::race_hook::Point;
@@ -668,6 +672,120 @@ TEST(WindowsWalk, ThumbnailCacheFiles) {
     EXPECT_TRUE(fs::exists(tree / "Explorer/thumbcache_256.db.bak"));
     EXPECT_TRUE(fs::is_directory(tree / "Explorer/thumbcache_dir.db"));
     EXPECT_EQ(junk::thumbnail_size(tree / "missing"), 0);
+}
+
+// The SID of the user this test runs as.
+std::string own_user_sid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    std::vector<unsigned char> buffer(256);
+    DWORD size = 0;
+    std::string sid;
+    char* text = nullptr;
+    if (::GetTokenInformation(token, TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size) &&
+        ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        sid = text;
+        ::LocalFree(text);
+    }
+    ::CloseHandle(token);
+    return sid;
+}
+
+// With a user to judge for, the location and each folder entered below it must be theirs to empty: the
+// test's own folders are its user's (the user's Temp as Windows makes it names that user; Wine reads every
+// file as the current user's), never a made-up other user's. What is left stays whole and a clean counts
+// its files as kept without right; a scan does not count them, as the clean frees none of them.
+TEST(WindowsWalk, FoldersNotTheUsersAreLeftWholeAndTheirFilesKept) {
+    const std::string own = own_user_sid();
+    ASSERT_FALSE(own.empty());
+    const platform::TokenAccounts mine = platform::standard_user_of(own);
+    const platform::TokenAccounts other = platform::standard_user_of("S-1-5-21-1004336348-1177238915-682003330-1013");
+    struct Case {
+        const char* who;
+        const platform::TokenAccounts* user;
+        std::int64_t measured, freed, kept_files, kept_bytes;
+    };
+    const Case cases[] = {
+        {"no judgement", nullptr, 7000, 7000, 0, 0},
+        {"the test's own user", &mine, 7000, 7000, 0, 0},
+        {"another user", &other, 0, 0, 3, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        WinTree tree;
+        tree.file("loc/a.bin", 1000);
+        tree.file("loc/sub/b.bin", 2000);
+        tree.file("loc/sub/deeper/c.bin", 4000);
+        fs::create_directories(tree / "loc/empty");
+        const junk::WalkOptions options{.user = c.user};
+        EXPECT_EQ(junk::measure_folder(tree / "loc", options).bytes, c.measured);
+        const junk::WalkResult result = junk::empty_folder(tree / "loc", options);
+        EXPECT_EQ(result.bytes, c.freed);
+        EXPECT_EQ(result.no_right.files, c.kept_files);
+        EXPECT_EQ(result.no_right.bytes, c.kept_bytes);
+        EXPECT_EQ(result.kept_files, c.kept_files);
+        const bool left = c.kept_files != 0;
+        EXPECT_EQ(intact(tree / "loc/a.bin", 1000), left) << "the location is judged again by the walk";
+        EXPECT_EQ(intact(tree / "loc/sub/b.bin", 2000), left);
+        EXPECT_EQ(intact(tree / "loc/sub/deeper/c.bin", 4000), left);
+        EXPECT_EQ(fs::exists(tree / "loc/empty"), left) << "an empty folder not the user's stays too";
+    }
+}
+
+// Sets the access list of `path` from SDDL; false when the system did not take it.
+bool set_list(const fs::path& path, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
+        return false;
+    const bool set = ::SetFileSecurityW(long_form(path).c_str(), DACL_SECURITY_INFORMATION, sd);
+    ::LocalFree(sd);
+    return set;
+}
+
+// A folder inside the location whose list grants the user nothing is left whole, while the location's own
+// files and its other folders go: the list is read for every folder entered, not only the location's. One
+// thread walks them in listing order, so a verdict taken again for the same list is seen to change with
+// the list.
+TEST(WindowsWalk, AFolderInsideNotTheUsersIsLeftWhole) {
+    const std::string own = own_user_sid();
+    const std::string other_sid = "S-1-5-21-1004336348-1177238915-682003330-1013";
+    const platform::TokenAccounts other = platform::standard_user_of(other_sid);
+    WinTree tree;
+    tree.file("loc/a.bin", 1000);
+    tree.file("loc/theirs/b.bin", 2000);
+    tree.file("loc/theirs/deeper/c.bin", 4000);
+    tree.file("loc/mine/d.bin", 8000);
+    tree.file("loc/yours/e.bin", 16000);
+    // The location and "mine" are the other user's to empty by an entry of theirs; "theirs" names only the
+    // test's own user and SYSTEM, and is protected from what the location hands down.
+    ASSERT_TRUE(set_list(tree / "loc", "D:(A;OICI;FA;;;" + other_sid + ")(A;OICI;FA;;;" + own + ")(A;OICI;FA;;;SY)"));
+    ASSERT_TRUE(set_list(tree / "loc/mine", "D:(A;OICI;FA;;;" + other_sid + ")(A;OICI;FA;;;" + own + ")"));
+    ASSERT_TRUE(set_list(tree / "loc/theirs", "D:P(A;OICI;FA;;;" + own + ")(A;OICI;FA;;;SY)"));
+    ASSERT_TRUE(set_list(tree / "loc/yours", "D:(A;OICI;FA;;;" + other_sid + ")(A;OICI;FA;;;" + own + ")"));
+    {
+        const HANDLE loc =
+            ::CreateFileW(long_form(tree / "loc").c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(loc, INVALID_HANDLE_VALUE);
+        const bool kept_list = platform::handle_may_be_emptied_by(loc, other);
+        ::CloseHandle(loc);
+        if (!kept_list)
+            GTEST_SKIP() << "this file system keeps no access list set on a folder (Wine keeps none)";
+    }
+    const junk::WalkOptions options{.user = &other};
+    junk::race_hook::set_max_threads(1);
+    EXPECT_EQ(junk::measure_folder(tree / "loc", options).bytes, 25000);
+    const junk::WalkResult result = junk::empty_folder(tree / "loc", options);
+    junk::race_hook::set_max_threads(0);
+    EXPECT_EQ(result.bytes, 25000);
+    EXPECT_EQ(result.no_right.files, 2);
+    EXPECT_EQ(result.no_right.bytes, 6000);
+    EXPECT_FALSE(fs::exists(tree / "loc/a.bin"));
+    EXPECT_FALSE(fs::exists(tree / "loc/mine"));
+    EXPECT_FALSE(fs::exists(tree / "loc/yours"));
+    EXPECT_TRUE(intact(tree / "loc/theirs/b.bin", 2000));
+    EXPECT_TRUE(intact(tree / "loc/theirs/deeper/c.bin", 4000));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <windows.h>
 // The security headers need windows.h first.
@@ -129,6 +131,90 @@ TEST(TokenMayEmpty, EachProfileForItsOwnUserAndNeverThroughAdministrators) {
         const platform::SecurityFacts facts = platform::detail::security_facts_of(descriptor.sd, readable);
         ASSERT_TRUE(readable);
         EXPECT_EQ(platform::token_may_empty(facts, c.token), c.may) << c.sddl;
+    }
+}
+
+// Each folder a walk enters below a user's folder, judged for the user it is for: the folders as Windows
+// makes them in and around a profile's Temp, and as an administrator makes them at the top of a drive.
+TEST(TokenMayEmpty, EachFolderAWalkEnters) {
+    const std::string user = USER, other = OTHER;
+    const std::string admin = "S-1-5-21-1004336348-1177238915-682003330-500";
+    const platform::TokenAccounts admin_full = {admin, {"S-1-1-0", "S-1-5-32-544", "S-1-5-32-545", "S-1-5-11"}, {}};
+    // A profile's Temp as Windows makes it, and what a folder made inside it inherits.
+    const std::string temp = "O:" + user + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")";
+    const std::string inherited = "(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;" + user + ")";
+    const std::string other_temp = "O:" + other + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + other + ")";
+    // A C:\Temp an administrator made, with what the drive's root hands down: Users may read and create,
+    // CREATOR OWNER has full control of what each one creates.
+    const std::string everyones_temp = "O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)"
+                                       "(A;CIID;LC;;;BU)(A;CIIOID;DC;;;BU)(A;OICIIOID;GA;;;CO)";
+    struct Case {
+        const char* what;
+        std::string sddl;
+        platform::TokenAccounts token;
+        bool may;
+    };
+    const Case cases[] = {
+        {"a profile's Temp as Windows makes it", temp, platform::standard_user_of(user), true},
+        {"a folder the user made in it", "O:" + user + "D:AI" + inherited, platform::standard_user_of(user), true},
+        {"a folder an elevated installer made in it, owned by Administrators", "O:BAD:AI" + inherited,
+         platform::standard_user_of(user), true},
+        {"another user's folder in the user's Temp, its list its own",
+         "O:" + other + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + other + ")",
+         platform::standard_user_of(user), false},
+        {"another user's folder in the user's Temp, for the administrator",
+         "O:" + other + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", platform::without_administrators(admin_full), false},
+        {"Config.msi-like: SYSTEM and Administrators only", "O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+         platform::standard_user_of(user), false},
+        {"a C:\\Temp an administrator made for everyone", everyones_temp, platform::standard_user_of(user), false},
+        {"a folder the user made in that C:\\Temp: CREATOR OWNER's entry is the user's",
+         "O:" + user + "D:AI(A;ID;FA;;;" + user + ")(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)" +
+             "(A;OICIIOID;GA;;;CO)",
+         platform::standard_user_of(user), true},
+        {"another user's folder in that C:\\Temp",
+         "O:" + other + "D:AI(A;ID;FA;;;" + other +
+             ")(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;OICIIOID;GA;;;CO)",
+         platform::standard_user_of(user), false},
+        {"another profile's Temp, for that profile's SID", other_temp, platform::standard_user_of(other), true},
+        {"a folder inside it, for that profile's SID",
+         "O:" + other + "D:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;" + other + ")",
+         platform::standard_user_of(other), true},
+        {"another profile's Temp, for the administrator", other_temp, platform::without_administrators(admin_full),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Descriptor descriptor(c.sddl);
+        ASSERT_NE(descriptor.sd, nullptr) << c.sddl << ": " << GetLastError();
+        bool readable = false;
+        const platform::SecurityFacts facts = platform::detail::security_facts_of(descriptor.sd, readable);
+        ASSERT_TRUE(readable);
+        EXPECT_EQ(platform::token_may_empty(facts, c.token), c.may) << c.sddl;
+    }
+}
+
+// A folder whose descriptor the handle cannot read is no one's to empty; the same folder read through a
+// handle that may read it is its user's (under Wine every file is the current user's).
+TEST(TokenMayEmpty, AnUnreadableDescriptorRefuses) {
+    HANDLE own = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own));
+    std::vector<unsigned char> buffer(256);
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(own, TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size));
+    CloseHandle(own);
+    const platform::TokenAccounts me =
+        platform::standard_user_of(platform::detail::sid_text(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid));
+    ASSERT_FALSE(me.user.empty());
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
+    for (const auto& [access, may] :
+         {std::pair{DWORD{FILE_LIST_DIRECTORY}, false}, std::pair{DWORD{FILE_LIST_DIRECTORY | READ_CONTROL}, true}}) {
+        SCOPED_TRACE(access);
+        const HANDLE folder = CreateFileW(temp, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(folder, INVALID_HANDLE_VALUE) << GetLastError();
+        EXPECT_EQ(platform::handle_may_be_emptied_by(folder, me), may);
+        CloseHandle(folder);
     }
 }
 
