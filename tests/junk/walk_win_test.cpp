@@ -28,6 +28,7 @@
 #include "place/place.h"
 #include "walk/race_hook.h"
 #include "walk/walk.h"
+#include "walk_support.h"
 
 namespace fs = std::filesystem;
 using junk::race_hook::Point;
@@ -196,12 +197,7 @@ public:
     fs::path operator/(const fs::path& rel) const { return _root / rel; }
 
     // A file of `size` written bytes, so its allocation is at least its length.
-    fs::path file(const fs::path& rel, std::size_t size) const {
-        const fs::path p = _root / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << std::string(size, 'x');
-        return p;
-    }
+    fs::path file(const fs::path& rel, std::size_t size) const { return write_tree_file(_root, rel, size); }
 
 private:
     fs::path _root;
