@@ -4,16 +4,23 @@ namespace junk {
 
 namespace {
 
-bool ends_with_folded(std::string_view name, std::string_view lower_suffix) {
-    if (name.size() <= lower_suffix.size())
-        return false; // the suffix alone names no item
-    const std::string_view tail = name.substr(name.size() - lower_suffix.size());
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        const char c = tail[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower_suffix[i])
+char folded(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_folded(std::string_view text, std::string_view other) {
+    if (text.size() != other.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (folded(text[i]) != folded(other[i]))
             return false;
-    }
     return true;
+}
+
+bool ends_with_folded(std::string_view name, std::string_view suffix) {
+    if (name.size() <= suffix.size())
+        return false; // the suffix alone names no item
+    return same_folded(name.substr(name.size() - suffix.size()), suffix);
 }
 
 } // namespace
@@ -24,6 +31,10 @@ bool is_recent_item_name(std::string_view name) {
 
 bool is_prefetch_trace_name(std::string_view name) {
     return ends_with_folded(name, ".pf");
+}
+
+bool is_memory_dump_name(std::string_view name) {
+    return same_folded(name, MEMORY_DUMP_NAME);
 }
 
 } // namespace junk

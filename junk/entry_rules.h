@@ -16,4 +16,12 @@ bool is_recent_item_name(std::string_view name);
 /// and the ReadyBoot folder never match.
 bool is_prefetch_trace_name(std::string_view name);
 
+/// Windows' complete or kernel memory dump, written directly in the Windows folder after a crash.
+inline constexpr std::string_view MEMORY_DUMP_NAME = "MEMORY.DMP";
+
+/// Exactly `MEMORY_DUMP_NAME`, in any case, as Windows compares names: no other character upper-cases to
+/// one of its letters, so ASCII folding is that comparison here. Nothing longer or shorter matches
+/// ("MEMORY.DMP.bak", "MEMORY.DMP.", "MEMORY1.DMP").
+bool is_memory_dump_name(std::string_view name);
+
 } // namespace junk

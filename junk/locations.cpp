@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "place/acting_user.h"
+#include "place/named_file.h"
 #include "place/place.h"
 #include "place/place_rules.h"
 #include "place/user_dirs.h"
@@ -108,6 +109,8 @@ std::string folder_text(const RowFolder& folder, PathStyle style, const EnvLooku
         return style == PathStyle::posix
                    ? text::joined(style, text::joined(style, env("HOME"), {".cache"}), folder.parts)
                    : std::string();
+    case FolderBase::windows_record:
+        return text::joined(style, system.windows, folder.parts);
     }
     return {};
 }
@@ -119,6 +122,7 @@ std::string profile_folder_text(const RowFolder& folder, PathStyle style, const 
     case FolderBase::program_data:
     case FolderBase::system_drive:
     case FolderBase::cache_home:
+    case FolderBase::windows_record:
         break;
     case FolderBase::temp:
         return text::joined(style, text::joined(style, profile, {"AppData", "Local", "Temp"}), folder.parts);
@@ -172,12 +176,23 @@ Locations resolve_safe_locations(const EnvLookup& env, const SystemFolders& syst
     Locations l;
     l.row_folders = row_slots(table);
     const std::vector<std::string> texts = slot_texts(l.row_folders, NATIVE_STYLE, env, system);
+    const auto folder_of = [&](std::size_t i) -> const RowFolder& {
+        return table[l.row_folders[i].row].folders[l.row_folders[i].folder];
+    };
     for (std::size_t i = 0; i < l.row_folders.size(); ++i)
-        l.places.push_back(
-            judge.judge(texts[i], owner_of(table[l.row_folders[i].row].folders[l.row_folders[i].folder])));
+        l.places.push_back(folder_of(i).search == FolderSearch::named_files
+                               ? judge_named_file(texts[i], system.windows, NATIVE_STYLE)
+                               : judge.judge(texts[i], owner_of(folder_of(i))));
     relate_rows_by_identity(l.places);
-    for (const FolderPlace& place : l.places)
-        l.paths.push_back(place.state == PlaceState::found ? path_from_utf8(place.resolved) : fs::path());
+    for (std::size_t i = 0; i < l.places.size(); ++i) {
+        const FolderPlace& place = l.places[i];
+        if (place.state != PlaceState::found)
+            l.paths.emplace_back();
+        else if (folder_of(i).search == FolderSearch::named_files)
+            l.paths.push_back(named_file_folder(place));
+        else
+            l.paths.push_back(path_from_utf8(place.resolved));
+    }
     l.locks.roaming_appdata = !system.roaming_appdata.empty() ? system.roaming_appdata : env("APPDATA");
     l.locks.home = env("HOME");
     return l;

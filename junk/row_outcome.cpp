@@ -145,6 +145,13 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     // A user's folder is judged whole at start; below it, every folder entered must be that user's too.
     if (folder.owner != RowOwner::system)
         options.user = user;
+    if (folder.search == FolderSearch::named_files) {
+        // A folder no row empties: without a rule, nothing of it is taken.
+        if (folder.file_rule == nullptr)
+            return out;
+        options.top_name_rule = folder.file_rule;
+        options.top_files_only = true;
+    }
     const auto walk = [&](const std::filesystem::path& at, const WalkOptions& how) {
         return run.action == RowAction::measure ? measure_folder(at, how) : empty_folder(at, how);
     };

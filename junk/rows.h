@@ -26,12 +26,17 @@ enum class FolderBase {
     program_data,    // the system's ProgramData (its known folder, never the environment); none off Windows
     system_drive,    // the root of the Windows folder's drive ("C:\\"); none off Windows
     cache_home,      // off Windows: HOME's .cache, where the browsers keep their caches; none on Windows
+    windows_record,  // the Windows folder as the system records it, never WINDIR; none when it names none
 };
 
 /// How a row's folder is found below its place: as it is, or by listing what is there.
 enum class FolderSearch {
     none,             // the folder itself
     browser_profiles, // the browser's own user-data folder: each profile listed in it, its cache folders only
+    // The last part names a file directly in the folder the other parts lead to, a folder never emptied
+    // (the Windows folder): only the regular files there that `file_rule` accepts are measured and emptied,
+    // never a folder, link or reparse point of their name, never anything else in the folder.
+    named_files,
 };
 
 /// How a row's folder is measured and emptied.
@@ -46,8 +51,10 @@ enum class RowWalk {
 struct RowFolder {
     constexpr RowFolder(FolderBase base_ = FolderBase::none, std::array<std::string_view, 8> parts_ = {},
                         RowOwner owner_ = RowOwner::user, bool needs_rights_ = false,
-                        FolderSearch search_ = FolderSearch::none, std::string_view browser_ = {})
-        : base(base_), parts(parts_), owner(owner_), needs_rights(needs_rights_), search(search_), browser(browser_) {}
+                        FolderSearch search_ = FolderSearch::none, std::string_view browser_ = {},
+                        bool (*file_rule_)(std::string_view name) = nullptr)
+        : base(base_), parts(parts_), owner(owner_), needs_rights(needs_rights_), search(search_), browser(browser_),
+          file_rule(file_rule_) {}
 
     FolderBase base = FolderBase::none;
     std::array<std::string_view, 8> parts{};
@@ -55,6 +62,7 @@ struct RowFolder {
     bool needs_rights = false;
     FolderSearch search = FolderSearch::none;
     std::string_view browser; // `browser_profiles`: the browser's name in the browser table (browsers.h)
+    bool (*file_rule)(std::string_view name) = nullptr; // `named_files`: the names taken, the last part's among them
 };
 
 inline constexpr std::size_t MAX_ROW_FOLDERS = 8;

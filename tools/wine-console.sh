@@ -364,6 +364,9 @@ put "$C/ProgramData/Microsoft/Windows/WER/ReportQueue/r/Report.wer" 300
 put "$C/ProgramData/Microsoft/Windows/WER/Temp/keep.dat" 10
 put "$HOME_DIR/AppData/Local/CrashDumps/app.exe.1.dmp" 800
 put "$C/windows/Minidump/010127-1.dmp" 200
+# The memory dump is the one file of the Windows folder itself that a row takes; its neighbours stay.
+put "$C/windows/MEMORY.DMP" 900
+for name in OTHER.DMP MEMORY.DMP.bak MEMORY1.DMP; do put "$C/windows/$name" 10; done
 put "$C/Windows.old/Windows/System32/old.dll" 5000
 # A file an installer replaces at the next restart, in the user's Temp: it stays whatever row holds it.
 "$WINE" reg add 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
@@ -390,8 +393,19 @@ check "the rest of Temp goes" \
 check "User Temp freed all but the pending file" test "$(field "$OUT" 'd["rows"][0]["freed"]')" = 13000
 check "Delivery Optimization freed" test "$(field "$OUT" 'd["rows"][1]["freed"]')" = 400
 check "Shader Cache freed" test "$(field "$OUT" 'd["rows"][2]["freed"]')" = 700
-check "Error Reports freed" test "$(field "$OUT" 'd["rows"][3]["freed"]')" = 1300
+check "Error Reports freed" test "$(field "$OUT" 'd["rows"][3]["freed"]')" = 2200
 check "WER's own other folders stay" test -e "$C/ProgramData/Microsoft/Windows/WER/Temp/keep.dat"
+check "MEMORY.DMP goes" test ! -e "$C/windows/MEMORY.DMP"
+check "the other dumps of the Windows folder stay" \
+    test -e "$C/windows/OTHER.DMP" -a -e "$C/windows/MEMORY.DMP.bak" -a -e "$C/windows/MEMORY1.DMP"
+check "the dump is named among the row's places" \
+    test "$(field "$OUT" '[f for f in d["rows"][3]["folders"] if f.upper().endswith("\\MEMORY.DMP")] != []')" = True
+# A folder of that name is no dump: it and what it holds stay, and nothing is counted for it.
+put "$C/windows/MEMORY.DMP/inside.dmp" 500
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --clean --json --rows error-reports
+check "a folder named MEMORY.DMP frees nothing" test "$(field "$OUT" 'd["rows"][0]["freed"]')" = 0
+check "it stays whole" test -e "$C/windows/MEMORY.DMP/inside.dmp"
+rm -rf "$C/windows/MEMORY.DMP" "$C/windows/OTHER.DMP" "$C/windows/MEMORY.DMP.bak" "$C/windows/MEMORY1.DMP"
 "$WINE" reg delete 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations /f \
     >/dev/null 2>&1
 "$WINESERVER" -w

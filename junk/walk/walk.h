@@ -62,6 +62,10 @@ struct WalkOptions {
     /// Files the walk neither counts nor removes, by identity (those an update renames or deletes at the
     /// next restart: `pending_rename_files`). Null for none; it must outlive the walk.
     const std::vector<PlaceId>* keep_files = nullptr;
+    /// With `top_name_rule`: of the entries it accepts, only regular files are counted and removed; a link
+    /// or reparse point of such a name stays, as a folder does (a file the rows take from a folder they
+    /// never empty: the Windows folder's memory dump).
+    bool top_files_only = false;
     /// Measuring: told each file counted, once, where it counts (a file with several names at the name
     /// the book counts it by). Empty for none.
     FileSink counted = {};

@@ -300,7 +300,9 @@ public:
     // and its files' link counts are the overlay's: each is looked at before it goes.
     Walk(const detail::WalkPlan& plan, const Identity& root, std::vector<Skipped> skipped, bool overlay)
         : mode(plan.mode), files_before(plan.files_before), top_name_rule(plan.options.top_name_rule),
-          unlink_first(plan.mode == Mode::clean && plan.files_before == 0 && !overlay && !plan.options.keep_files),
+          top_files_only(plan.options.top_name_rule && plan.options.top_files_only),
+          unlink_first(plan.mode == Mode::clean && plan.files_before == 0 && !overlay && !plan.options.keep_files &&
+                       !top_files_only),
           keep_files(plan.options.keep_files), counted(plan.options.counted), _threads(detail::walk_threads()),
           _root(root), _skipped(std::move(skipped)),
           _progress(!overlay && plan.options.progress.report ? &plan.options.progress : nullptr),
@@ -311,6 +313,7 @@ public:
     const Mode mode;
     const std::int64_t files_before;                    // the age rule of `Pin::files_before`
     bool (*const top_name_rule)(std::string_view name); // only these entries of the root, none deeper
+    const bool top_files_only;                          // of those, regular files alone; links stay
     const bool unlink_first;                            // a clean with no age rule: see unlink_listed_file
     const std::vector<PlaceId>* const keep_files;       // files left alone by identity (may be null)
     const FileSink counted;                             // a measure's listener to each file counted
@@ -643,8 +646,9 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
         if (S_ISSOCK(id.mode) || S_ISFIFO(id.mode))
             return;
     }
-    // Sockets and pipes belong to running programs, whatever their age: they stay, and hold no bytes.
-    if (type == DT_SOCK || type == DT_FIFO)
+    // Sockets and pipes belong to running programs, whatever their age: they stay, and hold no bytes. A walk
+    // of regular files alone leaves links of the names it takes too.
+    if (type == DT_SOCK || type == DT_FIFO || _walk.top_files_only)
         return;
     // Links and device nodes hold no bytes of their own: removed, counted 0. unlinkat removes a link
     // itself, never what it points to.

@@ -313,7 +313,7 @@ private:
             if (_rule && !_rule(platform::detail::to_utf8(entry.name)))
                 continue;
             if (is_reparse(entry.attributes)) {
-                if (_mode == Mode::clean && !left)
+                if (_mode == Mode::clean && !left && !files_only())
                     remove_link(at, entry);
             } else if (entry.attributes & nt::ATTRIBUTE_DIRECTORY) {
                 if (_rule)
@@ -328,6 +328,9 @@ private:
             }
         }
     }
+
+    // Of the entries the name rule accepts, regular files alone: a reparse point of such a name stays.
+    bool files_only() const { return _rule && _plan.options.top_files_only; }
 
     bool old_enough(std::int64_t created, std::int64_t written) const {
         return detail::old_enough(_before, written, created);
@@ -379,7 +382,7 @@ private:
         if (nt::facts(handle, facts, nt::SIZES | (_before != 0 ? nt::TIMES : 0))) {
             if (is_reparse(facts.attributes)) {
                 // Swapped for a link since the listing: the link itself may go; it frees nothing.
-                if (removable_reparse(facts.reparse_tag, at == 0))
+                if (removable_reparse(facts.reparse_tag, at == 0) && !files_only())
                     nt::remove(handle);
             } else if (!(facts.attributes & nt::ATTRIBUTE_DIRECTORY) &&
                        (!known(entry.index) || facts.index == entry.index) && !kept_by_identity(facts.index) &&

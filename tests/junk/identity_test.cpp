@@ -22,17 +22,11 @@
 #include "row_outcome.h"
 #include "rows.h"
 #include "temp_tree.h"
+#include "walk_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A row measured through the one road, with the scan's book.
-std::int64_t measure_row(const junk::Row& row, junk::NameBook* book) {
-    junk::RowRun run;
-    run.names = book;
-    return junk::run_row(row, run).bytes;
-}
 
 constexpr std::int64_t KIB = 1024;
 

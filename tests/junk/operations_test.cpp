@@ -23,23 +23,11 @@
 #include "temp_tree.h"
 #include "walk/race_hook.h"
 #include "walk/walk.h"
+#include "walk_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A row measured through the one road, with the scan's book; emptied likewise.
-std::int64_t measure_row(const junk::Row& row, junk::NameBook* book) {
-    junk::RowRun run;
-    run.names = book;
-    return junk::run_row(row, run).bytes;
-}
-
-std::int64_t empty_row(const junk::Row& row) {
-    junk::RowRun run;
-    run.action = junk::RowAction::empty;
-    return junk::run_row(row, run).bytes;
-}
 
 std::vector<std::string> entries_of(const fs::path& dir) {
     std::vector<std::string> names;

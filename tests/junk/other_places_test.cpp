@@ -9,6 +9,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "locations.h"
 #include "outcome_text.h"
 #include "row_outcome.h"
 #include "rows.h"
@@ -87,6 +88,63 @@ TEST(OtherPlaces, OnlyARunningBrowserIsInUseNotAProblem) {
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(*got, "in-use browser-running 0\n→ Chrome sedang berjalan, dilewati\n");
     EXPECT_TRUE(fs::exists(home / ".cache" / "google-chrome" / "Default" / "Cache" / "f"));
+}
+
+// The error reports take the Windows folder's memory dump, a regular file by that name, and nothing else of the
+// Windows folder: not another dump, not a folder or link of that name (this file system tells names of another
+// case apart, so both stand beside the file), not what a link leads to. The Windows folder is the one the system
+// records, here a fixture; reached through a link, it gives nothing.
+TEST(OtherPlaces, TheMemoryDumpIsTheOnlyFileOfTheWindowsFolder) {
+    TempTree tree(open_temp_folder());
+    const fs::path win = tree.dir("win");
+    const fs::path outside = tree.dir("outside");
+    write(win / "MEMORY.DMP", 9000);
+    for (const char* name : {"OTHER.DMP", "MEMORY.DMP.bak", "MEMORY1.DMP", "Memory.Dmp/inside.dmp", "System32/k.dll"})
+        write(win / name, 100);
+    write(outside / "target.dmp", 700);
+    fs::create_symlink(outside / "target.dmp", win / "memory.DMP");
+    fs::create_symlink(win, tree.root() / "win-link");
+    struct Case {
+        const char* what;
+        fs::path windows;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"through a link", tree.root() / "win-link", "scan=0 clean=0 files=0 MEMORY.DMP=absent"},
+        {"the system's own", win, "scan=9000 clean=9000 files=1 MEMORY.DMP=/win/MEMORY.DMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = in_child_text([&]() -> std::string {
+            const fs::path home = tree.dir("home");
+            const junk::EnvLookup env = [&](const char* name) {
+                return std::string_view(name) == "HOME" ? home.string() : std::string();
+            };
+            junk::SystemFolders system = junk::system_folders();
+            system.windows = c.windows.string();
+            if (!junk::fix_locations(env, system))
+                return "locations were already fixed";
+            const junk::Row& row = *junk::row_of("error_reports");
+            const std::size_t dump = row.folder_list().size() - 1;
+            const junk::FolderPlace& place = junk::locations().place(row.key, dump);
+            const std::string shown = place.state == junk::PlaceState::found
+                                          ? place.resolved.substr(tree.root().string().size())
+                                          : std::string(place.rule);
+            junk::RowRun clean;
+            clean.action = junk::RowAction::empty;
+            const junk::RowOutcome scanned = junk::run_row(row, {});
+            const junk::RowOutcome cleaned = junk::run_row(row, clean);
+            return "scan=" + std::to_string(scanned.bytes) + " clean=" + std::to_string(cleaned.bytes) +
+                   " files=" + std::to_string(cleaned.files) + " MEMORY.DMP=" + shown;
+        });
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, c.expected);
+    }
+    EXPECT_FALSE(fs::exists(win / "MEMORY.DMP"));
+    for (const char* name : {"OTHER.DMP", "MEMORY.DMP.bak", "MEMORY1.DMP", "Memory.Dmp/inside.dmp", "System32/k.dll"})
+        EXPECT_TRUE(fs::exists(win / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(win / "memory.DMP"));
+    EXPECT_TRUE(fs::exists(outside / "target.dmp"));
 }
 
 TEST(OtherPlaces, ThePreviousInstallationIsNeverEmptiedNorCounted) {

@@ -1,11 +1,14 @@
 // The row table's shape, the lines both faces tell an outcome with, and the rule a verdict names.
+#include <algorithm>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "browsers.h"
+#include "entry_rules.h"
 #include "locations.h"
 #include "outcome_text.h"
 #include "place/user_dirs.h"
@@ -43,11 +46,52 @@ TEST(RowTable, EveryRowIsWholeAndOnlyOnce) {
             if (row.per_profile) {
                 EXPECT_NE(folder.base, junk::FolderBase::windows) << "no profile holds the Windows folder";
             }
+            // A file taken from a folder no row empties: the system's own Windows folder, with rights, by a
+            // rule that takes the file its last part names.
+            const bool named = folder.search == junk::FolderSearch::named_files;
+            EXPECT_EQ(named, folder.file_rule != nullptr);
+            EXPECT_EQ(named, folder.base == junk::FolderBase::windows_record);
+            if (named) {
+                EXPECT_EQ(folder.owner, junk::RowOwner::system);
+                const std::span<const std::string_view> parts = folder.parts;
+                const auto last = std::find_if(parts.rbegin(), parts.rend(), [](auto p) { return !p.empty(); });
+                ASSERT_NE(last, parts.rend()) << "a named file's folder names its file";
+                EXPECT_TRUE(folder.file_rule(*last));
+            }
         }
         EXPECT_FALSE(row.description.empty());
         EXPECT_FALSE(row.glyph.empty());
         EXPECT_TRUE(!row.shown_only || row.card == junk::RowCard::other) << "what is only shown is another place";
     }
+}
+
+// The memory dump is one file of the Windows folder: its name in any case, as Windows compares names, and no
+// name that merely looks like it.
+TEST(EntryRules, TheMemoryDumpIsThatNameAlone) {
+    struct Case {
+        std::string_view name;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"MEMORY.DMP", true},
+        {"memory.dmp", true},
+        {"Memory.Dmp", true},
+        {"MEMORY.DMP.bak", false},
+        {"MEMORY.DMP.", false},
+        {" MEMORY.DMP", false},
+        {"MEMORY1.DMP", false},
+        {"MEMORY.DM", false},
+        {"MEMORY", false},
+        {"Mini010127-01.dmp", false},
+        {"LiveKernelReports", false},
+        {"\xd0\x9c"
+         "EMORY.DMP",
+         false}, // a Cyrillic М
+        {std::string_view("MEMORY.DMP\0", 11), false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(junk::is_memory_dump_name(c.name), c.taken) << '"' << c.name << '"';
 }
 
 TEST(RowTable, ProfileFoldersAreTheProfilesOwn) {

@@ -30,6 +30,7 @@
 #include "row_outcome.h"
 #include "walk/race_hook.h"
 #include "walk/walk.h"
+#include "walk_support.h"
 
 namespace fs = std::filesystem;
 
@@ -55,12 +56,7 @@ public:
 
     fs::path operator/(const fs::path& rel) const { return _root / rel; }
 
-    fs::path file(const fs::path& rel, std::size_t size) const {
-        const fs::path p = _root / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << std::string(size, 'x');
-        return p;
-    }
+    fs::path file(const fs::path& rel, std::size_t size) const { return write_tree_file(_root, rel, size); }
 
     // A file last written (and, on Windows, created) three days ago.
     fs::path old_file(const fs::path& rel, std::size_t size) const {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,11 +25,13 @@
 // After windows.h.
 #include <sddl.h>
 
+#include "entry_rules.h"
 #include "operations.h"
 #include "place/place.h"
 #include "platform/platform.h"
 #include "walk/race_hook.h"
 #include "walk/walk.h"
+#include "walk_support.h"
 
 namespace fs = std::filesystem;
 using junk::race_hook::Point;
@@ -197,12 +200,7 @@ public:
     fs::path operator/(const fs::path& rel) const { return _root / rel; }
 
     // A file of `size` written bytes, so its allocation is at least its length.
-    fs::path file(const fs::path& rel, std::size_t size) const {
-        const fs::path p = _root / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << std::string(size, 'x');
-        return p;
-    }
+    fs::path file(const fs::path& rel, std::size_t size) const { return write_tree_file(_root, rel, size); }
 
 private:
     fs::path _root;
@@ -786,6 +784,33 @@ TEST(WindowsWalk, AFolderInsideNotTheUsersIsLeftWhole) {
     EXPECT_FALSE(fs::exists(tree / "loc/yours"));
     EXPECT_TRUE(intact(tree / "loc/theirs/b.bin", 2000));
     EXPECT_TRUE(intact(tree / "loc/theirs/deeper/c.bin", 4000));
+}
+
+// The walk of the Windows folder's memory dump: that regular file alone, never another dump, a folder or a link
+// of its name, nor anything they hold. A folder and a file of one name cannot stand side by side here, so the
+// folder and the link are in a second fixture folder.
+TEST(WindowsWalk, RegularFilesAloneOfTheNamesARuleTakes) {
+    WinTree tree;
+    tree.file("win/MEMORY.DMP", 9000);
+    for (const char* name : {"win/OTHER.DMP", "win/MEMORY.DMP.bak", "win/MEMORY1.DMP", "other/memory.dmp/inside.dmp",
+                             "outside/target.dmp"})
+        tree.file(name, 100);
+    fs::create_directories(tree / "win2");
+    const bool linked = make_link(tree / "win2" / "Memory.Dmp", tree / "outside");
+    const junk::WalkOptions options{.top_name_rule = junk::is_memory_dump_name, .top_files_only = true};
+    for (const char* folder : {"win", "other", "win2"}) {
+        SCOPED_TRACE(folder);
+        const std::int64_t expected = std::string_view(folder) == "win" ? 9000 : 0;
+        EXPECT_EQ(junk::measure_folder(tree / folder, options).bytes, expected);
+        EXPECT_EQ(junk::empty_folder(tree / folder, options).bytes, expected);
+    }
+    EXPECT_FALSE(fs::exists(tree / "win/MEMORY.DMP"));
+    for (const char* name : {"win/OTHER.DMP", "win/MEMORY.DMP.bak", "win/MEMORY1.DMP", "other/memory.dmp/inside.dmp",
+                             "outside/target.dmp"})
+        EXPECT_TRUE(intact(tree / name, 100)) << name;
+    if (linked) {
+        EXPECT_TRUE(is_reparse_point(tree / "win2" / "Memory.Dmp"));
+    }
 }
 
 } // namespace

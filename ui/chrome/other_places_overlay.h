@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QFrame>
 #include <QList>
+
+#include "card_overlay.h"
 
 class QPushButton;
 class QVBoxLayout;
 
 namespace chrome {
 
-class CaptionButton;
-
 // The card of the places beyond the summary card, on a background that covers the whole window, made
 // hidden: a header with its title and a close button, the rows the window puts in `rows()`, and "Tutup".
-// Looks and behaves as the settings card does.
-class OtherPlacesOverlay final : public QFrame {
+// Built on the settings card's base, so the two read as one kind.
+class OtherPlacesOverlay final : public CardOverlay {
     Q_OBJECT
 
 public:
@@ -21,24 +20,14 @@ public:
 
     explicit OtherPlacesOverlay(QWidget* parent);
 
-    QFrame* card() const { return _card; }
-    CaptionButton* close_button() const { return _close; }
-    QPushButton* done_button() const { return _done; }
     // Where the window puts the rows, top to bottom.
-    QVBoxLayout* rows() const { return _rows; }
+    QVBoxLayout* rows() const { return body(); }
     // A control of a row, in reading order: Tab goes round them between the close button and "Tutup".
     void add_to_focus_chain(QWidget* control) { _controls.push_back(control); }
     // The card's controls in reading order, the ones Tab goes round while the card is open.
     QList<QWidget*> focus_chain() const;
 
-signals:
-    void close_requested();
-
 private:
-    QFrame* _card = nullptr;
-    CaptionButton* _close = nullptr;
-    QPushButton* _done = nullptr;
-    QVBoxLayout* _rows = nullptr;
     QList<QWidget*> _controls;
 };
 

@@ -9,7 +9,6 @@
 
 #include "appearance.h"
 #include "caption_button.h"
-#include "chrome_style.h"
 #include "palette.h"
 
 namespace chrome {
@@ -80,72 +79,35 @@ void CardCheckBox::paintEvent(QPaintEvent*) {
                      text());
 }
 
-SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(parent) {
-    style_frame(this, "settings_overlay", ui::BG);
-    hide();
-
-    _card = new QFrame(this);
-    style_frame(_card, "settings_card", ui::CARD, ui::CARD_BORDER, 14);
-    auto* centre = new QVBoxLayout(this);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(_card, 0, Qt::AlignCenter);
-
-    auto* column = new QVBoxLayout(_card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(22, 20, 22, 10);
-    auto* title = new QLabel(QStringLiteral("Pengaturan"), _card);
-    title->setFont(ui::font(ui::FONT_UI, 18, true));
-    ui::set_text_colour(title, ui::TEXT_BRIGHT);
-    header->addWidget(title);
-    header->addStretch(1);
-    _close = new CaptionButton(CaptionGlyph::cross, ui::font(ui::FONT_MDL2, 12), ui::colour(ui::CTRL_ICON),
-                               ui::colour(ui::CLOSE_HOVER), QSize(34, 30), _card);
-    // Not "Tutup" alone: that is the window's own close button and the card's "Tutup" button.
-    _close->setAccessibleName(QStringLiteral("Tutup pengaturan"));
-    header->addWidget(_close);
-    column->addLayout(header);
-
-    _startup = new CardCheckBox(QStringLiteral("Jalankan saat Windows mulai"), _card);
+SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent)
+    : CardOverlay("settings", QStringLiteral("Pengaturan"), QStringLiteral("Tutup pengaturan"), parent) {
+    QVBoxLayout* column = body();
+    _startup = new CardCheckBox(QStringLiteral("Jalankan saat Windows mulai"), card());
     _startup->setChecked(startup_on);
     add_spaced(column, _startup, {24, 4, 24, 10});
 
     add_spaced(column,
-               make_note(_card,
+               make_note(card(),
                          QStringLiteral("Tombol minimize ( — ) menyembunyikan aplikasi\n"
                                         "ke system tray (ikon dekat jam)."),
                          12),
                {24, 0, 24, 12});
     add_spaced(column,
-               make_note(_card,
+               make_note(card(),
                          QStringLiteral("Recycle Bin tidak dicentang otomatis demi keamanan.\n"
                                         "Gunakan dengan risiko sendiri — file yang dihapus tidak\n"
                                         "bisa dikembalikan."),
                          12),
                {24, 0, 24, 12});
-    add_spaced(column, make_note(_card, QStringLiteral("Dustrova v1.0  ·  Smart Windows Cleaner"), 11), {24, 0, 24, 8});
+    add_spaced(column, make_note(card(), QStringLiteral("Dustrova v1.0  ·  Smart Windows Cleaner"), 11),
+               {24, 0, 24, 8});
+    end_body();
 
-    _done = new QPushButton(QStringLiteral("Tutup"), _card);
-    _done->setObjectName(QStringLiteral("settings_done"));
-    _done->setFixedSize(160, 40);
-    _done->setFont(ui::font(ui::FONT_UI, 14, true));
-    _done->setCursor(Qt::PointingHandCursor);
-    _done->setFocusPolicy(Qt::TabFocus);
-    _done->setStyleSheet(
-        QStringLiteral("#settings_done { background: %1; color: %2; border: none; border-radius: 8px;"
-                       " outline: none; } #settings_done:hover { background: %3; }")
-            .arg(QLatin1StringView(ui::CYAN), QLatin1StringView(ui::CYAN_DARK), QLatin1StringView(ui::CYAN_HOVER)));
-    add_spaced(column, _done, {24, 6, 24, 20}, Qt::AlignHCenter);
-
-    connect(_close, &QAbstractButton::clicked, this, &SettingsOverlay::close_requested);
-    connect(_done, &QAbstractButton::clicked, this, &SettingsOverlay::close_requested);
     connect(_startup, &QCheckBox::toggled, this, &SettingsOverlay::startup_toggled);
 }
 
 QList<QWidget*> SettingsOverlay::focus_chain() const {
-    return {_close, _startup, _done};
+    return {close_button(), _startup, done_button()};
 }
 
 } // namespace chrome

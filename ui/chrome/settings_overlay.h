@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QFrame>
+#include <QList>
 
-class QPushButton;
+#include "card_overlay.h"
 
 namespace chrome {
-
-class CaptionButton;
 
 // The start-with-Windows box: 22 × 22, cyan when checked, drawn here so the mark takes the palette's colour.
 class CardCheckBox final : public QCheckBox {
@@ -23,27 +21,20 @@ protected:
 };
 
 // The settings card on a background that covers the whole window; made hidden.
-class SettingsOverlay final : public QFrame {
+class SettingsOverlay final : public CardOverlay {
     Q_OBJECT
 
 public:
     SettingsOverlay(bool startup_on, QWidget* parent);
 
-    QFrame* card() const { return _card; }
-    CaptionButton* close_button() const { return _close; }
-    QPushButton* done_button() const { return _done; }
     QCheckBox* startup_box() const { return _startup; }
     // The card's controls in reading order, the ones Tab goes round while the card is open.
     QList<QWidget*> focus_chain() const;
 
 signals:
-    void close_requested();
     void startup_toggled(bool on);
 
 private:
-    QFrame* _card = nullptr;
-    CaptionButton* _close = nullptr;
-    QPushButton* _done = nullptr;
     CardCheckBox* _startup = nullptr;
 };
 
