@@ -14,13 +14,6 @@ namespace junk {
 
 namespace {
 
-// Drops a trailing separator so "/a/b/" and "/a/b" compare equal component by component.
-fs::path without_trailing_separator(const fs::path& p) {
-    if (!p.has_filename() && p.has_relative_path())
-        return p.parent_path();
-    return p;
-}
-
 // Enough for any real tree; a longer way up is treated as one that never reached the root.
 constexpr std::size_t MAX_LEVELS = 4096;
 
@@ -329,12 +322,15 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const pl
     take(judge_text(asked, first_filter));
     if (place.state != PlaceState::found)
         return place;
-    // Links in the text are resolved once, here; the folder then opens only when no link is left on
-    // its way, and the opened object is what is judged and kept.
-    std::error_code ec;
-    const fs::path resolved = without_trailing_separator(fs::weakly_canonical(text::path_from_utf8(asked), ec));
-    const OpenPlace opened = ec ? OpenPlace() : OpenPlace::open_location(resolved);
-    if (!opened.is_open()) {
+    // The way is followed and judged first; the folder then opens only when no link is left on its
+    // way, and must be the folder the way led to. The opened object is what is judged and kept.
+    std::string resolved;
+    PlaceId followed;
+    take(follow_way(asked, owner, resolved, followed));
+    if (place.state != PlaceState::found)
+        return place;
+    const OpenPlace opened = OpenPlace::open_location(text::path_from_utf8(resolved));
+    if (!opened.is_open() || (followed.known() && !(opened.id() == followed))) {
         take({PlaceState::missing, rule::ABSENT, asked});
         return place;
     }

@@ -74,9 +74,17 @@ private:
 Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root,
                        const platform::TokenAccounts* user = nullptr);
 
+/// The way to the folder `asked` names for a row of `owner`, followed as the system follows it: `resolved`
+/// gets the folder's path with no link left, and `id` what it leads to (unknown where the system resolves
+/// the text itself). Linux: from "/", one part at a time; every folder entered and every link met is
+/// judged where it lies before it is followed, and must be root's or the row's user's (rule other-owner at
+/// the first that is not; a system row's, root's alone). Windows: the system resolves the links once here.
+Verdict follow_way(const std::string& asked, RowOwner owner, std::string& resolved, PlaceId& id);
+
 /// The one road by which every row's folder is judged: the table's text as a first filter, then
-/// the folder opened and what it is judged: its final path by the text again, its identity and its
-/// way up against the table's identities, then what the system vouches for.
+/// the way to it followed and judged (`follow_way`), the folder opened and what it is judged: its final
+/// path by the text again, its identity and its way up against the table's identities, then what the
+/// system vouches for.
 class PlaceJudge final {
 public:
     /// Every row judged by one table.
