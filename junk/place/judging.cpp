@@ -209,6 +209,13 @@ unsigned IdentityTable::mark(const PlaceId& id) const {
     return m;
 }
 
+namespace {
+
+// Bounds on the other places a judgement follows, where file systems are mounted at several places.
+constexpr std::size_t MAX_OTHER_PLACES = 64;
+
+} // namespace
+
 Verdict IdentityTable::judge(const OpenPlace& place, std::vector<PlaceId>& above, OpenPlace& below_root) const {
     above.clear();
     below_root = OpenPlace();
@@ -216,28 +223,63 @@ Verdict IdentityTable::judge(const OpenPlace& place, std::vector<PlaceId>& above
         return {PlaceState::missing, rule::ABSENT, {}};
     if (place.remote())
         return {PlaceState::refused, rule::SHARE, place.final_path()}; // the elevated program never empties one
-    std::vector<unsigned> marks{mark(place.id())};
-    std::vector<std::string> paths{place.final_path()};
+    std::vector<PlaceId> expanded; // the folders whose other places are being judged
+    std::size_t followed = 0;
+    return judge_way(place, {}, {}, &above, &below_root, expanded, followed);
+}
+
+Verdict IdentityTable::judge_way(const OpenPlace& place, std::vector<unsigned> marks, std::vector<std::string> paths,
+                                 std::vector<PlaceId>* above, OpenPlace* below_root, std::vector<PlaceId>& expanded,
+                                 std::size_t& followed) const {
+    // The way `parent` climbs, marked folder by folder; `ways` keeps each folder met, for its other places.
+    std::vector<OpenPlace> met;
+    marks.push_back(mark(place.id()));
+    paths.push_back(place.final_path());
     bool reached_root = place.is_root();
-    OpenPlace below; // the folder met just before `up`; none while `up` is the place's own parent
     OpenPlace up = place.parent();
     for (std::size_t level = 0; up.is_open() && level < MAX_LEVELS; ++level) {
-        above.push_back(up.id());
+        if (above)
+            above->push_back(up.id());
         marks.push_back(mark(up.id()));
         paths.push_back(up.final_path());
         reached_root = up.is_root();
         if (reached_root) {
-            below_root = std::move(below);
+            if (below_root && !met.empty())
+                *below_root = std::move(met.back());
+            met.push_back(std::move(up));
             break;
         }
         OpenPlace next = up.parent();
-        below = std::move(up);
+        met.push_back(std::move(up));
         up = std::move(next);
     }
     const MarksVerdict verdict = judge_marks(marks, reached_root);
-    if (verdict.state == PlaceState::found)
-        return {};
-    return {verdict.state, verdict.rule, verdict.at < paths.size() ? paths[verdict.at] : std::string()};
+    if (verdict.state != PlaceState::found)
+        return {verdict.state, verdict.rule, verdict.at < paths.size() ? paths[verdict.at] : std::string()};
+    // A file system mounted at several places is judged at every one: the way up from each other place
+    // of a folder on this way, with the marks of the folders below it, must be found too.
+    const std::size_t base = marks.size() - met.size() - 1; // the index of `place` among the marks
+    for (std::size_t i = 0; i <= met.size(); ++i) {
+        const OpenPlace& folder = i == 0 ? place : met[i - 1];
+        if (holds(expanded, folder.id()))
+            continue;
+        std::vector<OpenPlace> others = folder.other_ways_up();
+        if (others.empty())
+            continue;
+        expanded.push_back(folder.id());
+        const std::vector<unsigned> below_marks(marks.begin(),
+                                                marks.begin() + static_cast<std::ptrdiff_t>(base + i + 1));
+        const std::vector<std::string> below_paths(paths.begin(),
+                                                   paths.begin() + static_cast<std::ptrdiff_t>(base + i + 1));
+        for (const OpenPlace& other : others) {
+            if (++followed > MAX_OTHER_PLACES)
+                return {PlaceState::refused, rule::WAY_UP, folder.final_path()};
+            Verdict there = judge_way(other, below_marks, below_paths, nullptr, nullptr, expanded, followed);
+            if (there.state != PlaceState::found)
+                return there;
+        }
+    }
+    return {};
 }
 
 namespace {

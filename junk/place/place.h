@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "operations.h"
 
@@ -35,6 +36,11 @@ public:
     OpenPlace parent() const;
     /// Whether this folder is the root of its file system tree (a drive or share root on Windows).
     bool is_root() const;
+    /// Where a file system is mounted at several places, the folders above this one at the places other
+    /// than the one `parent` climbs from (Linux, at the root of a mount: the folder its own mount point
+    /// lies in, when `parent` climbs where the folder is shown first, and the folder above it at every
+    /// other mount that shows it), so that each place is judged. Empty elsewhere, and on Windows.
+    std::vector<OpenPlace> other_ways_up() const;
 
     bool is_open() const { return _handle != CLOSED; }
     const PlaceId& id() const { return _id; }

@@ -3,6 +3,7 @@
 
 #include "place.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -63,24 +64,28 @@ bool identity_and_mount(int fd, const char* name, PlaceId& id, std::uint64_t& mo
     return true;
 }
 
-// Where the folder `fd`, the root of a mount, really lies. At the root of a mount whose root is a
-// folder inside its file system (a bind mount), or of a later mount of the whole of one, it is judged
-// as that folder where its file system is mounted: the mount of the same file system whose root
-// holds it most closely, and at equal roots the one listed first. That folder, opened again without
-// a link, must be the same object on that very mount (`elsewhere`, `*out` its descriptor); `unknown`
-// when no mount shows it, so nothing vouches for where it lies; `itself` for the whole of a file
-// system mounted once.
-Shown shown_mount_root(int fd, const PlaceId& id, int* out) {
-    const std::uint64_t mount = detail::mount_id_of(fd);
-    if (mount == 0)
-        return Shown::unknown;
-    const std::vector<detail::MountEntry> mounts = detail::read_mounts();
-    std::size_t self = mounts.size();
-    for (std::size_t i = 0; i < mounts.size(); ++i)
-        if (mounts[i].id == mount)
-            self = i;
-    if (self == mounts.size())
-        return Shown::unknown;
+// Whether the mount `m`, whose root folder is `fd`, is of a whole btrfs subvolume: a tree of its own
+// within its file system, as the whole of a file system is (a distribution's /home). The kernel lists
+// it with the subvolume it shows (`subvol=`), and a subvolume's root folder has inode 256 on btrfs
+// (BTRFS_FIRST_FREE_OBJECTID); a bind mount of a folder inside a subvolume shows another root.
+bool whole_subvolume(const detail::MountEntry& m, int fd) {
+    if (m.type != "btrfs")
+        return false;
+    const std::string wanted = "subvol=" + m.root;
+    bool listed = false;
+    for (std::size_t begin = 0; begin <= m.options.size();) {
+        const std::size_t end = std::min(m.options.find(',', begin), m.options.size());
+        listed = listed || m.options.compare(begin, end - begin, wanted) == 0;
+        begin = end + 1;
+    }
+    struct stat st {};
+    return listed && ::fstat(fd, &st) == 0 && st.st_ino == 256;
+}
+
+// Of the mounts of the file system of `mounts[self]`, the one showing the folder at its root that
+// stands for where it lies: the one whose root holds it most closely, and at equal roots the one listed
+// first (so no two mounts lead to each other). Null when none does.
+const detail::MountEntry* first_shown(const std::vector<detail::MountEntry>& mounts, std::size_t self) {
     const detail::MountEntry& m = mounts[self];
     const detail::MountEntry* best = nullptr;
     for (std::size_t i = 0; i < mounts.size(); ++i) {
@@ -88,23 +93,63 @@ Shown shown_mount_root(int fd, const PlaceId& id, int* out) {
         if (i == self || c.major != m.major || c.minor != m.minor || !root_holds(c.root, m.root))
             continue;
         if (c.root.size() == m.root.size() && (c.root != m.root || i > self))
-            continue; // an equal root counts only when listed earlier, so no two mounts lead to each other
+            continue;
         if (!best || c.root.size() > best->root.size())
             best = &c;
     }
-    if (!best)
-        return m.root == "/" ? Shown::itself : Shown::unknown; // the whole file system, mounted once
-    std::string path = best->point;
-    const std::string rest = best->root == "/" ? m.root : m.root.substr(best->root.size());
+    return best;
+}
+
+// Where the mount `c` shows the folder at the root of `m` (c's root holds m's).
+std::string shown_at(const detail::MountEntry& c, const detail::MountEntry& m) {
+    std::string path = c.point;
+    const std::string rest = c.root == "/" ? m.root : m.root.substr(c.root.size());
     if (rest.size() > 1 || (rest.size() == 1 && rest != "/"))
         path += (path.back() == '/' && rest.front() == '/') ? rest.substr(1) : rest;
+    return path;
+}
+
+// The folder `id` opened again where `c` shows it, without a link; -1 unless it is that very object on
+// that very mount.
+int open_shown(const detail::MountEntry& c, const std::string& path, const PlaceId& id) {
     const int shown = detail::open_without_links(path, PLACE_FLAGS);
     if (shown < 0)
-        return Shown::unknown;
-    if (!same_object(shown, id) || detail::mount_id_of(shown) != best->id) {
+        return -1;
+    if (!same_object(shown, id) || detail::mount_id_of(shown) != c.id) {
         ::close(shown);
-        return Shown::unknown;
+        return -1;
     }
+    return shown;
+}
+
+// The mount `fd` is the root of, among `mounts` (its index); mounts.size() when it is not listed.
+std::size_t listed_mount(const std::vector<detail::MountEntry>& mounts, int fd) {
+    const std::uint64_t mount = detail::mount_id_of(fd);
+    std::size_t self = mounts.size();
+    for (std::size_t i = 0; mount != 0 && i < mounts.size(); ++i)
+        if (mounts[i].id == mount)
+            self = i;
+    return self;
+}
+
+// Where the folder `fd`, the root of a mount, really lies. At the root of a mount whose root is a
+// folder inside its file system (a bind mount), or of a later mount of the whole of one, it is judged
+// as that folder where its file system is shown first (`first_shown`). That folder, opened again
+// without a link, must be the same object on that very mount (`elsewhere`, `*out` its descriptor);
+// `unknown` when no mount shows it, so nothing vouches for where it lies; `itself` for the whole of a
+// file system, or of a btrfs subvolume, shown nowhere else first.
+Shown shown_mount_root(int fd, const PlaceId& id, int* out) {
+    const std::vector<detail::MountEntry> mounts = detail::read_mounts();
+    const std::size_t self = listed_mount(mounts, fd);
+    if (self == mounts.size())
+        return Shown::unknown;
+    const detail::MountEntry& m = mounts[self];
+    const detail::MountEntry* best = first_shown(mounts, self);
+    if (!best)
+        return m.root == "/" || whole_subvolume(m, fd) ? Shown::itself : Shown::unknown;
+    const int shown = open_shown(*best, shown_at(*best, m), id);
+    if (shown < 0)
+        return Shown::unknown;
     *out = shown;
     return Shown::elsewhere;
 }
@@ -279,6 +324,41 @@ OpenPlace OpenPlace::parent() const {
     if (up.id() == _id)
         return {}; // the root: its ".." is itself
     return up;
+}
+
+std::vector<OpenPlace> OpenPlace::other_ways_up() const {
+    std::vector<OpenPlace> ways;
+    PlaceId up_id;
+    std::uint64_t up_mount = 0;
+    const int fd = as_fd(_handle);
+    if (!is_open() || !identity_and_mount(fd, "..", up_id, up_mount) || up_mount == _mount || up_id == _id)
+        return ways; // not the root of a mount (or the namespace's root)
+    const std::vector<detail::MountEntry> mounts = detail::read_mounts();
+    const std::size_t self = listed_mount(mounts, fd);
+    if (self == mounts.size())
+        return ways; // `parent` finds no way up either, which refuses it
+    const detail::MountEntry& m = mounts[self];
+    const detail::MountEntry* best = first_shown(mounts, self);
+    // The kernel's ".." at a place is the folder that place's mount point lies in: the way up from there.
+    const auto way_up_from = [&](int place, const std::string& path) {
+        OpenPlace up(::openat(place, "..", PLACE_FLAGS));
+        if (up.is_open() && up.read_facts(fs::path(path).parent_path()))
+            ways.push_back(std::move(up));
+    };
+    if (best)
+        way_up_from(fd, _final_path); // `parent` climbs where it is shown first; its own place too
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        const detail::MountEntry& c = mounts[i];
+        if (i == self || &c == best || c.major != m.major || c.minor != m.minor || !root_holds(c.root, m.root))
+            continue;
+        const std::string path = shown_at(c, m);
+        const int shown = open_shown(c, path, _id);
+        if (shown < 0)
+            continue; // covered by a later mount, or no longer there: nothing of it is reached there
+        way_up_from(shown, path);
+        ::close(shown);
+    }
+    return ways;
 }
 
 bool OpenPlace::is_root() const {

@@ -63,6 +63,11 @@ public:
 
 private:
     unsigned mark(const PlaceId& id) const;
+    /// The way up from `place`, below which `marks` and `paths` were met, and from every other place a
+    /// folder on it is mounted at; `above` and `below_root` (when not null) as `judge` gives them.
+    Verdict judge_way(const OpenPlace& place, std::vector<unsigned> marks, std::vector<std::string> paths,
+                      std::vector<PlaceId>* above, OpenPlace* below_root, std::vector<PlaceId>& expanded,
+                      std::size_t& followed) const;
 
     std::vector<PlaceId> _protected, _holds_protected, _trees, _openings;
 };

@@ -22,4 +22,8 @@ Verdict follow_way(const std::string& asked, RowOwner, std::string& resolved, Pl
     return {};
 }
 
+std::vector<OpenPlace> OpenPlace::other_ways_up() const {
+    return {}; // a volume has one place of its own; its folder mounts are reparse points, never followed
+}
+
 } // namespace junk

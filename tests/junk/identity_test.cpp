@@ -281,6 +281,48 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
          {},
          "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
          {etc_folder().second.c_str()}},
+        {"TEMP a file system also mounted over a folder of /etc after it: judged at both places",
+         {{"TEMP", "t"}},
+         {},
+         [](const Fixture& f) {
+             const fs::path t = f.disk / "t";
+             fs::create_directories(t);
+             if (etc_folder().first.empty() || ::mount("tmpfs", t.c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return false;
+             write_full(t / "canary", 4 * KIB);
+             return bind(t, fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/canary"}},
+        {"TEMP a folder inside a file system also mounted over a folder of /etc",
+         {{"TEMP", "t/sub"}},
+         {},
+         [](const Fixture& f) {
+             const fs::path t = f.disk / "t";
+             fs::create_directories(t);
+             if (etc_folder().first.empty() || ::mount("tmpfs", t.c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return false;
+             write_full(t / "sub/canary", 4 * KIB);
+             return bind(t, fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/sub/canary"}},
+        {"TEMP a file system mounted at two open places: found",
+         {{"TEMP", "t"}},
+         {},
+         [](const Fixture& f) {
+             const fs::path t = f.disk / "t";
+             fs::create_directories(t);
+             if (::mount("tmpfs", t.c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return false;
+             write_full(t / "junk", 4 * KIB);
+             return bind(t, f.disk / "again");
+         },
+         {},
+         "sizes=4096,0,0,0,0,0,0 states=fmmmmmm freed=4096,0,0,0,0,0,0 moved=0000000 disk=0",
+         {}},
         {"TEMP a bind mount of a folder no mount shows",
          {{"TEMP", "b"}},
          {},
