@@ -244,6 +244,25 @@ TEST(WhosePlace, TheWayToTheRowsFolderAndWhoseItIs) {
              return owned_folder("/mnt/var/home/root/.ssh", 0, 4096) && owned_link("/mnt/home", "var/home", 0);
          },
          "/mnt/home/root/.ssh", "refused protected /mnt/var/home/root/.ssh"},
+        {"root: a home on a btrfs subvolume mounted by itself, the file system's top mounted nowhere", nullptr,
+         "/mnt/second", "/mnt/home/root",
+         [](const Fixture& f) {
+             // A real btrfs image (btrfs-progs); where it cannot be made the case says so and is skipped.
+             const std::string image = (f.tree / "btrfs.img").string();
+             const std::string script =
+                 "command -v mkfs.btrfs >/dev/null && command -v btrfs >/dev/null && mkdir -p /mnt/top /mnt/home && "
+                 "truncate -s 160M '" +
+                 image + "' && mkfs.btrfs -q '" + image +
+                 "' >/dev/null 2>&1 && "
+                 "mount -o loop '" +
+                 image +
+                 "' /mnt/top && btrfs -q subvolume create /mnt/top/home >/dev/null && "
+                 "mkdir -p /mnt/top/home/root/.cache/t && head -c 4096 /dev/zero > /mnt/top/home/root/.cache/t/junk && "
+                 "umount /mnt/top && mount -o loop,subvol=home '" +
+                 image + "' /mnt/home";
+             return std::system(script.c_str()) == 0;
+         },
+         "/mnt/home/root/.cache/t", "found /mnt/home/root/.cache/t bytes=4096"},
         // Under sudo: the user who asked.
         {"sudo: the asking user's TMPDIR in their home", "@", "/mnt/second", nullptr,
          [](const Fixture&) {
@@ -290,6 +309,10 @@ TEST(WhosePlace, TheWayToTheRowsFolderAndWhoseItIs) {
         ASSERT_TRUE(got.has_value());
         if (*got == "cannot")
             GTEST_SKIP() << "needs root to mount stand-ins and a password database of its own";
+        if (*got == "no fixture") {
+            std::cout << "[  SKIP    ] " << c.what << ": its fixture cannot be made here (btrfs-progs, loop devices)\n";
+            continue;
+        }
         EXPECT_EQ(*got, c.expected);
     }
 }
