@@ -385,7 +385,9 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const pl
     if (place.state == PlaceState::found) {
         place.resolved = opened.final_path();
         place.pin.id = opened.id();
-        place.pin.mount = opened.mount();
+        // Held open, the folder's own mount is what a walk compares with (`Pin::held`), not an id read now.
+        place.pin.held = detail::held_for_pin(opened);
+        place.pin.mount = place.pin.held ? 0 : opened.mount();
         if (system_row)
             leave_user_folders_whole(place);
     }

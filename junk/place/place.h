@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,23 @@ private:
     bool _remote = false;
     std::uint64_t _mount = 0;
 };
+
+/// A folder's descriptor, open for as long as the pins that hold it live (`Pin::held`).
+struct HeldFolder final {
+    explicit HeldFolder(std::intptr_t handle) : handle(handle) {}
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    /// The mount it lies on, read now as a walk reads its folder's (Linux); 0 when unknown, and on Windows.
+    std::uint64_t mount() const;
+    std::intptr_t handle;
+};
+
+namespace detail {
+/// `place` held open for its pin where the kernel may give its mount's id to a later mount (no
+/// STATX_MNT_ID_UNIQUE, or the test hook says so); null where it never does, and on Windows.
+std::shared_ptr<const HeldFolder> held_for_pin(const OpenPlace& place);
+} // namespace detail
 
 #ifdef _WIN32
 namespace detail {

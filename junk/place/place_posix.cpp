@@ -361,6 +361,29 @@ std::vector<OpenPlace> OpenPlace::other_ways_up() const {
     return ways;
 }
 
+HeldFolder::~HeldFolder() {
+    ::close(as_fd(handle));
+}
+
+std::uint64_t HeldFolder::mount() const {
+    return detail::unique_mount_of(as_fd(handle));
+}
+
+std::shared_ptr<const HeldFolder> detail::held_for_pin(const OpenPlace& place) {
+    if (!place.is_open())
+        return nullptr;
+    constexpr unsigned UNIQUE = 0x00004000U; // STATX_MNT_ID_UNIQUE
+    struct statx stx {};
+    const int fd = as_fd(place.native_handle());
+    if (detail::unique_mount_ids_allowed.load(std::memory_order_relaxed) &&
+        ::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MOUNT_WANTED, &stx) == 0 &&
+        (stx.stx_mask & UNIQUE) != 0)
+        return nullptr; // no later mount is given this id: the pin's mount says it all
+    // While this descriptor is open its mount stays, even unmounted, so no later mount takes its id.
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return held < 0 ? nullptr : std::make_shared<const HeldFolder>(held);
+}
+
 bool OpenPlace::is_root() const {
     if (!is_open())
         return false;

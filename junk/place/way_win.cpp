@@ -22,6 +22,16 @@ Verdict follow_way(const std::string& asked, RowOwner, std::string& resolved, Pl
     return {};
 }
 
+HeldFolder::~HeldFolder() = default; // never made on Windows: a volume's file ID and serial are the pin
+
+std::uint64_t HeldFolder::mount() const {
+    return 0;
+}
+
+std::shared_ptr<const HeldFolder> detail::held_for_pin(const OpenPlace&) {
+    return nullptr;
+}
+
 std::vector<OpenPlace> OpenPlace::other_ways_up() const {
     return {}; // a volume has one place of its own; its folder mounts are reparse points, never followed
 }

@@ -22,6 +22,7 @@
 #include "row_outcome.h"
 #include "rows.h"
 #include "temp_tree.h"
+#include "walk/race_hook.h"
 
 namespace fs = std::filesystem;
 
@@ -356,6 +357,35 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
          },
          "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=0,0,0,0,0,0,0 moved=1000000 disk=0",
          {"t/canary"}},
+        {"the same without the mount id no later mount is given (kernels before 6.8): the folder held open",
+         {{"TEMP", "t"}},
+         {},
+         [](const Fixture& f) {
+             junk::race_hook::set_use_unique_mount_ids(false); // in this child only
+             fs::create_directories(f.disk / "t");
+             if (::mount("tmpfs", (f.disk / "t").c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return false;
+             write_full(f.disk / "t/junk", 8 * KIB);
+             return true;
+         },
+         [](const Fixture& f) {
+             const fs::path t = f.disk / "t";
+             if (::umount2(t.c_str(), MNT_DETACH) != 0 || ::mount("tmpfs", t.c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return;
+             write_full(t / "canary", 4 * KIB);
+         },
+         "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=0,0,0,0,0,0,0 moved=1000000 disk=0",
+         {"t/canary"}},
+        {"held open, the folder still judged at start is emptied",
+         {{"TEMP", "t"}},
+         {{"t/junk", 8 * KIB}},
+         [](const Fixture&) {
+             junk::race_hook::set_use_unique_mount_ids(false);
+             return true;
+         },
+         {},
+         "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=8192,0,0,0,0,0,0 moved=0000000 disk=8192",
+         {"t"}},
         // The open folders: each stand-in is a tmpfs of its own, so the disk of the rows' tmpfs does not
         // see what went (disk=0); the clean's figure counts only files whose last name it removed.
         {"TEMP in /var/tmp",
