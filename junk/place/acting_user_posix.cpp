@@ -57,25 +57,29 @@ ActingUser detail::acting_user_of(std::uint32_t real, std::uint32_t effective, c
 }
 
 ActingUser acting_user() {
-    // Asked by every walk: the answer is kept while its inputs stay the same (a test's child sets others).
+    // Asked by every walk: the answer is kept while its inputs stay the same, in this process (a forked
+    // child, such as a test's, may see another password database and sets its own variables).
     struct Kept {
         std::mutex mutex;
         bool known = false;
+        pid_t pid = 0;
         uid_t real = 0, effective = 0;
         std::string sudo, pkexec;
         ActingUser user;
     };
     static Kept* kept = new Kept; // never destroyed: a walk may still ask at exit
+    const pid_t pid = ::getpid();
     const uid_t real = ::getuid();
     const uid_t effective = ::geteuid();
     const char* sudo = std::getenv("SUDO_UID");
     const char* pkexec = std::getenv("PKEXEC_UID");
     const std::lock_guard lock(kept->mutex);
-    if (kept->known && kept->real == real && kept->effective == effective && kept->sudo == (sudo ? sudo : "") &&
-        kept->pkexec == (pkexec ? pkexec : ""))
+    if (kept->known && kept->pid == pid && kept->real == real && kept->effective == effective &&
+        kept->sudo == (sudo ? sudo : "") && kept->pkexec == (pkexec ? pkexec : ""))
         return kept->user;
     kept->user = detail::acting_user_of(real, effective, sudo, pkexec);
     kept->known = true;
+    kept->pid = pid;
     kept->real = real;
     kept->effective = effective;
     kept->sudo = sudo ? sudo : "";
