@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -56,35 +57,45 @@ ActingUser detail::acting_user_of(std::uint32_t real, std::uint32_t effective, c
     return user;
 }
 
+namespace {
+
+// The answer kept for this process while the two variables stay the same: asked by every walk, it costs
+// no system call after the first. A forked child (a test's, which may change its user, its variables or
+// its password database) asks again.
+struct Kept {
+    std::mutex mutex;
+    bool known = false;
+    std::string sudo, pkexec;
+    ActingUser user;
+};
+
+Kept& kept() {
+    static Kept* k = [] {
+        Kept* made = new Kept; // never destroyed: a walk may still ask at exit
+        ::pthread_atfork([] { kept().mutex.lock(); }, [] { kept().mutex.unlock(); },
+                         [] {
+                             kept().known = false;
+                             kept().mutex.unlock();
+                         });
+        return made;
+    }();
+    return *k;
+}
+
+} // namespace
+
 ActingUser acting_user() {
-    // Asked by every walk: the answer is kept while its inputs stay the same, in this process (a forked
-    // child, such as a test's, may see another password database and sets its own variables).
-    struct Kept {
-        std::mutex mutex;
-        bool known = false;
-        pid_t pid = 0;
-        uid_t real = 0, effective = 0;
-        std::string sudo, pkexec;
-        ActingUser user;
-    };
-    static Kept* kept = new Kept; // never destroyed: a walk may still ask at exit
-    const pid_t pid = ::getpid();
-    const uid_t real = ::getuid();
-    const uid_t effective = ::geteuid();
+    Kept& k = kept();
     const char* sudo = std::getenv("SUDO_UID");
     const char* pkexec = std::getenv("PKEXEC_UID");
-    const std::lock_guard lock(kept->mutex);
-    if (kept->known && kept->pid == pid && kept->real == real && kept->effective == effective &&
-        kept->sudo == (sudo ? sudo : "") && kept->pkexec == (pkexec ? pkexec : ""))
-        return kept->user;
-    kept->user = detail::acting_user_of(real, effective, sudo, pkexec);
-    kept->known = true;
-    kept->pid = pid;
-    kept->real = real;
-    kept->effective = effective;
-    kept->sudo = sudo ? sudo : "";
-    kept->pkexec = pkexec ? pkexec : "";
-    return kept->user;
+    const std::lock_guard lock(k.mutex);
+    if (k.known && k.sudo == (sudo ? sudo : "") && k.pkexec == (pkexec ? pkexec : ""))
+        return k.user;
+    k.user = detail::acting_user_of(::getuid(), ::geteuid(), sudo, pkexec);
+    k.known = true;
+    k.sudo = sudo ? sudo : "";
+    k.pkexec = pkexec ? pkexec : "";
+    return k.user;
 }
 
 } // namespace junk

@@ -90,7 +90,18 @@ PlaceState judge(std::string_view location, const ProtectedTable& table) {
     return judge_text(location, table).state;
 }
 
+SplitTable::SplitTable(const ProtectedTable& table) : style(table.style) {
+    for (const auto& [from, to] : {std::pair{&table.folders, &folders}, std::pair{&table.system_trees, &trees},
+                                   std::pair{&table.tree_openings, &openings}})
+        for (const std::string& entry : *from)
+            to->push_back(text::split_path(entry, table.style));
+}
+
 Verdict judge_text(std::string_view location, const ProtectedTable& table) {
+    return judge_text(location, SplitTable(table));
+}
+
+Verdict judge_text(std::string_view location, const SplitTable& table) {
     if (location.empty())
         return {PlaceState::missing, rule::UNSET, {}};
     const std::string whole(location);
@@ -101,14 +112,9 @@ Verdict judge_text(std::string_view location, const ProtectedTable& table) {
         return {PlaceState::missing, rule::NOT_ABSOLUTE, whole};
     if (table.style == PathStyle::windows && p.root.starts_with("\\\\"))
         return {PlaceState::refused, rule::SHARE, whole}; // the elevated program never empties one
-    auto parts_of = [&](const std::vector<std::string>& list) {
-        std::vector<text::PathParts> out;
-        for (const std::string& entry : list)
-            out.push_back(text::split_path(entry, table.style));
-        return out;
-    };
-    const auto folders = parts_of(table.folders), trees = parts_of(table.system_trees),
-               openings = parts_of(table.tree_openings);
+    const auto& folders = table.folders;
+    const auto& trees = table.trees;
+    const auto& openings = table.openings;
     auto equal = [](const text::PathParts& a, const text::PathParts& b) {
         return a.parts.size() == b.parts.size() && text::is_same_or_above(a, b);
     };
@@ -261,7 +267,10 @@ Verdict IdentityTable::judge_way(const OpenPlace& place, std::vector<unsigned> m
     const std::size_t base = marks.size() - met.size() - 1; // the index of `place` among the marks
     for (std::size_t i = 0; i <= met.size(); ++i) {
         const OpenPlace& folder = i == 0 ? place : met[i - 1];
-        if (holds(expanded, folder.id()))
+        // Only the root of a mount has other places: where the way goes on up on the same mount, or the
+        // namespace's root ends it, there is none to ask for.
+        if (i == met.size() || (met[i].mount() != 0 && met[i].mount() == folder.mount()) ||
+            holds(expanded, folder.id()))
             continue;
         std::vector<OpenPlace> others = folder.other_ways_up();
         if (others.empty())
@@ -301,13 +310,13 @@ ProtectedTable without_opened_trees(ProtectedTable table) {
 
 PlaceJudge::PlaceJudge(const ProtectedTable& table)
     : _first_filter(without_opened_trees(table)), _identities(table), _system_filter(_first_filter),
-      _system_table(table) {}
+      _system_table(table), _first_split(_first_filter), _system_split(_system_filter) {}
 
 PlaceJudge::PlaceJudge(const ProtectedTable& table, const ProtectedTable& system_table,
                        std::vector<std::string> user_folders)
     : _first_filter(without_opened_trees(table)), _identities(table),
-      _system_filter(without_opened_trees(system_table)), _system_table(system_table),
-      _user_folders(std::move(user_folders)) {}
+      _system_filter(without_opened_trees(system_table)), _system_table(system_table), _first_split(_first_filter),
+      _system_split(_system_filter), _user_folders(std::move(user_folders)) {}
 
 const IdentityTable& PlaceJudge::system_identities() const {
     std::call_once(_system_opened, [this] { _system_identities.emplace(_system_table); });
@@ -353,7 +362,7 @@ void PlaceJudge::leave_user_folders_whole(FolderPlace& place) const {
 
 FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const platform::TokenAccounts* user) const {
     const bool system_row = owner == RowOwner::system;
-    const ProtectedTable& first_filter = system_row ? _system_filter : _first_filter;
+    const SplitTable& first_filter = system_row ? _system_split : _first_split;
     FolderPlace place;
     place.asked = asked;
     const auto take = [&](Verdict verdict) {

@@ -212,7 +212,7 @@ void OpenPlace::close() {
     _handle = CLOSED;
 }
 
-bool OpenPlace::read_facts(const fs::path& asked, bool) {
+bool OpenPlace::read_facts(const fs::path& asked, bool asked_is_final) {
     // One statx tells the identity and the mount together; fstat where statx is refused.
     struct statx stx {};
     struct stat st {};
@@ -232,6 +232,13 @@ bool OpenPlace::read_facts(const fs::path& asked, bool) {
     } else {
         close();
         return false;
+    }
+    // The folder above one whose name the kernel gave is named by that name's parent: ".." of a
+    // descriptor is its folder's real parent, and at a mount's root the folder its mount point lies in.
+    // Such names only tell where a rule met a folder; what is decided is decided by identity.
+    if (asked_is_final) {
+        _final_path = asked.string();
+        return true;
     }
     // The kernel's name for the descriptor; the path opened when /proc is not there.
     std::string link(4096, '\0');
@@ -308,7 +315,7 @@ OpenPlace OpenPlace::parent() const {
     // it is mounted on. Opened first: its identity and mount also tell whether this folder is a
     // root, and a mount's root.
     OpenPlace up(::openat(as_fd(_handle), "..", PLACE_FLAGS));
-    if (!up.is_open() || !up.read_facts(fs::path(_final_path).parent_path()))
+    if (!up.is_open() || !up.read_facts(fs::path(_final_path).parent_path(), true))
         return {};
     int shown = -1;
     switch (shown_folder(as_fd(_handle), _id, _mount, up._mount, &shown)) {
@@ -342,7 +349,7 @@ std::vector<OpenPlace> OpenPlace::other_ways_up() const {
     // The kernel's ".." at a place is the folder that place's mount point lies in: the way up from there.
     const auto way_up_from = [&](int place, const std::string& path) {
         OpenPlace up(::openat(place, "..", PLACE_FLAGS));
-        if (up.is_open() && up.read_facts(fs::path(path).parent_path()))
+        if (up.is_open() && up.read_facts(fs::path(path).parent_path(), true))
             ways.push_back(std::move(up));
     };
     if (best)
@@ -392,7 +399,7 @@ bool OpenPlace::is_root() const {
     if (!identity_and_mount(as_fd(_handle), "..", up_id, up_mount)) {
         // Where statx tells less, ".." is opened and read as any place is.
         OpenPlace up(::openat(as_fd(_handle), "..", PLACE_FLAGS));
-        if (!up.is_open() || !up.read_facts(fs::path(_final_path).parent_path()))
+        if (!up.is_open() || !up.read_facts(fs::path(_final_path).parent_path(), true))
             return false;
         up_id = up.id();
         up_mount = up.mount();

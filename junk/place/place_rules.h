@@ -86,6 +86,14 @@ Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& 
 /// the first that is not; a system row's, root's alone). Windows: the system resolves the links once here.
 Verdict follow_way(const std::string& asked, RowOwner owner, std::string& resolved, PlaceId& id);
 
+/// A table's text split into parts once, for judging the text of many locations by it (`judge_text`).
+struct SplitTable {
+    explicit SplitTable(const ProtectedTable& table);
+    PathStyle style = NATIVE_STYLE;
+    std::vector<text::PathParts> folders, trees, openings;
+};
+Verdict judge_text(std::string_view location, const SplitTable& table);
+
 /// The one road by which every row's folder is judged: the table's text as a first filter, then
 /// the way to it followed and judged (`follow_way`), the folder opened and what it is judged: its final
 /// path by the text again, its identity and its way up against the table's identities, then what the
@@ -120,6 +128,7 @@ private:
     IdentityTable _identities;
     ProtectedTable _system_filter;
     ProtectedTable _system_table;
+    SplitTable _first_split, _system_split; // the two filters, split once
     // Opened the first time a system row's text passes (never on Linux, where the Windows folder's rows
     // name no folder): the start pays for it only where it is used.
     mutable std::once_flag _system_opened;

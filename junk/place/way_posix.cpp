@@ -2,6 +2,7 @@
 // does: each folder entered and each link met is judged where it lies (its owner, read from the
 // object opened), before a link is followed. Links are never resolved once and then trusted.
 
+#include <cerrno>
 #include <deque>
 #include <string>
 
@@ -43,6 +44,10 @@ Verdict follow(const fs::path& path, const WayOwners& owners, std::string& resol
     resolved.clear();
     const Verdict absent{PlaceState::missing, rule::ABSENT, path.string()};
     if (!path.is_absolute())
+        return absent;
+    // Most rows' folders are not there (a browser never installed): where the system, following every
+    // link, finds nothing, nothing is there to judge, and one call says so.
+    if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT)
         return absent;
     std::deque<std::string> parts;
     for (const fs::path& part : path.relative_path())
