@@ -231,7 +231,21 @@ Verdict IdentityTable::judge(const OpenPlace& place, std::vector<PlaceId>& above
         return {PlaceState::refused, rule::SHARE, place.final_path()}; // the elevated program never empties one
     std::vector<PlaceId> expanded; // the folders whose other places are being judged
     std::size_t followed = 0;
-    return judge_way(place, {}, {}, &above, &below_root, expanded, followed);
+    const Verdict verdict = judge_way(place, {}, {}, &above, &below_root, expanded, followed);
+    if (verdict.state != PlaceState::found)
+        return verdict;
+    // The folder, or a folder inside it, shown elsewhere by a mount of part of its file system: the
+    // walk empties what is seen there too, so that place is judged as well.
+    const std::vector<unsigned> marks{mark(place.id())};
+    const std::vector<std::string> paths{place.final_path()};
+    for (const OpenPlace& other : place.ways_up_of_tree_shown_elsewhere()) {
+        if (++followed > MAX_OTHER_PLACES)
+            return {PlaceState::refused, rule::WAY_UP, place.final_path()};
+        Verdict there = judge_way(other, marks, paths, nullptr, nullptr, expanded, followed);
+        if (there.state != PlaceState::found)
+            return there;
+    }
+    return {};
 }
 
 Verdict IdentityTable::judge_way(const OpenPlace& place, std::vector<unsigned> marks, std::vector<std::string> paths,

@@ -42,6 +42,11 @@ public:
     /// lies in, when `parent` climbs where the folder is shown first, and the folder above it at every
     /// other mount that shows it), so that each place is judged. Empty elsewhere, and on Windows.
     std::vector<OpenPlace> other_ways_up() const;
+    /// The folders above the other places where this folder, or a folder of the tree below it, is shown by a
+    /// mount of its own file system whose root lies below the root of this folder's mount (Linux: a bind
+    /// mount of it, of a folder on the way to it, or of a folder inside it); what lies above its mount's
+    /// root is `other_ways_up`'s. Empty when there is none, and on Windows.
+    std::vector<OpenPlace> ways_up_of_tree_shown_elsewhere() const;
 
     bool is_open() const { return _handle != CLOSED; }
     const PlaceId& id() const { return _id; }

@@ -391,6 +391,52 @@ std::shared_ptr<const HeldFolder> detail::held_for_pin(const OpenPlace& place) {
     return held < 0 ? nullptr : std::make_shared<const HeldFolder>(held);
 }
 
+std::vector<OpenPlace> OpenPlace::ways_up_of_tree_shown_elsewhere() const {
+    std::vector<OpenPlace> ways;
+    if (!is_open())
+        return ways;
+    const std::vector<detail::MountEntry> mounts = detail::read_mounts();
+    const std::size_t self = listed_mount(mounts, as_fd(_handle));
+    if (self == mounts.size())
+        return ways;
+    const detail::MountEntry& m = mounts[self];
+    // Where this folder lies in its file system: its mount's root and its path below the mount point.
+    if (!root_holds(m.point, _final_path))
+        return ways;
+    std::string rest = _final_path.substr(m.point == "/" ? 0 : m.point.size());
+    std::string inside = m.root == "/" ? (rest.empty() ? "/" : rest) : m.root + (rest == "/" ? "" : rest);
+    const auto way_up_from = [&](int place, const std::string& path) {
+        OpenPlace up(::openat(place, "..", PLACE_FLAGS));
+        if (up.is_open() && up.read_facts(fs::path(path).parent_path(), true))
+            ways.push_back(std::move(up));
+    };
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        const detail::MountEntry& c = mounts[i];
+        if (i == self || c.major != m.major || c.minor != m.minor || root_holds(c.root, m.root))
+            continue; // what shows this mount's whole tree is judged at its root (`other_ways_up`)
+        if (root_holds(c.root, inside)) {
+            // This folder itself, shown where `c` is mounted, below the root `c` shows.
+            std::string path = c.point;
+            const std::string below = inside.substr(c.root.size());
+            if (!below.empty())
+                path += (path.back() == '/' && below.front() == '/') ? below.substr(1) : below;
+            const int shown = open_shown(c, path, _id);
+            if (shown >= 0) {
+                way_up_from(shown, path);
+                ::close(shown);
+            }
+        } else if (root_holds(inside, c.root)) {
+            // A folder of the tree below this one, shown at `c`'s mount point: judged from there too.
+            const int shown = detail::open_without_links(c.point, PLACE_FLAGS);
+            if (shown >= 0 && detail::mount_id_of(shown) == c.id)
+                way_up_from(shown, c.point);
+            if (shown >= 0)
+                ::close(shown);
+        }
+    }
+    return ways;
+}
+
 bool OpenPlace::is_root() const {
     if (!is_open())
         return false;

@@ -32,6 +32,10 @@ std::shared_ptr<const HeldFolder> detail::held_for_pin(const OpenPlace&) {
     return nullptr;
 }
 
+std::vector<OpenPlace> OpenPlace::ways_up_of_tree_shown_elsewhere() const {
+    return {};
+}
+
 std::vector<OpenPlace> OpenPlace::other_ways_up() const {
     return {}; // a volume has one place of its own; its folder mounts are reparse points, never followed
 }

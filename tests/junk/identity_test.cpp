@@ -310,6 +310,33 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
          {},
          "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
          {"t/sub/canary"}},
+        {"TEMP a folder also shown over a folder of /etc by a bind mount",
+         {{"TEMP", "t"}},
+         {{"t/canary", 4 * KIB}},
+         [](const Fixture& f) {
+             return !etc_folder().first.empty() && bind(f.disk / "t", fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/canary"}},
+        {"TEMP a folder whose parent is shown over a folder of /etc",
+         {{"TEMP", "t/sub"}},
+         {{"t/sub/canary", 4 * KIB}},
+         [](const Fixture& f) {
+             return !etc_folder().first.empty() && bind(f.disk / "t", fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/sub/canary"}},
+        {"TEMP a folder with a folder inside it shown over a folder of /etc",
+         {{"TEMP", "t"}},
+         {{"t/inner/canary", 4 * KIB}},
+         [](const Fixture& f) {
+             return !etc_folder().first.empty() && bind(f.disk / "t/inner", fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/inner/canary"}},
         {"TEMP a file system mounted at two open places: found",
          {{"TEMP", "t"}},
          {},
