@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -97,8 +98,9 @@ struct WhoseCase {
     const char* second_home; // the second user's home in the password database
     const char* root_home;   // root's, when the case gives root another one; null: as it is
     std::function<bool(const Fixture&)> setup;
-    const char* temp;     // TEMP; "@" stands for the fixture's tree
-    const char* expected; // state, rule, folder ("@" for the tree), bytes measured
+    const char* temp;       // TEMP; "@" stands for the fixture's tree
+    const char* expected;   // state, rule, folder ("@" for the tree), bytes measured
+    bool as_second = false; // run as the second user (after the set-up), not as root
 };
 
 std::string with_tree(std::string text, const fs::path& tree) {
@@ -165,6 +167,12 @@ std::string judge_case(const WhoseCase& c, const Fixture& f) {
         ::setenv("SUDO_UID", std::string(c.sudo_uid) == "@" ? std::to_string(SECOND).c_str() : c.sudo_uid, 1);
     if (c.setup && !c.setup(f))
         return "no fixture";
+    if (c.as_second) {
+        // The tree is root's and private; the second user may pass through it, as through /tmp.
+        if (::chmod(f.tree.c_str(), 0755) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(SECOND) != 0 ||
+            ::setuid(SECOND) != 0)
+            return "could not become the second user";
+    }
     const std::string temp = with_tree(c.temp, f.tree);
     const junk::Locations l = junk::resolve_safe_locations(
         [&](const char* name) { return std::string(name) == "TEMP" ? temp : std::string(); }, junk::system_folders());
@@ -263,6 +271,22 @@ TEST(WhosePlace, TheWayToTheRowsFolderAndWhoseItIs) {
              return std::system(script.c_str()) == 0;
          },
          "/mnt/home/root/.cache/t", "found /mnt/home/root/.cache/t bytes=4096"},
+        // Run as the second user itself.
+        {"the second user: a folder of theirs in /tmp", nullptr, "/mnt/second", nullptr,
+         [](const Fixture& f) { return owned_folder(f.tree / "mine", SECOND, 4096); }, "@/mine",
+         "found @/mine bytes=4096", true},
+        {"the second user: a folder of root's in /tmp", nullptr, "/mnt/second", nullptr,
+         [](const Fixture& f) { return owned_folder(f.tree / "roots", 0, 4096, 0755); }, "@/roots",
+         "refused other-owner @/roots", true},
+        {"the second user: /tmp itself", nullptr, "/mnt/second", nullptr, {}, "/tmp", "refused shared-temp /tmp", true},
+        {"the second user: their own ~/.cache", nullptr, "/mnt/second", nullptr,
+         [](const Fixture&) {
+             return owned_folder("/mnt/second", SECOND, 0, 0755) && owned_folder("/mnt/second/.cache", SECOND, 4096);
+         },
+         "/mnt/second/.cache", "found /mnt/second/.cache bytes=4096", true},
+        {"the second user: a SUDO_UID of their own making counts for nothing", "0", "/mnt/second", nullptr,
+         [](const Fixture& f) { return owned_folder(f.tree / "roots", 0, 4096, 0755); }, "@/roots",
+         "refused other-owner @/roots", true},
         // Under sudo: the user who asked.
         {"sudo: the asking user's TMPDIR in their home", "@", "/mnt/second", nullptr,
          [](const Fixture&) {
