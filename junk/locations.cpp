@@ -222,7 +222,11 @@ SystemFolders system_folders() {
                 f.known_folders.push_back(place);
     }
 #ifndef _WIN32
-    f.password_home = acting_user().home;
+    // The home as it really lies, and as the database spells it: both are the user's own.
+    const ActingUser user = acting_user();
+    f.password_home = home_as_it_lies(user);
+    if (user.home != f.password_home)
+        f.known_folders.push_back(user.home);
     // The desktop's user folders, at their defaults and where the user's settings put them.
     std::string user_dirs;
     for (const std::string& config :

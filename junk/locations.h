@@ -114,10 +114,11 @@ std::string profile_folder_text(const RowFolder& folder, PathStyle style, const 
 /// sharing a folder (the later one is `shared`) and rows inside another row (its `skip`). Per slot.
 std::vector<FolderPlace> judge_folders(PathStyle style, const EnvLookup& env, const SystemFolders& system);
 
-/// The program's resolution: `judge_folders` as a first filter; then each location's links resolved
-/// once, the folder opened without following a link, and what the open object is judged: its final
-/// path by the table's text, its identity and those of the folders above it (walked up by handle)
-/// against the protected folders and trees opened once. A folder that is not there is `missing`;
+/// The program's resolution: `judge_folders` as a first filter; then each location's way followed and
+/// judged as it is met (`follow_way`), the folder opened without following a link, and what the open
+/// object is judged: its final path by the table's text, its identity and those of the folders above it
+/// (walked up by handle, from every place its file system is mounted) against the protected folders and
+/// trees opened once, then whose it is. A folder that is not there is `missing`;
 /// rows are related by identity. Only a found row keeps its path, its final path.
 Locations resolve_safe_locations(const EnvLookup& env, const SystemFolders& system);
 

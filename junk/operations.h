@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,9 @@ struct PlaceId {
     }
 };
 
+/// A folder's descriptor held open for as long as a pin needs it (place.h).
+struct HeldFolder;
+
 /// A row's folder as judged at start, for the walks of every later run.
 struct Pin {
     PlaceId id;                // the folder judged; another object at its path measures and empties 0
@@ -50,6 +54,10 @@ struct Pin {
     // When not 0, only files whose last write and creation times are both before it (seconds since
     // 1970, UTC) count and go; a folder still goes only when it is empty after that.
     std::int64_t files_before = 0;
+    // Linux, where the kernel's mount id may be given again to a later mount (before 6.8): the folder
+    // opened at start, held open so its mount stays and no later one can take its id; a walk's folder
+    // must lie on that very mount. Null where the id is never given again, and on Windows.
+    std::shared_ptr<const HeldFolder> held = nullptr;
 };
 
 /// Files with several names met by the measuring walks that share it, so a file with names in two

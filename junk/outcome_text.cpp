@@ -9,7 +9,7 @@ namespace junk {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 21> RULE_TEXTS = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 23> RULE_TEXTS = {{
     {rule::UNSET, "tidak ada variabel lingkungan yang menunjuknya"},
     {rule::NOT_ABSOLUTE, "bukan jalur lengkap"},
     {rule::ABSENT, "folder tidak ada"},
@@ -29,6 +29,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 21> RULE_TEX
     {rule::FAILED, "gagal dibaca"},
     {rule::BROWSER_RUNNING, "browser sedang berjalan"},
     {rule::WINDOWS_ONLY, "hanya ada di Windows"},
+    {rule::OTHER_OWNER, "milik pengguna lain"},
+    {rule::SHARED_TEMP, "folder sementara bersama semua pengguna"},
     {rule::OWN_FOLDER, "folder program ini dapat diubah orang lain"},
     {rule::NOT_WINDOWS_FOLDER, "bukan folder Windows yang dicatat sistem"},
 }};

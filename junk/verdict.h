@@ -37,6 +37,8 @@ inline constexpr std::string_view MOVED = "moved";                         // no
 inline constexpr std::string_view FAILED = "failed";                       // the walk failed
 inline constexpr std::string_view BROWSER_RUNNING = "browser-running";     // its browser holds the profile's lock
 inline constexpr std::string_view WINDOWS_ONLY = "windows-only";           // exists only on Windows
+inline constexpr std::string_view OTHER_OWNER = "other-owner"; // another user's folder or link, at or on the way
+inline constexpr std::string_view SHARED_TEMP = "shared-temp"; // /tmp or /var/tmp itself, every user's
 inline constexpr std::string_view OWN_FOLDER = "own-folder"; // with rights, the program's own folder others can change
 inline constexpr std::string_view NOT_WINDOWS_FOLDER = "not-windows-folder"; // not the object the system records
 } // namespace rule

@@ -14,13 +14,6 @@ namespace junk {
 
 namespace {
 
-// Drops a trailing separator so "/a/b/" and "/a/b" compare equal component by component.
-fs::path without_trailing_separator(const fs::path& p) {
-    if (!p.has_filename() && p.has_relative_path())
-        return p.parent_path();
-    return p;
-}
-
 // Enough for any real tree; a longer way up is treated as one that never reached the root.
 constexpr std::size_t MAX_LEVELS = 4096;
 
@@ -97,7 +90,18 @@ PlaceState judge(std::string_view location, const ProtectedTable& table) {
     return judge_text(location, table).state;
 }
 
+SplitTable::SplitTable(const ProtectedTable& table) : style(table.style) {
+    for (const auto& [from, to] : {std::pair{&table.folders, &folders}, std::pair{&table.system_trees, &trees},
+                                   std::pair{&table.tree_openings, &openings}})
+        for (const std::string& entry : *from)
+            to->push_back(text::split_path(entry, table.style));
+}
+
 Verdict judge_text(std::string_view location, const ProtectedTable& table) {
+    return judge_text(location, SplitTable(table));
+}
+
+Verdict judge_text(std::string_view location, const SplitTable& table) {
     if (location.empty())
         return {PlaceState::missing, rule::UNSET, {}};
     const std::string whole(location);
@@ -108,14 +112,9 @@ Verdict judge_text(std::string_view location, const ProtectedTable& table) {
         return {PlaceState::missing, rule::NOT_ABSOLUTE, whole};
     if (table.style == PathStyle::windows && p.root.starts_with("\\\\"))
         return {PlaceState::refused, rule::SHARE, whole}; // the elevated program never empties one
-    auto parts_of = [&](const std::vector<std::string>& list) {
-        std::vector<text::PathParts> out;
-        for (const std::string& entry : list)
-            out.push_back(text::split_path(entry, table.style));
-        return out;
-    };
-    const auto folders = parts_of(table.folders), trees = parts_of(table.system_trees),
-               openings = parts_of(table.tree_openings);
+    const auto& folders = table.folders;
+    const auto& trees = table.trees;
+    const auto& openings = table.openings;
     auto equal = [](const text::PathParts& a, const text::PathParts& b) {
         return a.parts.size() == b.parts.size() && text::is_same_or_above(a, b);
     };
@@ -216,6 +215,13 @@ unsigned IdentityTable::mark(const PlaceId& id) const {
     return m;
 }
 
+namespace {
+
+// Bounds on the other places a judgement follows, where file systems are mounted at several places.
+constexpr std::size_t MAX_OTHER_PLACES = 64;
+
+} // namespace
+
 Verdict IdentityTable::judge(const OpenPlace& place, std::vector<PlaceId>& above, OpenPlace& below_root) const {
     above.clear();
     below_root = OpenPlace();
@@ -223,28 +229,80 @@ Verdict IdentityTable::judge(const OpenPlace& place, std::vector<PlaceId>& above
         return {PlaceState::missing, rule::ABSENT, {}};
     if (place.remote())
         return {PlaceState::refused, rule::SHARE, place.final_path()}; // the elevated program never empties one
-    std::vector<unsigned> marks{mark(place.id())};
-    std::vector<std::string> paths{place.final_path()};
+    std::vector<PlaceId> expanded; // the folders whose other places are being judged
+    std::size_t followed = 0;
+    const Verdict verdict = judge_way(place, {}, {}, &above, &below_root, expanded, followed);
+    if (verdict.state != PlaceState::found)
+        return verdict;
+    // The folder, or a folder inside it, shown elsewhere by a mount of part of its file system: the
+    // walk empties what is seen there too, so that place is judged as well.
+    const std::vector<unsigned> marks{mark(place.id())};
+    const std::vector<std::string> paths{place.final_path()};
+    for (const OpenPlace& other : place.ways_up_of_tree_shown_elsewhere()) {
+        if (++followed > MAX_OTHER_PLACES)
+            return {PlaceState::refused, rule::WAY_UP, place.final_path()};
+        Verdict there = judge_way(other, marks, paths, nullptr, nullptr, expanded, followed);
+        if (there.state != PlaceState::found)
+            return there;
+    }
+    return {};
+}
+
+Verdict IdentityTable::judge_way(const OpenPlace& place, std::vector<unsigned> marks, std::vector<std::string> paths,
+                                 std::vector<PlaceId>* above, OpenPlace* below_root, std::vector<PlaceId>& expanded,
+                                 std::size_t& followed) const {
+    // The way `parent` climbs, marked folder by folder; `ways` keeps each folder met, for its other places.
+    std::vector<OpenPlace> met;
+    marks.push_back(mark(place.id()));
+    paths.push_back(place.final_path());
     bool reached_root = place.is_root();
-    OpenPlace below; // the folder met just before `up`; none while `up` is the place's own parent
     OpenPlace up = place.parent();
     for (std::size_t level = 0; up.is_open() && level < MAX_LEVELS; ++level) {
-        above.push_back(up.id());
+        if (above)
+            above->push_back(up.id());
         marks.push_back(mark(up.id()));
         paths.push_back(up.final_path());
         reached_root = up.is_root();
         if (reached_root) {
-            below_root = std::move(below);
+            if (below_root && !met.empty())
+                *below_root = std::move(met.back());
+            met.push_back(std::move(up));
             break;
         }
         OpenPlace next = up.parent();
-        below = std::move(up);
+        met.push_back(std::move(up));
         up = std::move(next);
     }
     const MarksVerdict verdict = judge_marks(marks, reached_root);
-    if (verdict.state == PlaceState::found)
-        return {};
-    return {verdict.state, verdict.rule, verdict.at < paths.size() ? paths[verdict.at] : std::string()};
+    if (verdict.state != PlaceState::found)
+        return {verdict.state, verdict.rule, verdict.at < paths.size() ? paths[verdict.at] : std::string()};
+    // A file system mounted at several places is judged at every one: the way up from each other place
+    // of a folder on this way, with the marks of the folders below it, must be found too.
+    const std::size_t base = marks.size() - met.size() - 1; // the index of `place` among the marks
+    for (std::size_t i = 0; i <= met.size(); ++i) {
+        const OpenPlace& folder = i == 0 ? place : met[i - 1];
+        // Only the root of a mount has other places: where the way goes on up on the same mount, or the
+        // namespace's root ends it, there is none to ask for.
+        if (i == met.size() || (met[i].mount() != 0 && met[i].mount() == folder.mount()) ||
+            holds(expanded, folder.id()))
+            continue;
+        std::vector<OpenPlace> others = folder.other_ways_up();
+        if (others.empty())
+            continue;
+        expanded.push_back(folder.id());
+        const std::vector<unsigned> below_marks(marks.begin(),
+                                                marks.begin() + static_cast<std::ptrdiff_t>(base + i + 1));
+        const std::vector<std::string> below_paths(paths.begin(),
+                                                   paths.begin() + static_cast<std::ptrdiff_t>(base + i + 1));
+        for (const OpenPlace& other : others) {
+            if (++followed > MAX_OTHER_PLACES)
+                return {PlaceState::refused, rule::WAY_UP, folder.final_path()};
+            Verdict there = judge_way(other, below_marks, below_paths, nullptr, nullptr, expanded, followed);
+            if (there.state != PlaceState::found)
+                return there;
+        }
+    }
+    return {};
 }
 
 namespace {
@@ -266,13 +324,13 @@ ProtectedTable without_opened_trees(ProtectedTable table) {
 
 PlaceJudge::PlaceJudge(const ProtectedTable& table)
     : _first_filter(without_opened_trees(table)), _identities(table), _system_filter(_first_filter),
-      _system_table(table) {}
+      _system_table(table), _first_split(_first_filter), _system_split(_system_filter) {}
 
 PlaceJudge::PlaceJudge(const ProtectedTable& table, const ProtectedTable& system_table,
                        std::vector<std::string> user_folders)
     : _first_filter(without_opened_trees(table)), _identities(table),
-      _system_filter(without_opened_trees(system_table)), _system_table(system_table),
-      _user_folders(std::move(user_folders)) {}
+      _system_filter(without_opened_trees(system_table)), _system_table(system_table), _first_split(_first_filter),
+      _system_split(_system_filter), _user_folders(std::move(user_folders)) {}
 
 const IdentityTable& PlaceJudge::system_identities() const {
     std::call_once(_system_opened, [this] { _system_identities.emplace(_system_table); });
@@ -318,7 +376,7 @@ void PlaceJudge::leave_user_folders_whole(FolderPlace& place) const {
 
 FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const platform::TokenAccounts* user) const {
     const bool system_row = owner == RowOwner::system;
-    const ProtectedTable& first_filter = system_row ? _system_filter : _first_filter;
+    const SplitTable& first_filter = system_row ? _system_split : _first_split;
     FolderPlace place;
     place.asked = asked;
     const auto take = [&](Verdict verdict) {
@@ -329,12 +387,15 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const pl
     take(judge_text(asked, first_filter));
     if (place.state != PlaceState::found)
         return place;
-    // Links in the text are resolved once, here; the folder then opens only when no link is left on
-    // its way, and the opened object is what is judged and kept.
-    std::error_code ec;
-    const fs::path resolved = without_trailing_separator(fs::weakly_canonical(text::path_from_utf8(asked), ec));
-    const OpenPlace opened = ec ? OpenPlace() : OpenPlace::open_location(resolved);
-    if (!opened.is_open()) {
+    // The way is followed and judged first; the folder then opens only when no link is left on its
+    // way, and must be the folder the way led to. The opened object is what is judged and kept.
+    std::string resolved;
+    PlaceId followed;
+    take(follow_way(asked, owner, resolved, followed));
+    if (place.state != PlaceState::found)
+        return place;
+    const OpenPlace opened = OpenPlace::open_location(text::path_from_utf8(resolved));
+    if (!opened.is_open() || (followed.known() && !(opened.id() == followed))) {
         take({PlaceState::missing, rule::ABSENT, asked});
         return place;
     }
@@ -347,7 +408,9 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const pl
     if (place.state == PlaceState::found) {
         place.resolved = opened.final_path();
         place.pin.id = opened.id();
-        place.pin.mount = opened.mount();
+        // Held open, the folder's own mount is what a walk compares with (`Pin::held`), not an id read now.
+        place.pin.held = detail::held_for_pin(opened);
+        place.pin.mount = place.pin.held ? 0 : opened.mount();
         if (system_row)
             leave_user_folders_whole(place);
     }

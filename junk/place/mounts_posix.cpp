@@ -80,6 +80,8 @@ std::vector<MountEntry> parse_mounts(std::string_view text) {
             word = next_field(line, &at); // optional fields up to the separator
         MountEntry m;
         m.type = std::string(next_field(line, &at));
+        next_field(line, &at); // the source
+        m.options = std::string(next_field(line, &at));
         const auto [id_end, id_error] = std::from_chars(id.data(), id.data() + id.size(), m.id);
         const std::size_t colon = device.find(':');
         if (id_error != std::errc() || id_end != id.data() + id.size() || colon == std::string_view::npos)

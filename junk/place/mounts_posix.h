@@ -15,7 +15,8 @@ struct MountEntry {
     std::uint64_t id = 0;
     unsigned major = 0, minor = 0;
     std::string root, point;
-    std::string type; // the file system's type ("tmpfs", "overlay")
+    std::string type;    // the file system's type ("tmpfs", "overlay")
+    std::string options; // the file system's own options, as listed ("rw,subvolid=256,subvol=/home")
 };
 
 /// Every mount of this namespace, parents before the mounts on them; empty when /proc is not there.

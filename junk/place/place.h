@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "operations.h"
 
@@ -35,6 +37,16 @@ public:
     OpenPlace parent() const;
     /// Whether this folder is the root of its file system tree (a drive or share root on Windows).
     bool is_root() const;
+    /// Where a file system is mounted at several places, the folders above this one at the places other
+    /// than the one `parent` climbs from (Linux, at the root of a mount: the folder its own mount point
+    /// lies in, when `parent` climbs where the folder is shown first, and the folder above it at every
+    /// other mount that shows it), so that each place is judged. Empty elsewhere, and on Windows.
+    std::vector<OpenPlace> other_ways_up() const;
+    /// The folders above the other places where this folder, or a folder of the tree below it, is shown by a
+    /// mount of its own file system whose root lies below the root of this folder's mount (Linux: a bind
+    /// mount of it, of a folder on the way to it, or of a folder inside it); what lies above its mount's
+    /// root is `other_ways_up`'s. Empty when there is none, and on Windows.
+    std::vector<OpenPlace> ways_up_of_tree_shown_elsewhere() const;
 
     bool is_open() const { return _handle != CLOSED; }
     const PlaceId& id() const { return _id; }
@@ -61,6 +73,23 @@ private:
     bool _remote = false;
     std::uint64_t _mount = 0;
 };
+
+/// A folder's descriptor, open for as long as the pins that hold it live (`Pin::held`).
+struct HeldFolder final {
+    explicit HeldFolder(std::intptr_t handle) : handle(handle) {}
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    /// The mount it lies on, read now as a walk reads its folder's (Linux); 0 when unknown, and on Windows.
+    std::uint64_t mount() const;
+    std::intptr_t handle;
+};
+
+namespace detail {
+/// `place` held open for its pin where the kernel may give its mount's id to a later mount (no
+/// STATX_MNT_ID_UNIQUE, or the test hook says so); null where it never does, and on Windows.
+std::shared_ptr<const HeldFolder> held_for_pin(const OpenPlace& place);
+} // namespace detail
 
 #ifdef _WIN32
 namespace detail {

@@ -63,6 +63,11 @@ public:
 
 private:
     unsigned mark(const PlaceId& id) const;
+    /// The way up from `place`, below which `marks` and `paths` were met, and from every other place a
+    /// folder on it is mounted at; `above` and `below_root` (when not null) as `judge` gives them.
+    Verdict judge_way(const OpenPlace& place, std::vector<unsigned> marks, std::vector<std::string> paths,
+                      std::vector<PlaceId>* above, OpenPlace* below_root, std::vector<PlaceId>& expanded,
+                      std::size_t& followed) const;
 
     std::vector<PlaceId> _protected, _holds_protected, _trees, _openings;
 };
@@ -74,9 +79,25 @@ private:
 Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root,
                        const platform::TokenAccounts* user = nullptr);
 
+/// The way to the folder `asked` names for a row of `owner`, followed as the system follows it: `resolved`
+/// gets the folder's path with no link left, and `id` what it leads to (unknown where the system resolves
+/// the text itself). Linux: from "/", one part at a time; every folder entered and every link met is
+/// judged where it lies before it is followed, and must be root's or the row's user's (rule other-owner at
+/// the first that is not; a system row's, root's alone). Windows: the system resolves the links once here.
+Verdict follow_way(const std::string& asked, RowOwner owner, std::string& resolved, PlaceId& id);
+
+/// A table's text split into parts once, for judging the text of many locations by it (`judge_text`).
+struct SplitTable {
+    explicit SplitTable(const ProtectedTable& table);
+    PathStyle style = NATIVE_STYLE;
+    std::vector<text::PathParts> folders, trees, openings;
+};
+Verdict judge_text(std::string_view location, const SplitTable& table);
+
 /// The one road by which every row's folder is judged: the table's text as a first filter, then
-/// the folder opened and what it is judged: its final path by the text again, its identity and its
-/// way up against the table's identities, then what the system vouches for.
+/// the way to it followed and judged (`follow_way`), the folder opened and what it is judged: its final
+/// path by the text again, its identity and its way up against the table's identities, then what the
+/// system vouches for.
 class PlaceJudge final {
 public:
     /// Every row judged by one table.
@@ -107,6 +128,7 @@ private:
     IdentityTable _identities;
     ProtectedTable _system_filter;
     ProtectedTable _system_table;
+    SplitTable _first_split, _system_split; // the two filters, split once
     // Opened the first time a system row's text passes (never on Linux, where the Windows folder's rows
     // name no folder): the start pays for it only where it is used.
     mutable std::once_flag _system_opened;

@@ -26,4 +26,8 @@ void set_max_threads(int threads);
 /// folder-by-folder open that kernels without openat2 get.
 void set_use_openat2(bool use);
 
+/// Whether the pins may trust the mount id no later mount is given (Linux 6.8's STATX_MNT_ID_UNIQUE;
+/// true by default); false makes them hold the folder open instead, as on kernels without it.
+void set_use_unique_mount_ids(bool use);
+
 } // namespace junk::race_hook

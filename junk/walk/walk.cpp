@@ -28,8 +28,16 @@ std::vector<PlaceId> skipped_ids(const WalkOptions& options) {
 // Whether the folder opened is still the one judged at start: the same object, and on the same mount
 // where the pin knows it (a file system mounted anew at the path may give another folder the same
 // device and inode numbers; only the mount tells them apart).
+// Without a mount id that is never given again, the folder held open since start keeps its mount, and
+// its id, from any later mount: the walk's folder must lie on that one.
 bool still_pinned(const Pin& pin, const detail::WalkRoot& root) {
-    return detail::walk_root_id(root) == pin.id && (pin.mount == 0 || pin.mount == detail::walk_root_mount(root));
+    if (!(detail::walk_root_id(root) == pin.id))
+        return false;
+    if (pin.held) {
+        const std::uint64_t held = pin.held->mount();
+        return held != 0 && held == detail::walk_root_mount(root);
+    }
+    return pin.mount == 0 || pin.mount == detail::walk_root_mount(root);
 }
 
 WalkResult walk(const fs::path& path, detail::WalkMode mode, const WalkOptions& options) {

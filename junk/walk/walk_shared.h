@@ -15,6 +15,7 @@ extern std::atomic<race_hook::Hook> hook_function;
 extern std::atomic<void*> hook_context;
 extern std::atomic<int> max_threads_override;
 extern std::atomic<bool> openat2_allowed;
+extern std::atomic<bool> unique_mount_ids_allowed;
 
 inline void at(race_hook::Point point, int dirfd, const char* name) {
     if (const race_hook::Hook hook = hook_function.load(std::memory_order_acquire))

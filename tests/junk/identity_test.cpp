@@ -22,6 +22,7 @@
 #include "row_outcome.h"
 #include "rows.h"
 #include "temp_tree.h"
+#include "walk/race_hook.h"
 #include "walk_support.h"
 
 namespace fs = std::filesystem;
@@ -275,6 +276,75 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
          {},
          "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
          {etc_folder().second.c_str()}},
+        {"TEMP a file system also mounted over a folder of /etc after it: judged at both places",
+         {{"TEMP", "t"}},
+         {},
+         [](const Fixture& f) {
+             const fs::path t = f.disk / "t";
+             fs::create_directories(t);
+             if (etc_folder().first.empty() || ::mount("tmpfs", t.c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return false;
+             write_full(t / "canary", 4 * KIB);
+             return bind(t, fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/canary"}},
+        {"TEMP a folder inside a file system also mounted over a folder of /etc",
+         {{"TEMP", "t/sub"}},
+         {},
+         [](const Fixture& f) {
+             const fs::path t = f.disk / "t";
+             fs::create_directories(t);
+             if (etc_folder().first.empty() || ::mount("tmpfs", t.c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return false;
+             write_full(t / "sub/canary", 4 * KIB);
+             return bind(t, fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/sub/canary"}},
+        {"TEMP a folder also shown over a folder of /etc by a bind mount",
+         {{"TEMP", "t"}},
+         {{"t/canary", 4 * KIB}},
+         [](const Fixture& f) {
+             return !etc_folder().first.empty() && bind(f.disk / "t", fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/canary"}},
+        {"TEMP a folder whose parent is shown over a folder of /etc",
+         {{"TEMP", "t/sub"}},
+         {{"t/sub/canary", 4 * KIB}},
+         [](const Fixture& f) {
+             return !etc_folder().first.empty() && bind(f.disk / "t", fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/sub/canary"}},
+        {"TEMP a folder with a folder inside it shown over a folder of /etc",
+         {{"TEMP", "t"}},
+         {{"t/inner/canary", 4 * KIB}},
+         [](const Fixture& f) {
+             return !etc_folder().first.empty() && bind(f.disk / "t/inner", fs::path(etc_folder().first));
+         },
+         {},
+         "sizes=0,0,0,0,0,0,0 states=rmmmmmm freed=0,0,0,0,0,0,0 moved=0000000 disk=0",
+         {"t/inner/canary"}},
+        {"TEMP a file system mounted at two open places: found",
+         {{"TEMP", "t"}},
+         {},
+         [](const Fixture& f) {
+             const fs::path t = f.disk / "t";
+             fs::create_directories(t);
+             if (::mount("tmpfs", t.c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return false;
+             write_full(t / "junk", 4 * KIB);
+             return bind(t, f.disk / "again");
+         },
+         {},
+         "sizes=4096,0,0,0,0,0,0 states=fmmmmmm freed=4096,0,0,0,0,0,0 moved=0000000 disk=0",
+         {}},
         {"TEMP a bind mount of a folder no mount shows",
          {{"TEMP", "b"}},
          {},
@@ -308,6 +378,35 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
          },
          "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=0,0,0,0,0,0,0 moved=1000000 disk=0",
          {"t/canary"}},
+        {"the same without the mount id no later mount is given (kernels before 6.8): the folder held open",
+         {{"TEMP", "t"}},
+         {},
+         [](const Fixture& f) {
+             junk::race_hook::set_use_unique_mount_ids(false); // in this child only
+             fs::create_directories(f.disk / "t");
+             if (::mount("tmpfs", (f.disk / "t").c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return false;
+             write_full(f.disk / "t/junk", 8 * KIB);
+             return true;
+         },
+         [](const Fixture& f) {
+             const fs::path t = f.disk / "t";
+             if (::umount2(t.c_str(), MNT_DETACH) != 0 || ::mount("tmpfs", t.c_str(), "tmpfs", 0, "size=1m") != 0)
+                 return;
+             write_full(t / "canary", 4 * KIB);
+         },
+         "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=0,0,0,0,0,0,0 moved=1000000 disk=0",
+         {"t/canary"}},
+        {"held open, the folder still judged at start is emptied",
+         {{"TEMP", "t"}},
+         {{"t/junk", 8 * KIB}},
+         [](const Fixture&) {
+             junk::race_hook::set_use_unique_mount_ids(false);
+             return true;
+         },
+         {},
+         "sizes=8192,0,0,0,0,0,0 states=fmmmmmm freed=8192,0,0,0,0,0,0 moved=0000000 disk=8192",
+         {"t"}},
         // The open folders: each stand-in is a tmpfs of its own, so the disk of the rows' tmpfs does not
         // see what went (disk=0); the clean's figure counts only files whose last name it removed.
         {"TEMP in /var/tmp",
