@@ -12,6 +12,10 @@
 #include "platform/administration.h"
 #include "platform/platform.h"
 
+#ifndef _WIN32
+#include "place/acting_user.h"
+#endif
+
 namespace junk {
 
 namespace {
@@ -69,14 +73,11 @@ void add_count(FileCount& to, const FileCount& more) {
     to.bytes = add_saturated(to.bytes, more.bytes);
 }
 
-// The age rule a row's walk takes: the run's, and the row's own where it keeps recent entries; an entry
-// must be old by both.
-std::int64_t files_before_of(const Row& row, const RowRun& run) {
+// The row's own rule of the recent entries it keeps, by their last write: 0 for none.
+std::int64_t written_before_of(const Row& row) {
     if (row.keep_younger_than <= 0)
-        return run.files_before;
-    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    const std::int64_t own = now - row.keep_younger_than;
-    return run.files_before == 0 ? own : std::min(run.files_before, own);
+        return 0;
+    return static_cast<std::int64_t>(std::time(nullptr)) - row.keep_younger_than;
 }
 
 // Measures or empties the cache folders a browser's search found, each as pinned when found, the bytes
@@ -109,10 +110,20 @@ void walk_browser_caches(FolderOutcome& out, const BrowserCaches& caches, const 
     }
 }
 
-// Measures or empties one judged folder of a row.
+// Whose entries a user row's walks may take: on Linux the acting user's, judged per entry; Windows
+// judges the user's rights to each folder instead.
+std::optional<std::uint32_t> user_rows_owner() {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    return acting_user().uid;
+#endif
+}
+
+// Measures or empties one judged folder of a row; `owner` is the user a user row's walk takes entries of.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
                          const std::filesystem::path& path, const RowRun& run, NameBook* names, const LockPlaces& locks,
-                         const PendingRenames& pending) {
+                         const PendingRenames& pending, std::optional<std::uint32_t> owner) {
     FolderOutcome out;
     out.shown = place.state == PlaceState::found ? place.resolved : place.asked;
     if (place.state != PlaceState::found) {
@@ -130,9 +141,12 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     }
     WalkOptions options;
     options.pin = place.pin;
-    options.pin->files_before = files_before_of(row, run);
+    options.pin->files_before = run.files_before;
+    options.pin->written_before = written_before_of(row);
     options.names = names;
     options.progress = run.progress;
+    if (folder.owner != RowOwner::system)
+        options.owner = owner;
     if (!pending.files.empty())
         options.keep_files = &pending.files;
     for (const PlaceId& id : pending.folders)
@@ -262,10 +276,11 @@ RowOutcome run_row(const Row& row, const RowRun& run) {
     // What only Windows removes is measured by a scan and never emptied.
     const bool only_shown = row.shown_only && run.action == RowAction::empty;
     const PendingRenames pending = only_shown ? PendingRenames() : pending_renames();
+    const std::optional<std::uint32_t> owner = user_rows_owner();
     for (std::size_t f = 0; f < folders.size() && !only_shown; ++f)
         fold(out,
              run_folder(row, folders[f], l.place(row.key, f), l.path(row.key, f), run,
-                        run.action == RowAction::measure ? run.names : nullptr, l.locks, pending),
+                        run.action == RowAction::measure ? run.names : nullptr, l.locks, pending, owner),
              f == 0, table, l);
     if (row.shown_only && (only_shown || out.state == RowState::found)) {
         out.state = RowState::shown_only;
@@ -317,7 +332,9 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
             }
             const std::filesystem::path path =
                 place.state == PlaceState::found ? text::path_from_utf8(place.resolved) : std::filesystem::path();
-            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks, pending), f == 0, rows(), none);
+            // Each profile's own user is judged by its rights on Windows, where alone profiles are listed.
+            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks, pending, std::nullopt), f == 0,
+                 rows(), none);
         }
         outcomes.push_back(std::move(out));
     }

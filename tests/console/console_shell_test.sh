@@ -41,8 +41,9 @@ run() { # run OUT ERR [VAR=VALUE...] -- ARGS...: the program with the fixture's 
     while [[ "$1" != -- ]]; do vars+=("$1"); shift; done
     shift
     env TEMP="$WORK/f/temp" TMP= LOCALAPPDATA="$WORK/f/local" APPDATA="$WORK/f/roaming" WINDIR="$WORK/f/windows" \
-        "${vars[@]}" "$PROGRAM" "$@" >"$out" 2>"$err"
+        "${vars[@]}" "${CLOCK[@]}" "$PROGRAM" "$@" >"$out" 2>"$err"
 }
+CLOCK=() # what the program is started through: libfaketime for the age rule
 
 json_field() { # json_field FILE EXPRESSION: a Python expression over the document `d`
     python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print($2)" "$1"
@@ -83,16 +84,32 @@ check "human scan lines" grep -qx '→ 14.6 KB ditemukan' "$WORK/out"
 check "human closing line" grep -qx '✓ Scan selesai. Total: 14.6 KB' "$WORK/out"
 
 # ---- --clean --rows user-temp --older-than 1d: exactly the files made old go ----
-run "$WORK/out" "$WORK/err" -- --scan --json --rows user-temp --older-than 1d
-check "an aged scan counts the old files" test "$(json_field "$WORK/out" 'd["rows"][0]["bytes"]')" = 8000
-run "$WORK/out" "$WORK/err" -- --clean --json --rows user-temp --older-than 1d
-code=$?
-check "aged clean exits 0" test "$code" = 0
-check "aged clean frees what the aged scan found" test "$(json_field "$WORK/out" 'd["rows"][0]["freed"]')" = 8000
-left="$(cd "$WORK/f/temp" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
-check "only the new files stay" test "$left" = "./mixed/new.log ./new.tmp "
-check "a folder emptied by the rule goes" test ! -e "$WORK/f/temp/deep"
-check "the other rows are left alone" test -e "$WORK/f/windows/Temp/w.tmp"
+# A file's status change, which the age rule reads too, cannot be set back: the program's clock is moved
+# three days on instead (libfaketime), and the new files are written after its cut. A sanitized program
+# cannot take libfaketime's preload, so the case is left to the plain build there.
+if [[ -n "${DUSTROVA_SANITIZED:-}" ]] || ! command -v faketime >/dev/null; then
+    echo "SKIP the age rule end to end: ${DUSTROVA_SANITIZED:+a sanitized build cannot preload libfaketime}" \
+        "$(command -v faketime >/dev/null || echo 'faketime is not installed')"
+else
+    CLOCK=(env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f +3d)
+    later="@$(($(date +%s) + 3 * 86400))"
+    touch -d "$later" "$WORK/f/temp/new.tmp" "$WORK/f/temp/mixed/new.log"
+    run "$WORK/out" "$WORK/err" -- --scan --json --rows user-temp --older-than 1d
+    check "an aged scan counts the old files" test "$(json_field "$WORK/out" 'd["rows"][0]["bytes"]')" = 8000
+    run "$WORK/out" "$WORK/err" -- --clean --json --rows user-temp --older-than 1d
+    code=$?
+    check "aged clean exits 0" test "$code" = 0
+    check "aged clean frees what the aged scan found" test "$(json_field "$WORK/out" 'd["rows"][0]["freed"]')" = 8000
+    left="$(cd "$WORK/f/temp" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
+    check "only the new files stay" test "$left" = "./mixed/new.log ./new.tmp "
+    check "a folder emptied by the rule goes" test ! -e "$WORK/f/temp/deep"
+    check "the other rows are left alone" test -e "$WORK/f/windows/Temp/w.tmp"
+    CLOCK=()
+    # Without the moved clock every file here was changed just now: the rule takes none of them.
+    fill
+    run "$WORK/out" "$WORK/err" -- --clean --json --rows user-temp --older-than 1d
+    check "files made old by their last write alone stay" test "$(json_field "$WORK/out" 'd["rows"][0]["freed"]')" = 0
+fi
 
 # ---- every wrong command line exits 2, says why in one line that points to --help, and touches nothing ----
 fill
