@@ -9,6 +9,7 @@
 #include "place/path_text.h"
 #include "place/place.h"
 #include "place/place_rules.h"
+#include "place/temp_rules.h"
 #include "platform/administration.h"
 #include "platform/platform.h"
 
@@ -147,10 +148,17 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     options.progress = run.progress;
     if (folder.owner != RowOwner::system)
         options.owner = owner;
-    if (!pending.files.empty())
-        options.keep_files = &pending.files;
-    for (const PlaceId& id : pending.folders)
-        options.pin->skip.push_back(id);
+    // In /tmp or /var/tmp, what the system's own rules keep there stays too.
+    const SharedTempKeeps temp = shared_temp_keeps(place);
+    std::vector<PlaceId> keep_files = pending.files;
+    keep_files.insert(keep_files.end(), temp.files.begin(), temp.files.end());
+    if (!keep_files.empty())
+        options.keep_files = &keep_files;
+    if (!temp.itself.empty())
+        options.keep_folders = &temp.itself;
+    for (const std::vector<PlaceId>* folders : {&pending.folders, &temp.whole})
+        for (const PlaceId& id : *folders)
+            options.pin->skip.push_back(id);
     if (row.walk == RowWalk::matching_entries)
         options.top_name_rule = row.entry_rule;
     const auto walk = [&](const std::filesystem::path& at, const WalkOptions& how) {

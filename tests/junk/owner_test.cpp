@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,13 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "age_cut.h"
+#include "child_process.h"
 #include "place/place.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "temp_tree.h"
 #include "walk/race_hook.h"
 #include "walk/walk.h"
@@ -300,6 +306,104 @@ TEST(OwnerRule, AFolderSwappedForAnotherUsersAfterTheListingIsLeftWhole) {
     EXPECT_EQ(emptied.bytes, 0);
     EXPECT_TRUE(there(loc / "sub/theirs.bin"));
     EXPECT_TRUE(there(loc / "listed/mine.bin")) << "renamed away after the listing: the next clean's";
+}
+
+} // namespace
+
+namespace {
+
+std::string boot_id() {
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    std::getline(in, id);
+    std::erase(id, '-');
+    return id;
+}
+
+// The user row as a user meets it: TMPDIR in /tmp, the user the program runs as. In a child with a /tmp
+// and a tmpfiles.d of its own: the administrator's file masks the distribution's of the same name and
+// brings the rules the case needs. Gives "measured=… freed=…" and what is left.
+std::string user_temp_in_shared_tmp(const char* tmpdir) {
+    const auto got = in_child_text([&]() -> std::string {
+        if (!enter_private_mounts() || ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 ||
+            ::mount("tmpfs", "/etc/tmpfiles.d", "tmpfs", 0, "mode=755") != 0)
+            return "cannot";
+        std::ofstream("/etc/tmpfiles.d/systemd-tmp.conf").flush();
+        std::ofstream("/etc/tmpfiles.d/local.conf") << "# a service's private /tmp\n"
+                                                    << "x /tmp/systemd-private-%b-*\n"
+                                                    << "X \"/tmp/kept itself\"\n";
+        const std::string mine = "/tmp/systemd-private-" + boot_id() + "-demo.service-a1b2c3";
+        for (const auto& [path, size] : std::vector<std::pair<std::string, std::int64_t>>{
+                 {"/tmp/top.bin", 1000},
+                 {"/tmp/mine/sub/junk.bin", 4000},
+                 {"/tmp/.X11-unix/X0.lock", 100},
+                 {"/tmp/.ICE-unix/1234.lock", 100},
+                 {mine + "/tmp/cache.bin", 2000},
+                 {"/tmp/systemd-private-0000-demo.service-old/x.bin", 300},
+                 {"/tmp/kept itself/inner.bin", 700},
+                 {"/tmp/theirs.bin", 500}})
+            write_full(path, static_cast<std::uintmax_t>(size));
+        if (!make_socket("/tmp/.X11-unix/X0"))
+            return "cannot";
+        // An X server the user started made the socket folder, so it is the user's own.
+        for (const auto& e : fs::recursive_directory_iterator("/tmp"))
+            if (!give(e.path(), e.path() == "/tmp/theirs.bin" ? OTHER : USER))
+                return "cannot";
+        for (const char* name : {"TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA", "XDG_CACHE_HOME"})
+            ::unsetenv(name);
+        ::setenv("TMPDIR", tmpdir, 1);
+        ::setenv("HOME", "/nonexistent", 1);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(USER, USER, USER) != 0 || ::setresuid(USER, USER, USER) != 0)
+            return "cannot";
+        const junk::Row* row = nullptr;
+        for (const junk::Row& r : junk::rows())
+            if (r.key == "user_temp")
+                row = &r;
+        junk::RowRun run;
+        const junk::RowOutcome measured = junk::run_row(*row, run);
+        run.action = junk::RowAction::empty;
+        const junk::RowOutcome emptied = junk::run_row(*row, run);
+        std::string left;
+        for (const auto& e : fs::recursive_directory_iterator("/tmp"))
+            left += " " + e.path().string().substr(4);
+        return std::string(junk::state_name(measured.state)) + " measured=" + std::to_string(measured.bytes) +
+               " freed=" + std::to_string(emptied.bytes) + " left:" + left;
+    });
+    return got.value_or("the child failed");
+}
+
+TEST(OwnerRule, AUserTempInTheSharedTmpLeavesWhatTheSystemKeepsThere) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the fixture's /tmp of other owners needs root";
+    struct Case {
+        const char* tmpdir;
+        std::vector<std::string> gone, stay;
+        std::string head;
+    };
+    const std::string mine = "systemd-private-" + boot_id() + "-demo.service-a1b2c3";
+    const Case cases[] = {
+        {"/tmp/mine",
+         {"mine/sub"},
+         {"top.bin", ".X11-unix/X0", mine + "/tmp/cache.bin"},
+         "found measured=4000 freed=4000"},
+        {"/tmp",
+         {"top.bin", "mine", "systemd-private-0000-demo.service-old", "kept itself/inner.bin"},
+         {".X11-unix/X0", ".X11-unix/X0.lock", ".ICE-unix/1234.lock", mine + "/tmp/cache.bin", "kept itself",
+          "theirs.bin"},
+         "found measured=6000 freed=6000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tmpdir);
+        const std::string got = user_temp_in_shared_tmp(c.tmpdir);
+        if (got == "cannot")
+            GTEST_SKIP() << "no private mount namespace with a /tmp of its own here";
+        EXPECT_TRUE(got.starts_with(c.head)) << got;
+        const std::string left = got.substr(got.find(" left:") + 6) + " ";
+        for (const std::string& rel : c.gone)
+            EXPECT_EQ(left.find(" /" + rel + " "), std::string::npos) << rel << " in" << left;
+        for (const std::string& rel : c.stay)
+            EXPECT_NE(left.find(" /" + rel + " "), std::string::npos) << rel << " not in" << left;
+    }
 }
 
 } // namespace
