@@ -239,6 +239,8 @@ Parsed parse_arguments(const std::vector<std::string>& args) {
             error = set_flag(o.json, a);
         } else if (a == "--quiet") {
             error = set_flag(o.quiet, a);
+        } else if (a == "--list") {
+            error = set_flag(o.list, a);
         } else {
             error = "Pilihan tidak dikenal: " + a;
         }
@@ -264,6 +266,10 @@ Parsed parse_arguments(const std::vector<std::string>& args) {
                             " dihapus oleh Windows sendiri");
     if (o.command == Command::schedule && o.json)
         return fail("--schedule tidak menerima --json");
+    if (o.list && o.command != Command::scan)
+        return fail("--list hanya untuk --scan: daftar itu tidak menghapus apa pun");
+    if (o.list && o.quiet)
+        return fail("--list dan --quiet tidak dapat dipakai bersama");
     if (o.json && o.quiet)
         return fail("--quiet dan --json tidak dapat dipakai bersama");
     if (at_given && (o.command != Command::schedule || o.schedule == Schedule::off))
@@ -307,6 +313,7 @@ std::string profile_rows_text() {
 std::string usage() {
     return "Penggunaan:\n"
            "  Dustrova --scan|--clean [--rows DAFTAR] [--older-than UMUR] [--all-profiles] [--json|--quiet]\n"
+           "  Dustrova --scan --list [--rows DAFTAR] [--older-than UMUR] [--all-profiles] [--json]\n"
            "  Dustrova --schedule daily|weekly|off [--at JAM] [--day HARI] [--rows DAFTAR] [--older-than UMUR]\n"
            "           [--all-profiles] [--quiet]\n"
            "  Dustrova --help | -h | -? | /?\n"
@@ -323,6 +330,8 @@ std::string usage() {
            "                      (hanya di Windows, perlu hak administrator)\n"
            "  --json              satu dokumen JSON pada keluaran standar\n"
            "  --quiet             tanpa keluaran kecuali kesalahan (pada galat standar) dan kode keluar\n"
+           "  --list              dengan --scan: setiap berkas yang akan dihapus, dengan ukuran dan waktu\n"
+           "                      tulis terakhirnya; tidak ada yang dihapus\n"
            "  --schedule JADWAL   mendaftarkan (daily, weekly) atau menghapus (off) tugas \"Dustrova\"\n"
            "                      di Task Scheduler; hanya salinan yang terpasang di Program Files\n"
            "  --at JAM            jam tugas itu, JJ:MM (bawaan: 03:00)\n"

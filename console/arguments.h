@@ -25,6 +25,7 @@ struct Options {
     bool all_profiles = false;
     bool json = false;
     bool quiet = false; // only errors, on standard error, and the exit code
+    bool list = false;  // a scan also names every file a clean would remove
     Schedule schedule = Schedule::off;
     int at_minutes = 3 * 60; // the schedule's time of day, minutes after midnight
     Weekday day = Weekday::sunday;

@@ -2,10 +2,33 @@
 
 #include <algorithm>
 
+#include "clock_text.h"
 #include "outcome_text.h"
 #include "size_text.h"
 
 namespace console {
+
+namespace {
+
+// A row's files of `--list`, one line each: the last write, the size and the path, and why a file would
+// stay. Under the row's first line; a row run for every profile lists all its profiles' files there.
+std::string listed_lines(const Report& report, std::string_view key) {
+    std::string out;
+    for (const ListedFile& file : report.listed) {
+        if (file.key != key)
+            continue;
+        std::string size = junk::human_size(static_cast<double>(file.bytes));
+        if (size.size() < 9)
+            size.insert(0, 9 - size.size(), ' ');
+        out += "  " + local_iso_time(static_cast<std::time_t>(file.written)) + "  " + size + "  " + file.path;
+        if (file.stays)
+            out += "  (tetap: " + std::string(junk::kept_reason_text(*file.stays)) + ")";
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace
 
 std::string human_of(const Report& report) {
     const bool clean = report.command == Command::clean;
@@ -16,6 +39,9 @@ std::string human_of(const Report& report) {
         if (!row.profile.empty())
             label += " (" + row.profile + ")";
         out += (clean ? "Membersihkan: " : "Scan: ") + label + "...\n";
+        if (report.list &&
+            std::none_of(report.rows.data(), &row, [&](const junk::RowOutcome& r) { return r.key == row.key; }))
+            out += listed_lines(report, row.key);
         for (const junk::OutcomeLine& line : junk::outcome_lines(row, action, junk::Face::console))
             out += line.text + "\n";
     }

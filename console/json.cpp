@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "arguments.h"
+#include "clock_text.h"
 
 namespace console {
 
@@ -190,6 +191,33 @@ std::string json_of(const Report& report) {
     put_counts(out, clean, report.files, report.kept, {report.in_use, report.read_only, report.no_right});
     put_number(out, amount, report.total);
     out += "},\n";
+    if (report.list) {
+        // Every file a clean would remove, in the rows' order: one array a script filters as it likes.
+        out += "  \"list\": [";
+        constexpr std::array<std::string_view, 3> STAYS = {"in_use", "read_only", "no_right"};
+        for (std::size_t i = 0; i < report.listed.size(); ++i) {
+            const ListedFile& file = report.listed[i];
+            out += i == 0 ? "\n    {" : ",\n    {";
+            put_key(out, "row");
+            put_string(out, id_of_key(file.key));
+            out += ", ";
+            put_key(out, "path");
+            put_string(out, file.path);
+            out += ", ";
+            put_number(out, "bytes", file.bytes);
+            out += ", ";
+            put_key(out, "written");
+            put_string(out, local_iso_time(static_cast<std::time_t>(file.written)));
+            out += ", ";
+            put_key(out, "stays");
+            if (file.stays)
+                put_string(out, STAYS[static_cast<std::size_t>(*file.stays)]);
+            else
+                out += "null";
+            out += '}';
+        }
+        out += report.listed.empty() ? "],\n" : "\n  ],\n";
+    }
     out += "  \"exit_code\": " + std::to_string(exit_code_of(report)) + "\n}\n";
     return out;
 }

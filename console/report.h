@@ -3,6 +3,7 @@
 // What one console scan or clean found, row by row, and the two ways it is told.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,15 @@
 #include "row_outcome.h"
 
 namespace console {
+
+/// A file a scan with `--list` counted: one a clean would remove, unless `stays` says why it would not.
+struct ListedFile {
+    std::string_view key; // its row's category key
+    std::string path;     // UTF-8, as the system names it
+    std::int64_t bytes = 0;
+    std::int64_t written = 0; // last write, seconds since 1970
+    std::optional<junk::KeptReason> stays;
+};
 
 struct Report {
     Command command = Command::scan;
@@ -21,6 +31,8 @@ struct Report {
     std::int64_t total = 0; // measured, or freed
     std::int64_t files = 0;
     junk::FileCount kept, in_use, read_only, no_right; // what a clean left, as its rows add up
+    bool list = false;
+    std::vector<ListedFile> listed; // with `--list`: by row in the run's order, by path within a row
 };
 
 /// Measures or empties the asked rows through the engine's one road, with the run's age rule.

@@ -96,12 +96,14 @@ std::vector<OutcomeLine> outcome_lines(const RowOutcome& outcome, RowAction acti
     for (const std::string& name : outcome.running)
         lines.push_back({"→ " + name + " sedang berjalan, dilewati", Tone::warning});
     if (action == RowAction::empty) {
-        const std::pair<const FileCount*, const char*> kept[] = {
-            {&outcome.in_use, "sedang dipakai"}, {&outcome.read_only, "hanya-baca"}, {&outcome.no_right, "tanpa izin"}};
+        const std::pair<const FileCount*, std::string_view> kept[] = {
+            {&outcome.in_use, kept_reason_text(KeptReason::in_use)},
+            {&outcome.read_only, kept_reason_text(KeptReason::read_only)},
+            {&outcome.no_right, kept_reason_text(KeptReason::no_right)}};
         for (const auto& [count, why] : kept)
             if (count->files > 0)
                 lines.push_back({"  " + std::to_string(count->files) + " file tetap (" +
-                                     human_size(static_cast<double>(count->bytes)) + "): " + why,
+                                     human_size(static_cast<double>(count->bytes)) + "): " + std::string(why),
                                  Tone::detail});
     }
     if (outcome.state != RowState::found && outcome.state != RowState::in_use &&
@@ -138,6 +140,18 @@ std::vector<std::string> tooltip_lines(const RowOutcome& outcome) {
     for (const std::string& folder : outcome.folders)
         lines.push_back(folder);
     return lines;
+}
+
+std::string_view kept_reason_text(KeptReason reason) {
+    switch (reason) {
+    case KeptReason::in_use:
+        return "sedang dipakai";
+    case KeptReason::read_only:
+        return "hanya-baca";
+    case KeptReason::no_right:
+        break;
+    }
+    return "tanpa izin";
 }
 
 } // namespace junk

@@ -32,6 +32,9 @@ std::string freed_text(std::int64_t freed, std::int64_t kept);
 /// What the state means, without the arrow ("Lokasi tidak aman, dilewati"); "" for found.
 std::string state_text(const RowOutcome& outcome);
 
+/// Why a file stays, in the words of the lines of what a clean left ("hanya-baca").
+std::string_view kept_reason_text(KeptReason reason);
+
 /// What a rule means, in a few words ("di dalam folder sistem"); "" for none.
 std::string_view rule_text(std::string_view rule);
 

@@ -146,6 +146,8 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     options.pin->written_before = written_before_of(row);
     options.names = names;
     options.progress = run.progress;
+    if (run.action == RowAction::measure && !row.shown_only)
+        options.counted = run.counted;
     if (folder.owner != RowOwner::system)
         options.owner = owner;
     // In /tmp or /var/tmp, what the system's own rules keep there stays too.

@@ -55,6 +55,10 @@ struct RowRun {
     std::int64_t files_before = 0; // the age rule (`Pin::files_before`); 0 for every file
     NameBook* names = nullptr;     // a scan's book, shared by the measures of its rows in table order
     Progress progress;             // an empty's reports of the bytes freed so far
+    // A measure's listener to each file it counts (walk.h), so the files a clean would remove are named
+    // by the same walk and rules; what a clean never empties (the rows only shown, the recycle bins) is
+    // not told.
+    FileSink counted;
 };
 
 /// Measures or empties `row` through its folders as judged at start (`locations()`), with the rights,

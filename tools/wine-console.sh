@@ -396,6 +396,79 @@ check "WER's own other folders stay" test -e "$C/ProgramData/Microsoft/Windows/W
     >/dev/null 2>&1
 "$WINESERVER" -w
 
+# ---- --scan --list names exactly the files the following --clean removes, and says which would stay ----
+# The rows' rules all take part (the age rule and Prefetch's week, Recent's items, the thumbnail caches'
+# names); a read-only file and one another program holds open without delete sharing are listed as staying.
+fill
+put "$TEMP_DIR/readonly.tmp" 600
+chmod 444 "$TEMP_DIR/readonly.tmp" # Wine shows a file no one may write as read-only
+put "$TEMP_DIR/held.tmp" 800
+ln "$TEMP_DIR/old.tmp" "$TEMP_DIR/deep/old-twin" # one file, two names: listed once
+# No link here: Wine shows a Unix link to a file as that file, and what a clean removes through it is the
+# file it leads to (docs/safety.md); links are the Linux test's.
+PREFETCH="$C/windows/Prefetch"
+put "$PREFETCH/OLD.EXE-1234.pf" 400
+put "$PREFETCH/YOUNG.EXE-5678.pf" 500
+put "$PREFETCH/Layout.ini" 90
+put "$RECENT/notes.txt" 50
+touch -d '10 days ago' "$TEMP_DIR/readonly.tmp" "$TEMP_DIR/held.tmp" \
+    "$PREFETCH/OLD.EXE-1234.pf" "$PREFETCH/Layout.ini" "$RECENT/"* "$EXPLORER/"* "$WINTEMP/w.tmp"
+list_rows=(--rows user-temp,windows-temp,prefetch,thumbnails,recent --older-than 1d)
+list_files() { find "$TEMP_DIR" "$WINTEMP" "$PREFETCH" "$EXPLORER" "$RECENT" -type f -printf '%i %p\n' | LC_ALL=C sort; }
+# The list's Windows paths as the prefix's files, by identity, read before the clean.
+listed_files() {
+    python3 - "$1" "$C" <<'EOF_PY'
+import json, os, sys
+d, c = json.load(open(sys.argv[1])), sys.argv[2]
+for f in d["list"]:
+    assert f["path"][:3].upper() == "C:\\", f["path"]
+    path = os.path.join(c, *f["path"][3:].split("\\"))
+    print(os.lstat(path).st_ino, f["row"], f["bytes"], f["stays"], path)
+EOF_PY
+}
+held_line() { grep -q held "$PREFIX/hold.out" 2>/dev/null; }
+x86_64-w64-mingw32-gcc -O1 -Wall -Wextra -o "$C/wine-windows.exe" "$ROOT/tools/wine-windows.c" 2>"$PREFIX/helper.log"
+"$WINE" 'C:\wine-windows.exe' hold "C:\\users\\$USER_NAME\\Temp\\held.tmp" >"$PREFIX/hold.out" 2>&1 &
+HOLD_PID=$!
+check "--list: a program holds held.tmp open" wait_until 60 held_line
+list_files >"$PREFIX/before-list"
+run "$PREFIX/list.json" "$ERR" "$STAGE/Dustrova.com" --scan --list --json "${list_rows[@]}"
+code=$?
+check "--scan --list --json exits 0 with valid JSON" bash -c "test $code = 0 && python3 -m json.tool '$PREFIX/list.json' >/dev/null"
+list_files >"$PREFIX/after-list"
+check "--scan --list removes nothing" cmp -s "$PREFIX/before-list" "$PREFIX/after-list"
+listed_files "$PREFIX/list.json" >"$PREFIX/listed"
+check "--list: every listed file exists, named once ($(wc -l <"$PREFIX/listed") files)" \
+    test "$(cut -d' ' -f1 "$PREFIX/listed" | sort | uniq -d | wc -l):$(wc -l <"$PREFIX/listed")" = "0:$(field "$PREFIX/list.json" 'len(d["list"])')"
+check "--list: the bytes are the scan's total" \
+    test "$(field "$PREFIX/list.json" 'sum(f["bytes"] for f in d["list"])')" = "$(field "$PREFIX/list.json" 'd["totals"]["bytes"]')"
+check "--list: the read-only and the held file would stay, and why" \
+    test "$(field "$PREFIX/list.json" 'sorted((f["path"].split(chr(92))[-1], f["stays"]) for f in d["list"] if f["stays"])')" = \
+    "[('held.tmp', 'in_use'), ('readonly.tmp', 'read_only')]"
+check "--list: the last write in local time with its offset" python3 -c \
+    "import json,sys,re; d=json.load(open(sys.argv[1])); sys.exit(not d['list'] or not all(re.fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d', f['written']) for f in d['list']))" \
+    "$PREFIX/list.json"
+run "$OUT" "$ERR" "$STAGE/Dustrova.com" --scan --list "${list_rows[@]}"
+check "--list: the lines name the same files" test "$(tr -d '\r' <"$OUT" | grep -c '^  [0-9-]*T')" = "$(wc -l <"$PREFIX/listed")"
+readonly_line() { tr -d '\r' <"$OUT" | grep -F '\readonly.tmp  (tetap: hanya-baca)' |
+    grep -qE '^  [0-9-]{10}T[0-9:]{8}[+-][0-9:]{5} +600 B  C:\\'; }
+check "--list: a line gives the time, the size and the path, and why the file would stay" readonly_line
+run "$PREFIX/clean.json" "$ERR" "$STAGE/Dustrova.com" --clean --json "${list_rows[@]}"
+code=$?
+list_files >"$PREFIX/after-clean"
+check "--list: the clean after it exits 0" test "$code" = 0
+gone="$(comm -23 <(cut -d' ' -f1 "$PREFIX/before-list" | sort -u) <(cut -d' ' -f1 "$PREFIX/after-clean" | sort -u) | tr '\n' ' ')"
+check "--list: the files listed to go are exactly those the clean removed" \
+    test "$gone" = "$(awk '$4 == "None" { print $1 }' "$PREFIX/listed" | sort -u | tr '\n' ' ')"
+check "--list: those listed to stay stayed, as the clean says" bash -c "test -e '$TEMP_DIR/readonly.tmp' && test -e '$TEMP_DIR/held.tmp' &&
+    test \"\$(python3 -c \"import json; d=json.load(open('$PREFIX/clean.json')); print(d['totals']['kept_bytes'])\")\" = 1400"
+check "--list: a file with two names was listed once, and both went" \
+    bash -c "test ! -e '$TEMP_DIR/old.tmp' && test ! -e '$TEMP_DIR/deep/old-twin' && test \$(grep -c '/old\(.tmp\|-twin\)\$' '$PREFIX/listed') = 1"
+kill "$HOLD_PID" 2>/dev/null
+wait "$HOLD_PID" 2>/dev/null
+chmod 644 "$TEMP_DIR/readonly.tmp" 2>/dev/null
+rm -rf "$PREFETCH"
+
 # ---- a refused row: exit 1 ----
 "$WINE" reg add 'HKCU\Environment' /v TEMP /t REG_SZ /d 'C:\windows\system32' /f >/dev/null 2>&1
 "$WINESERVER" -w

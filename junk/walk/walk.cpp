@@ -42,11 +42,28 @@ WalkResult walk(const fs::path& path, detail::WalkMode mode, const WalkOptions& 
     }
     if (!root)
         return result;
+    // The tree walks tell a counted file by its names below the folder; the sink hears its whole path.
+    struct Rooted {
+        const FileSink& outer;
+        const fs::path& root;
+    } rooted{options.counted, path};
+    WalkOptions rooted_options;
+    const bool listing = mode == detail::WalkMode::measure && options.counted;
+    if (listing) {
+        rooted_options = options;
+        rooted_options.counted = {[](void* context, const fs::path& below, std::int64_t bytes, std::int64_t written,
+                                     std::optional<KeptReason> stays) {
+                                      const auto* r = static_cast<const Rooted*>(context);
+                                      r->outer(r->root / below, bytes, written, stays);
+                                  },
+                                  &rooted};
+    }
+    const WalkOptions& used = listing ? rooted_options : options;
     // An entry must be old by the run's cut and by the row's own.
     const std::int64_t run_cut = options.pin ? options.pin->files_before : 0;
     const std::int64_t row_cut = options.pin ? options.pin->written_before : 0;
     const std::int64_t written_cut = run_cut == 0 ? row_cut : row_cut == 0 ? run_cut : std::min(run_cut, row_cut);
-    const detail::WalkPlan plan{mode, options, skipped_ids(options), written_cut, run_cut};
+    const detail::WalkPlan plan{mode, used, skipped_ids(options), written_cut, run_cut};
     detail::walk_tree(std::move(root), plan, result);
     if (mode == detail::WalkMode::clean)
         options.progress(result.bytes);

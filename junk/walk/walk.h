@@ -15,6 +15,31 @@
 
 namespace junk {
 
+/// Why a file a measure counts could not be removed.
+enum class KeptReason {
+    in_use,    // open elsewhere without delete sharing, or already being deleted (Linux: EBUSY, ETXTBSY)
+    read_only, // Windows' read-only attribute, which the walk never clears; Linux: immutable, append-only, EROFS
+    no_right,  // access denied (Linux: EACCES, EPERM)
+};
+
+/// Told, by a measure, each file it counts, where it counts it: so a list of what a clean would remove
+/// comes from the very walk and rules that count it. `path` is the walked folder's path joined with the
+/// names below it, `bytes` what the file counts, `written` its last write (seconds since 1970, UTC), and
+/// `stays` set when the walk already knows a clean would keep it. Called from the walk's threads,
+/// possibly at once; an empty one costs nothing.
+struct FileSink {
+    void (*file)(void* context, const std::filesystem::path& path, std::int64_t bytes, std::int64_t written,
+                 std::optional<KeptReason> stays) = nullptr;
+    void* context = nullptr;
+
+    explicit operator bool() const { return file != nullptr; }
+    void operator()(const std::filesystem::path& path, std::int64_t bytes, std::int64_t written,
+                    std::optional<KeptReason> stays = std::nullopt) const {
+        if (file)
+            file(context, path, bytes, written, stays);
+    }
+};
+
 /// How one walk is done. A value: the walk never changes it, and one value may serve many walks.
 struct WalkOptions {
     /// Folders the walk never enters, counts or removes, by path (opened once, then by identity).
@@ -42,19 +67,15 @@ struct WalkOptions {
     /// user's file, folder or link) is left whole and neither counted nor kept. Unset: no owner rule.
     /// Windows judges the user's rights instead and does not read it.
     std::optional<std::uint32_t> owner = std::nullopt;
+    /// Measuring: told each file counted, once, where it counts (a file with several names at the name
+    /// the book counts it by). Empty for none.
+    FileSink counted = {};
 };
 
 /// Files and their bytes.
 struct FileCount {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
-};
-
-/// Why a file a measure counts could not be removed.
-enum class KeptReason {
-    in_use,    // open elsewhere without delete sharing, or already being deleted (Linux: EBUSY, ETXTBSY)
-    read_only, // Windows' read-only attribute, which the walk never clears; Linux: immutable, append-only, EROFS
-    no_right,  // access denied (Linux: EACCES, EPERM)
 };
 
 /// What one walk found or did. What the rules leave alone by design (other rows' folders, links,

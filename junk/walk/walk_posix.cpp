@@ -232,6 +232,17 @@ struct Node {
     std::atomic<int> pending{1};
 };
 
+// The path of `name` in the folder `node`, below the walk's root (whose node has no parent).
+fs::path path_below(const Node* node, const char* name) {
+    std::vector<const std::string*> names;
+    for (; node && node->parent; node = node->parent)
+        names.push_back(&node->name);
+    fs::path path;
+    for (auto at = names.rbegin(); at != names.rend(); ++at)
+        path /= **at;
+    return path / name;
+}
+
 struct Task {
     Node* node;
     int fd;
@@ -305,8 +316,8 @@ public:
           unlink_first(plan.mode == Mode::clean && plan.files_before == 0 && !overlay && !plan.options.keep_files &&
                        !plan.options.owner),
           judges_entries(plan.files_before != 0 || plan.options.owner.has_value()), keep_files(plan.options.keep_files),
-          keep_folders(plan.options.keep_folders), _threads(detail::walk_threads()), _owner(plan.options.owner),
-          _root(root), _skipped(std::move(skipped)),
+          keep_folders(plan.options.keep_folders), counted(plan.options.counted), _threads(detail::walk_threads()),
+          _owner(plan.options.owner), _root(root), _skipped(std::move(skipped)),
           _progress(!overlay && plan.options.progress.report ? &plan.options.progress : nullptr),
           _names(plan.options.names ? plan.options.names : &_own_names) {}
     Walk(const Walk&) = delete;
@@ -320,6 +331,7 @@ public:
     const bool judges_entries;                          // an age or owner rule: every entry is looked at first
     const std::vector<PlaceId>* const keep_files;       // files left alone by identity (may be null)
     const std::vector<PlaceId>* const keep_folders;     // folders emptied but never removed (may be null)
+    const FileSink counted;                             // a measure's listener to each file counted
 
     // The walk stays on the location's mount; the root of any mount inside is left alone.
     bool on_location_mount(const Identity& id) const { return on_mount_of(_root, id); }
@@ -700,6 +712,11 @@ void Worker::file(Frame& frame, const char* name, const Identity& id, int held) 
         if (id.links <= 1 || _walk.last_name_met(id)) {
             _bytes = add_saturated(_bytes, counted_size(id.size, id.allocated));
             ++_tally.files;
+            if (_walk.counted)
+                _walk.counted(path_below(frame.node, name), counted_size(id.size, id.allocated), id.written,
+                              (id.attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
+                                  ? std::optional(KeptReason::read_only)
+                                  : std::nullopt);
         }
         return;
     }

@@ -346,6 +346,9 @@ private:
             if (!known(entry.index) || _shared.names->first_meeting({_volume, 0, entry.index & _shared.index_mask})) {
                 ++_tally.files;
                 count(occupied(entry.end_of_file, entry.allocation));
+                if (_plan.options.counted)
+                    _plan.options.counted(path_below(at, entry.name), occupied(entry.end_of_file, entry.allocation),
+                                          entry.written / 10'000'000 - 11'644'473'600, stays(at, entry));
             }
             return;
         }
@@ -403,6 +406,37 @@ private:
         } else if (tried && !gone) {
             keep(why, bytes);
         }
+    }
+
+    // A counted file's path below the walk's root, for a measure's listener.
+    fs::path path_below(std::size_t at, std::wstring_view name) const {
+        fs::path path;
+        for (std::size_t i = 1; i <= at; ++i)
+            path /= _stack[i].name;
+        return path / name;
+    }
+
+    // For a measure's listener: whether a clean now would keep the file. Its read-only attribute, which a
+    // clean never clears, or the open for removal a clean makes, tried and closed at once (held open
+    // without delete sharing, or no right); the file itself is left as it is.
+    std::optional<KeptReason> stays(std::size_t at, const nt::Entry& entry) const {
+        if (entry.attributes & nt::ATTRIBUTE_READONLY)
+            return KeptReason::read_only;
+        nt::Refused why = nt::Refused::other;
+        const nt::Handle handle = nt::open_child(_stack[at].handle, entry.name, nt::Open::entry_for_removal, &why);
+        if (handle)
+            nt::close(handle);
+        switch (handle ? nt::Refused::other : why) {
+        case nt::Refused::in_use:
+            return KeptReason::in_use;
+        case nt::Refused::read_only:
+            return KeptReason::read_only;
+        case nt::Refused::no_right:
+            return KeptReason::no_right;
+        case nt::Refused::other:
+            break;
+        }
+        return std::nullopt;
     }
 
     void keep(nt::Refused why, std::int64_t bytes) {

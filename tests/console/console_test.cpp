@@ -1,6 +1,8 @@
 // The console form's pieces that decide without a shell around them: the command line, the age
 // rule as the engine applies it, the JSON's text, the Event Log's record and the scheduled task's definition.
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,7 @@
 #endif
 
 #include "arguments.h"
+#include "clock_text.h"
 #include "console.h"
 #include "event_record.h"
 #include "operations.h"
@@ -55,6 +58,12 @@ TEST(ConsoleArguments, EveryWrongLineIsRefusedAndEveryRightOneParsed) {
         {{"-h"}, "", checked},
         {{"--version", "--json"}, "", checked},
         {{"--scan", "--quiet"}, "", checked},
+        {{"--scan", "--list", "--json", "--rows", "recent"}, "", {"recent"}},
+        {{"--clean", "--list"}, "--list hanya untuk --scan"},
+        {{"--schedule", "daily", "--list"}, "--list hanya untuk --scan"},
+        {{"--version", "--list"}, "--list hanya untuk --scan"},
+        {{"--scan", "--list", "--quiet"}, "--list dan --quiet"},
+        {{"--scan", "--list", "--list"}, "--list diberikan dua kali"},
         {{"--schedule", "weekly", "--day", "Rabu", "--at", "21:30"}, "", checked},
         {{"--schedule", "weekly", "--day", "friday"}, "", checked},
         {{"--schedule", "daily", "--at", "00:00", "--quiet"}, "", checked},
@@ -403,6 +412,69 @@ TEST(ConsoleReport, WhatACleanLeftIsToldByReason) {
     report.command = Command::scan;
     EXPECT_NE(console::json_of(report).find(R"("files": 40, "bytes": 3145728})"), std::string::npos);
     EXPECT_EQ(console::json_of(report).find("kept"), std::string::npos);
+}
+
+// A scan's list: one line per file under its row's first line, and one entry of one array in the JSON.
+TEST(ConsoleReport, AListedFileIsOneLineAndOneEntry) {
+    console::Report report;
+    report.list = true;
+    junk::RowOutcome row;
+    row.key = "user_temp";
+    row.bytes = 3000;
+    row.files = 2;
+    report.rows.push_back(row);
+    report.listed = {{"user_temp", "/tmp/t/a b.tmp", 1000, 1'700'000'000, std::nullopt},
+                     {"user_temp", "/tmp/t/ro.tmp", 2048, 1'700'000'000, junk::KeptReason::read_only}};
+    const std::string when = console::local_iso_time(1'700'000'000);
+    const std::string human = console::human_of(report);
+    EXPECT_NE(human.find("Scan: User Temp...\n  " + when + "     1000 B  /tmp/t/a b.tmp\n  " + when +
+                         "     2.0 KB  /tmp/t/ro.tmp  (tetap: hanya-baca)\n→ "),
+              std::string::npos)
+        << human;
+    const std::string json = console::json_of(report);
+    EXPECT_NE(json.find(R"(  "list": [
+    {"row": "user-temp", "path": "/tmp/t/a b.tmp", "bytes": 1000, "written": ")" +
+                        when + R"(", "stays": null},
+    {"row": "user-temp", "path": "/tmp/t/ro.tmp", "bytes": 2048, "written": ")" +
+                        when + R"(", "stays": "read_only"}
+  ],
+  "exit_code": 0)"),
+              std::string::npos)
+        << json;
+    report.list = false;
+    EXPECT_EQ(console::json_of(report).find("\"list\""), std::string::npos) << "no list unless asked";
+}
+
+// The offset is the local clock's distance from UTC, on either side of midnight and of the year's end.
+TEST(ConsoleClock, LocalTimeCarriesItsOffset) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "the Windows runtime takes no zone names in TZ; the format is checked under Wine by wine-console.sh";
+#else
+    struct Case {
+        const char* zone;
+        std::time_t t;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"UTC", 1'700'000'000, "2023-11-14T22:13:20+00:00"},
+        {"Asia/Jakarta", 1'700'000'000, "2023-11-15T05:13:20+07:00"},       // the next day
+        {"America/St_Johns", 1'704'070'800, "2023-12-31T21:30:00-03:30"},   // the year before
+        {"Pacific/Kiritimati", 1'704'024'000, "2024-01-01T02:00:00+14:00"}, // the year after
+    };
+    const char* const saved = std::getenv("TZ");
+    const std::string restore = saved ? saved : "";
+    for (const Case& c : cases) {
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        EXPECT_EQ(console::local_iso_time(c.t), c.text) << c.zone;
+    }
+    if (saved)
+        ::setenv("TZ", restore.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+#endif
 }
 
 TEST(ConsoleSchedule, TheTaskRunsTheProgramWithRightsAndCatchesUpMissedStarts) {
