@@ -9,7 +9,7 @@ namespace junk {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 20> RULE_TEXTS = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 21> RULE_TEXTS = {{
     {rule::UNSET, "tidak ada variabel lingkungan yang menunjuknya"},
     {rule::NOT_ABSOLUTE, "bukan jalur lengkap"},
     {rule::ABSENT, "folder tidak ada"},
@@ -30,6 +30,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 20> RULE_TEX
     {rule::BROWSER_RUNNING, "browser sedang berjalan"},
     {rule::WINDOWS_ONLY, "hanya ada di Windows"},
     {rule::OWN_FOLDER, "folder program ini dapat diubah orang lain"},
+    {rule::TEMP_RULE, "dijaga aturan berkas sementara sistem"},
 }};
 
 std::string amount_line(const RowOutcome& outcome, RowAction action) {

@@ -150,8 +150,15 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
         options.counted = run.counted;
     if (folder.owner != RowOwner::system)
         options.owner = owner;
-    // In /tmp or /var/tmp, what the system's own rules keep there stays too.
+    // In /tmp or /var/tmp, what the system's own rules keep there stays too; a row inside what they keep
+    // whole takes nothing.
     const SharedTempKeeps temp = shared_temp_keeps(place);
+    if (!temp.row_inside.empty()) {
+        out.state = RowState::refused;
+        out.rule = rule::TEMP_RULE;
+        out.rule_folder = temp.row_inside;
+        return out;
+    }
     std::vector<PlaceId> keep_files = pending.files;
     keep_files.insert(keep_files.end(), temp.files.begin(), temp.files.end());
     if (!keep_files.empty())

@@ -38,6 +38,7 @@ inline constexpr std::string_view FAILED = "failed";                       // th
 inline constexpr std::string_view BROWSER_RUNNING = "browser-running";     // its browser holds the profile's lock
 inline constexpr std::string_view WINDOWS_ONLY = "windows-only";           // exists only on Windows
 inline constexpr std::string_view OWN_FOLDER = "own-folder"; // with rights, the program's own folder others can change
+inline constexpr std::string_view TEMP_RULE = "temp-rule";   // kept whole by the system's temporary-file rules
 } // namespace rule
 
 /// A judgement: what, by which rule (empty when found) and at which folder (UTF-8; empty when none).

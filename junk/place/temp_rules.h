@@ -47,6 +47,9 @@ struct SharedTempKeeps {
     std::vector<PlaceId> whole;  // folders never entered, counted or removed
     std::vector<PlaceId> itself; // folders emptied but not removed
     std::vector<PlaceId> files;  // files neither counted nor removed
+    // The path of a folder kept whole that the row's folder is or lies in (a service's private /tmp): the
+    // row then takes nothing. Empty when none.
+    std::string row_inside;
 };
 
 /// Linux: for a folder found in /tmp or /var/tmp or at one of them (judged by identity: the folder or

@@ -47,9 +47,10 @@ std::string first_line_without_dashes(const std::string& path) {
     return line;
 }
 
-bool is_shared_temp(const FolderPlace& place, const PlaceId& temp) {
-    return temp.known() &&
-           (place.pin.id == temp || std::find(place.above.begin(), place.above.end(), temp) != place.above.end());
+// Whether the row's folder is `folder` or lies in it.
+bool lies_in(const FolderPlace& place, const PlaceId& folder) {
+    return folder.known() &&
+           (place.pin.id == folder || std::find(place.above.begin(), place.above.end(), folder) != place.above.end());
 }
 
 void add_once(std::vector<PlaceId>& to, const PlaceId& id) {
@@ -65,7 +66,7 @@ SharedTempKeeps shared_temp_keeps(const FolderPlace& place) {
         return keeps;
     const OpenPlace tmp = OpenPlace::open_location("/tmp");
     const OpenPlace var_tmp = OpenPlace::open_location("/var/tmp");
-    if (!is_shared_temp(place, tmp.id()) && !is_shared_temp(place, var_tmp.id()))
+    if (!lies_in(place, tmp.id()) && !lies_in(place, var_tmp.id()))
         return keeps;
     std::vector<std::pair<std::string, std::vector<std::string>>> folders;
     for (const char* folder : TMPFILES_FOLDERS)
@@ -87,6 +88,8 @@ SharedTempKeeps shared_temp_keeps(const FolderPlace& place) {
                     add_once(keeps.files, id);
                 } else if (const OpenPlace folder = OpenPlace::open_location(path); folder.is_open()) {
                     add_once(e.with_contents ? keeps.whole : keeps.itself, folder.id());
+                    if (e.with_contents && keeps.row_inside.empty() && lies_in(place, folder.id()))
+                        keeps.row_inside = folder.final_path();
                 }
             }
         }

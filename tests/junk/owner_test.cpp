@@ -323,7 +323,7 @@ std::string boot_id() {
 // The user row as a user meets it: TMPDIR in /tmp, the user the program runs as. In a child with a /tmp
 // and a tmpfiles.d of its own: the administrator's file masks the distribution's of the same name and
 // brings the rules the case needs. Gives "measured=… freed=…" and what is left.
-std::string user_temp_in_shared_tmp(const char* tmpdir) {
+std::string user_temp_in_shared_tmp(const std::string& tmpdir) {
     const auto got = in_child_text([&]() -> std::string {
         if (!enter_private_mounts() || ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 ||
             ::mount("tmpfs", "/etc/tmpfiles.d", "tmpfs", 0, "mode=755") != 0)
@@ -351,7 +351,7 @@ std::string user_temp_in_shared_tmp(const char* tmpdir) {
                 return "cannot";
         for (const char* name : {"TEMP", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA", "XDG_CACHE_HOME"})
             ::unsetenv(name);
-        ::setenv("TMPDIR", tmpdir, 1);
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
         ::setenv("HOME", "/nonexistent", 1);
         if (::setgroups(0, nullptr) != 0 || ::setresgid(USER, USER, USER) != 0 || ::setresuid(USER, USER, USER) != 0)
             return "cannot";
@@ -376,7 +376,7 @@ TEST(OwnerRule, AUserTempInTheSharedTmpLeavesWhatTheSystemKeepsThere) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the fixture's /tmp of other owners needs root";
     struct Case {
-        const char* tmpdir;
+        std::string tmpdir;
         std::vector<std::string> gone, stay;
         std::string head;
     };
@@ -391,6 +391,8 @@ TEST(OwnerRule, AUserTempInTheSharedTmpLeavesWhatTheSystemKeepsThere) {
          {".X11-unix/X0", ".X11-unix/X0.lock", ".ICE-unix/1234.lock", mine + "/tmp/cache.bin", "kept itself",
           "theirs.bin"},
          "found measured=6000 freed=6000"},
+        // A service's private /tmp, which the rules keep whole: the row inside it takes nothing.
+        {"/tmp/" + mine + "/tmp", {}, {mine + "/tmp/cache.bin", "top.bin"}, "refused measured=0 freed=0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tmpdir);

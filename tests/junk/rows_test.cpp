@@ -170,10 +170,12 @@ TEST(OwnFolder, WithRightsAChangeableOneRefusesEveryRow) {
 
 TEST(OutcomeLines, EveryRuleHasWords) {
     namespace rule = junk::rule;
-    for (std::string_view key : {rule::UNSET, rule::NOT_ABSOLUTE, rule::ABSENT, rule::DOT_PART, rule::SHARE, rule::ROOT,
-                                 rule::PROTECTED, rule::HOLDS_PROTECTED, rule::SYSTEM_TREE, rule::WAY_UP,
-                                 rule::SYSTEM_ATTRIBUTE, rule::USER_CANNOT_EMPTY, rule::OUTSIDE_PROFILE, rule::SHARED,
-                                 rule::NO_RIGHTS, rule::MOVED, rule::FAILED, rule::WINDOWS_ONLY, rule::OWN_FOLDER})
+    for (std::string_view key :
+         {rule::UNSET,           rule::NOT_ABSOLUTE, rule::ABSENT,           rule::DOT_PART,
+          rule::SHARE,           rule::ROOT,         rule::PROTECTED,        rule::HOLDS_PROTECTED,
+          rule::SYSTEM_TREE,     rule::WAY_UP,       rule::SYSTEM_ATTRIBUTE, rule::USER_CANNOT_EMPTY,
+          rule::OUTSIDE_PROFILE, rule::SHARED,       rule::NO_RIGHTS,        rule::MOVED,
+          rule::FAILED,          rule::WINDOWS_ONLY, rule::OWN_FOLDER,       rule::TEMP_RULE})
         EXPECT_NE(junk::rule_text(key), key) << key;
 }
 
