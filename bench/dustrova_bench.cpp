@@ -25,6 +25,7 @@
 
 #include "junk/operations.h"
 #include "junk/walk/race_hook.h"
+#include "junk/walk/walk.h"
 
 namespace fs = std::filesystem;
 
@@ -122,7 +123,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         const auto start = std::chrono::steady_clock::now();
-        const std::int64_t bytes = command == "size" ? junk::dir_size(dir) : junk::clean_dir(dir);
+        // DUSTROVA_BENCH_OWNER set: the walk of a user row, which judges each entry by its owner first.
+        junk::WalkOptions options;
+        if (std::getenv("DUSTROVA_BENCH_OWNER"))
+            options.owner = static_cast<std::uint32_t>(::geteuid());
+        const std::int64_t bytes =
+            command == "size" ? junk::measure_folder(dir, options).bytes : junk::empty_folder(dir, options).bytes;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::printf("%lld %.6f %ld\n", static_cast<long long>(bytes), took.count(), peak_rss_kib());
         return 0;

@@ -140,6 +140,7 @@ BrowserCaches find_browser_caches(const Browser& browser, const fs::path& root, 
             cache_pin.skip = pin.skip; // other rows' folders inside stay theirs
             cache_pin.mount = pin.mount;
             cache_pin.files_before = pin.files_before;
+            cache_pin.written_before = pin.written_before;
             found.folders.push_back({text::path_from_utf8(folder.final_path()), cache_pin});
         }
     }

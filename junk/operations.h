@@ -51,13 +51,17 @@ struct Pin {
     PlaceId id;                // the folder judged; another object at its path measures and empties 0
     std::vector<PlaceId> skip; // other rows' folders inside it: never entered, counted or removed
     std::uint64_t mount = 0;   // Linux: the mount it was judged on; another one there is another object
-    // When not 0, only files whose last write and creation times are both before it (seconds since
-    // 1970, UTC) count and go; a folder still goes only when it is empty after that.
+    // When not 0, only entries whose known times are all before it (seconds since 1970, UTC) count and
+    // go: last write and creation, and on Linux the last status change; a folder goes only when it is old
+    // by its times as read before anything inside it went, and empty after the rule.
     std::int64_t files_before = 0;
     // Linux, where the kernel's mount id may be given again to a later mount (before 6.8): the folder
     // opened at start, held open so its mount stays and no later one can take its id; a walk's folder
     // must lie on that very mount. Null where the id is never given again, and on Windows.
     std::shared_ptr<const HeldFolder> held = nullptr;
+    // A row's own rule of what it keeps (the prefetch traces Windows wrote this week): when not 0, only
+    // entries last written and created before it count and go.
+    std::int64_t written_before = 0;
 };
 
 /// Files with several names met by the measuring walks that share it, so a file with names in two

@@ -9,7 +9,7 @@ namespace junk {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 23> RULE_TEXTS = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 24> RULE_TEXTS = {{
     {rule::UNSET, "tidak ada variabel lingkungan yang menunjuknya"},
     {rule::NOT_ABSOLUTE, "bukan jalur lengkap"},
     {rule::ABSENT, "folder tidak ada"},
@@ -33,6 +33,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> RULE_TEX
     {rule::SHARED_TEMP, "folder sementara bersama semua pengguna"},
     {rule::OWN_FOLDER, "folder program ini dapat diubah orang lain"},
     {rule::NOT_WINDOWS_FOLDER, "bukan folder Windows yang dicatat sistem"},
+    {rule::TEMP_RULE, "dijaga aturan berkas sementara sistem"},
 }};
 
 std::string amount_line(const RowOutcome& outcome, RowAction action) {

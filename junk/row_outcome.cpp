@@ -10,8 +10,13 @@
 #include "place/path_text.h"
 #include "place/place.h"
 #include "place/place_rules.h"
+#include "place/temp_rules.h"
 #include "platform/administration.h"
 #include "platform/platform.h"
+
+#ifndef _WIN32
+#include "place/acting_user.h"
+#endif
 
 namespace junk {
 
@@ -70,14 +75,11 @@ void add_count(FileCount& to, const FileCount& more) {
     to.bytes = add_saturated(to.bytes, more.bytes);
 }
 
-// The age rule a row's walk takes: the run's, and the row's own where it keeps recent entries; an entry
-// must be old by both.
-std::int64_t files_before_of(const Row& row, const RowRun& run) {
+// The row's own rule of the recent entries it keeps, by their last write: 0 for none.
+std::int64_t written_before_of(const Row& row) {
     if (row.keep_younger_than <= 0)
-        return run.files_before;
-    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    const std::int64_t own = now - row.keep_younger_than;
-    return run.files_before == 0 ? own : std::min(run.files_before, own);
+        return 0;
+    return static_cast<std::int64_t>(std::time(nullptr)) - row.keep_younger_than;
 }
 
 // Measures or empties the cache folders a browser's search found, each as pinned when found, the bytes
@@ -110,10 +112,21 @@ void walk_browser_caches(FolderOutcome& out, const BrowserCaches& caches, const 
     }
 }
 
-// Measures or empties one judged folder of a row.
+// Whose entries a user row's walks may take: on Linux the acting user's, judged per entry; Windows
+// judges the user's rights to each folder instead.
+std::optional<std::uint32_t> user_rows_owner() {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    return acting_user().uid;
+#endif
+}
+
+// Measures or empties one judged folder of a row; `owner` is the user a user row's walk takes entries of.
 FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPlace& place,
                          const std::filesystem::path& path, const RowRun& run, NameBook* names, const LockPlaces& locks,
-                         const PendingRenames& pending, const platform::TokenAccounts* user) {
+                         const PendingRenames& pending, const platform::TokenAccounts* user,
+                         std::optional<std::uint32_t> owner) {
     FolderOutcome out;
     out.shown = place.state == PlaceState::found ? place.resolved : place.asked;
     if (place.state != PlaceState::found) {
@@ -131,15 +144,32 @@ FolderOutcome run_folder(const Row& row, const RowFolder& folder, const FolderPl
     }
     WalkOptions options;
     options.pin = place.pin;
-    options.pin->files_before = files_before_of(row, run);
+    options.pin->files_before = run.files_before;
+    options.pin->written_before = written_before_of(row);
     options.names = names;
     options.progress = run.progress;
     if (run.action == RowAction::measure && !row.shown_only)
         options.counted = run.counted;
-    if (!pending.files.empty())
-        options.keep_files = &pending.files;
-    for (const PlaceId& id : pending.folders)
-        options.pin->skip.push_back(id);
+    if (folder.owner != RowOwner::system)
+        options.owner = owner;
+    // In /tmp or /var/tmp, what the system's own rules keep there stays too; a row inside what they keep
+    // whole takes nothing.
+    const SharedTempKeeps temp = shared_temp_keeps(place);
+    if (!temp.row_inside.empty()) {
+        out.state = RowState::refused;
+        out.rule = rule::TEMP_RULE;
+        out.rule_folder = temp.row_inside;
+        return out;
+    }
+    std::vector<PlaceId> keep_files = pending.files;
+    keep_files.insert(keep_files.end(), temp.files.begin(), temp.files.end());
+    if (!keep_files.empty())
+        options.keep_files = &keep_files;
+    if (!temp.itself.empty())
+        options.keep_folders = &temp.itself;
+    for (const std::vector<PlaceId>* folders : {&pending.folders, &temp.whole})
+        for (const PlaceId& id : *folders)
+            options.pin->skip.push_back(id);
     if (row.walk == RowWalk::matching_entries)
         options.top_name_rule = row.entry_rule;
     // A user's folder is judged whole at start; below it, every folder entered must be that user's too.
@@ -285,11 +315,12 @@ RowOutcome run_row(const Row& row, const RowRun& run) {
     const bool only_shown = row.shown_only && run.action == RowAction::empty;
     const PendingRenames pending = only_shown ? PendingRenames() : pending_renames();
     const std::optional<platform::TokenAccounts> user = walk_user();
+    const std::optional<std::uint32_t> owner = user_rows_owner();
     for (std::size_t f = 0; f < folders.size() && !only_shown; ++f)
         fold(out,
              run_folder(row, folders[f], l.place(row.key, f), l.path(row.key, f), run,
                         run.action == RowAction::measure ? run.names : nullptr, l.locks, pending,
-                        user ? &*user : nullptr),
+                        user ? &*user : nullptr, owner),
              f == 0, table, l);
     if (row.shown_only && (only_shown || out.state == RowState::found)) {
         out.state = RowState::shown_only;
@@ -342,10 +373,11 @@ std::vector<RowOutcome> run_row_per_profile(const Row& row, const RowRun& run) {
             }
             const std::filesystem::path path =
                 place.state == PlaceState::found ? text::path_from_utf8(place.resolved) : std::filesystem::path();
-            // Its walks judge each folder they enter for the same account as the folder itself.
+            // Its walks judge each folder they enter for the same account as the folder itself (by its rights:
+            // Windows alone lists profiles).
             const platform::TokenAccounts* walk_for = lists_kept ? &profile_user : own_user ? &*own_user : nullptr;
-            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks, pending, walk_for), f == 0, rows(),
-                 none);
+            fold(out, run_folder(row, folders[f], place, path, run, nullptr, locks, pending, walk_for, std::nullopt),
+                 f == 0, rows(), none);
         }
         outcomes.push_back(std::move(out));
     }

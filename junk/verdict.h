@@ -41,6 +41,7 @@ inline constexpr std::string_view OTHER_OWNER = "other-owner"; // another user's
 inline constexpr std::string_view SHARED_TEMP = "shared-temp"; // /tmp or /var/tmp itself, every user's
 inline constexpr std::string_view OWN_FOLDER = "own-folder"; // with rights, the program's own folder others can change
 inline constexpr std::string_view NOT_WINDOWS_FOLDER = "not-windows-folder"; // not the object the system records
+inline constexpr std::string_view TEMP_RULE = "temp-rule"; // kept whole by the system's temporary-file rules
 } // namespace rule
 
 /// A judgement: what, by which rule (empty when found) and at which folder (UTF-8; empty when none).

@@ -67,7 +67,11 @@ WalkResult walk(const fs::path& path, detail::WalkMode mode, const WalkOptions& 
                                   &rooted};
     }
     const WalkOptions& used = listing ? rooted_options : options;
-    const detail::WalkPlan plan{mode, used, skipped_ids(options), options.pin ? options.pin->files_before : 0};
+    // An entry must be old by the run's cut and by the row's own.
+    const std::int64_t run_cut = options.pin ? options.pin->files_before : 0;
+    const std::int64_t row_cut = options.pin ? options.pin->written_before : 0;
+    const std::int64_t written_cut = run_cut == 0 ? row_cut : row_cut == 0 ? run_cut : std::min(run_cut, row_cut);
+    const detail::WalkPlan plan{mode, used, skipped_ids(options), written_cut, run_cut};
     detail::walk_tree(std::move(root), plan, result);
     if (mode == detail::WalkMode::clean)
         options.progress(result.bytes);

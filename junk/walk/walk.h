@@ -49,7 +49,8 @@ struct WalkOptions {
     /// Folders the walk never enters, counts or removes, by path (opened once, then by identity).
     Skip skip = {};
     /// The folder as judged at start: another object at the path measures and empties nothing and
-    /// the result says `moved`. Its skip ids join `skip`; its `files_before` is the age rule. Without
+    /// the result says `moved`. Its skip ids join `skip`; its `files_before` and `written_before` are the
+    /// age rule. Without
     /// a pin any folder at the path is walked, with no age rule.
     std::optional<Pin> pin = std::nullopt;
     /// Measuring: files with several names met by the other walks of the same scan (may be null).
@@ -66,6 +67,14 @@ struct WalkOptions {
     /// or reparse point of such a name stays, as a folder does (a file the rows take from a folder they
     /// never empty: the Windows folder's memory dump).
     bool top_files_only = false;
+    /// Linux: folders the walk enters and empties but never removes themselves, by identity (those the
+    /// system's temporary-file rules keep by their own path only). Null for none; it must outlive the walk.
+    const std::vector<PlaceId>* keep_folders = nullptr;
+    /// Linux: the user a user row is for. The walk then enters only folders and measures and removes only
+    /// entries this user owns, as read from what it opened; anything else met below the folder (another
+    /// user's file, folder or link) is left whole and neither counted nor kept. Unset: no owner rule.
+    /// Windows judges the user's rights instead and does not read it.
+    std::optional<std::uint32_t> owner = std::nullopt;
     /// Measuring: told each file counted, once, where it counts (a file with several names at the name
     /// the book counts it by). Empty for none.
     FileSink counted = {};

@@ -85,14 +85,19 @@ struct Identity {
     std::uint64_t allocated = 0;
     std::uint64_t mount_id = 0; // 0 when the kernel gives none
     bool mount_root = false;
+    std::uint32_t uid = 0;        // the owner
     std::int64_t written = 0;     // last write, seconds since 1970
+    std::int64_t changed = 0;     // last status change
+    std::int64_t born = 0;        // birth, where the file system keeps one; 0 where not
     std::uint64_t attributes = 0; // STATX_ATTR_* the kernel tells; 0 without statx
 };
 
-// The age rule on Linux reads the last write alone: a birth time, where the file system keeps one,
-// can never be set back, so it would keep every restored or unpacked file young.
-bool old_enough(std::int64_t before, const Identity& id) {
-    return detail::old_enough(before, id.written, id.written);
+// Old by the run's cut (`changed_before`) only by every time the system keeps: a tree unpacked a minute
+// ago keeps the write times of its archive, but its status change and its birth, which no program can
+// set back, are a minute old. A row's own cut (in `before` with the run's) reads the last write alone.
+bool old_enough(std::int64_t before, std::int64_t changed_before, const Identity& id) {
+    return (before == 0 || id.written < before) &&
+           (changed_before == 0 || (id.changed < changed_before && id.born < changed_before));
 }
 
 // Whether `id` lies on the mount of `root` and is not itself the root of a mount inside: by mount id
@@ -106,8 +111,8 @@ bool on_mount_of(const Identity& root, const Identity& id) {
     return id.dev == root.dev;
 }
 
-constexpr unsigned STATX_WANTED = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS |
-                                  detail::STATX_MOUNT_WANTED | STATX_MTIME;
+constexpr unsigned STATX_WANTED = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_INO | STATX_SIZE |
+                                  STATX_BLOCKS | detail::STATX_MOUNT_WANTED | STATX_MTIME | STATX_CTIME | STATX_BTIME;
 
 // `name` relative to `dirfd`, or the open object itself when `name` is "".
 bool identify_at(int dirfd, const char* name, Identity& id) {
@@ -125,8 +130,11 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
             // A bind mount keeps the device number; only this attribute shows its root.
             id.mount_root =
                 (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-            // A time the file system does not give keeps the file young: the age rule leaves it.
+            // An owner or a time the file system does not give keeps the entry: the rules leave it.
+            id.uid = (stx.stx_mask & STATX_UID) ? stx.stx_uid : UINT32_MAX;
             id.written = (stx.stx_mask & STATX_MTIME) ? stx.stx_mtime.tv_sec : INT64_MAX;
+            id.changed = (stx.stx_mask & STATX_CTIME) ? stx.stx_ctime.tv_sec : INT64_MAX;
+            id.born = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime.tv_sec : 0;
             id.attributes = stx.stx_attributes & stx.stx_attributes_mask;
             return true;
         }
@@ -145,7 +153,10 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
     id.allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
     id.mount_id = 0;
     id.mount_root = false;
+    id.uid = st.st_uid;
     id.written = st.st_mtim.tv_sec;
+    id.changed = st.st_ctim.tv_sec;
+    id.born = 0;
     id.attributes = 0;
     return true;
 }
@@ -216,6 +227,7 @@ struct Node {
     std::string name; // within the parent
     dev_t dev;
     ino_t ino;
+    bool stays; // younger than the age rule, or kept by identity: emptied, never removed itself
     // The folder's own listing plus each sub-folder not yet finished.
     std::atomic<int> pending{1};
 };
@@ -299,23 +311,28 @@ public:
     // On an overlay the figures on the way mean nothing (the disk tells the freed bytes at the end),
     // and its files' link counts are the overlay's: each is looked at before it goes.
     Walk(const detail::WalkPlan& plan, const Identity& root, std::vector<Skipped> skipped, bool overlay)
-        : mode(plan.mode), files_before(plan.files_before), top_name_rule(plan.options.top_name_rule),
+        : mode(plan.mode), files_before(plan.files_before), changed_before(plan.changed_before),
+          top_name_rule(plan.options.top_name_rule),
           top_files_only(plan.options.top_name_rule && plan.options.top_files_only),
           unlink_first(plan.mode == Mode::clean && plan.files_before == 0 && !overlay && !plan.options.keep_files &&
-                       !top_files_only),
-          keep_files(plan.options.keep_files), counted(plan.options.counted), _threads(detail::walk_threads()),
-          _root(root), _skipped(std::move(skipped)),
+                       !plan.options.owner && !top_files_only),
+          judges_entries(plan.files_before != 0 || plan.options.owner.has_value()), keep_files(plan.options.keep_files),
+          keep_folders(plan.options.keep_folders), counted(plan.options.counted), _threads(detail::walk_threads()),
+          _owner(plan.options.owner), _root(root), _skipped(std::move(skipped)),
           _progress(!overlay && plan.options.progress.report ? &plan.options.progress : nullptr),
           _names(plan.options.names ? plan.options.names : &_own_names) {}
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
     const Mode mode;
-    const std::int64_t files_before;                    // the age rule of `Pin::files_before`
+    const std::int64_t files_before;                    // the age rule by the last write and birth
+    const std::int64_t changed_before;                  // and by the last status change
     bool (*const top_name_rule)(std::string_view name); // only these entries of the root, none deeper
     const bool top_files_only;                          // of those, regular files alone; links stay
-    const bool unlink_first;                            // a clean with no age rule: see unlink_listed_file
+    const bool unlink_first;                            // a clean with no age or owner rule: see unlink_listed_file
+    const bool judges_entries;                          // an age or owner rule: every entry is looked at first
     const std::vector<PlaceId>* const keep_files;       // files left alone by identity (may be null)
+    const std::vector<PlaceId>* const keep_folders;     // folders emptied but never removed (may be null)
     const FileSink counted;                             // a measure's listener to each file counted
 
     // The walk stays on the location's mount; the root of any mount inside is left alone.
@@ -327,6 +344,25 @@ public:
         return std::find(keep_files->begin(), keep_files->end(), place) != keep_files->end();
     }
     const Identity& root() const { return _root; }
+
+    bool old(const Identity& id) const { return old_enough(files_before, changed_before, id); }
+    // A user row's walk enters and removes only what its user owns; the rest is left whole, uncounted.
+    bool owned(const Identity& id) const { return !_owner || id.uid == *_owner; }
+    // Whether a link, a device node or a name swapped since the listing may go: owned and old enough.
+    // Sockets and pipes belong to running programs, whatever their age or owner.
+    bool may_remove(const Identity& id) const {
+        return owned(id) && old(id) && !S_ISSOCK(id.mode) && !S_ISFIFO(id.mode) && !S_ISDIR(id.mode);
+    }
+    // A folder entered stays itself when younger than the age rule (by the times read as it was opened,
+    // before anything inside went) or kept by identity.
+    bool folder_stays(const Identity& id) const {
+        if (!old(id))
+            return true;
+        if (!keep_folders)
+            return false;
+        const PlaceId place{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)};
+        return std::find(keep_folders->begin(), keep_folders->end(), place) != keep_folders->end();
+    }
 
     bool skipped(const Identity& id) const {
         for (const Skipped& s : _skipped)
@@ -485,6 +521,7 @@ private:
     bool _done = false;
     std::atomic<std::int64_t> _bytes{0};
     WalkResult _tally; // under `_mutex`
+    const std::optional<std::uint32_t> _owner;
     const Identity _root;
     const std::vector<Skipped> _skipped;
     const Progress* const _progress; // null when nobody listens
@@ -518,7 +555,7 @@ void Worker::remove_files(const Task& task) {
     for (std::size_t at = 0; at < task.files.size();) {
         const char* name = task.files.c_str() + at;
         at += std::strlen(name) + 1;
-        unlink_listed_file(frame, name);
+        entry(frame, name, DT_REG);
     }
     _pending -= frame.left;
     if (task.node->pending.fetch_sub(1, std::memory_order_acq_rel) != 1)
@@ -588,7 +625,7 @@ void Worker::list(Frame& frame) {
                   [](const struct dirent64* a, const struct dirent64* b) { return a->d_ino < b->d_ino; });
         std::size_t own = _batch.size();
         // Only a whole walk is split: a name rule picks its files in `entry`, which a shared half skips.
-        if (_walk.unlink_first && !_walk.top_name_rule && _batch.size() >= FILES_TO_SPLIT) {
+        if (by_inode && !_walk.top_name_rule && _batch.size() >= FILES_TO_SPLIT) {
             // The upper half by inode goes to another thread, if one can take it; its folders stay here.
             _walk.start_helpers();
             std::string files;
@@ -643,25 +680,36 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
                 add_subdir(frame, name);
             return;
         }
-        if (S_ISSOCK(id.mode) || S_ISFIFO(id.mode))
+        if (S_ISSOCK(id.mode) || S_ISFIFO(id.mode) || _walk.top_files_only)
             return;
+        if (_walk.judges_entries && !_walk.may_remove(id))
+            return; // another user's link, or a young one: left whole
+        if (_walk.mode == Mode::clean)
+            ::unlinkat(frame.fd, name, 0);
+        return;
     }
     // Sockets and pipes belong to running programs, whatever their age: they stay, and hold no bytes. A walk
     // of regular files alone leaves links of the names it takes too.
-    if (type == DT_SOCK || type == DT_FIFO || _walk.top_files_only)
+    if (type == DT_SOCK || type == DT_FIFO || _walk.mode != Mode::clean || _walk.top_files_only)
         return;
     // Links and device nodes hold no bytes of their own: removed, counted 0. unlinkat removes a link
-    // itself, never what it points to.
-    if (_walk.mode == Mode::clean)
-        ::unlinkat(frame.fd, name, 0);
+    // itself, never what it points to. Under an age or owner rule they are looked at first.
+    if (_walk.judges_entries) {
+        Identity id;
+        if (!identify_at(frame.fd, name, id) || !_walk.may_remove(id))
+            return;
+    }
+    ::unlinkat(frame.fd, name, 0);
 }
 
 void Worker::file(Frame& frame, const char* name, const Identity& id, int held) {
     if (!_walk.on_location_mount(id))
         return; // a file mounted over this one, from this file system or another: it stays
+    if (!_walk.owned(id))
+        return; // another user's: neither counted nor removed
     if (_walk.kept_by_identity(id))
         return; // an update's, renamed or deleted at the next restart: neither counted nor removed
-    if (!old_enough(_walk.files_before, id))
+    if (!_walk.old(id))
         return; // younger than the age rule: neither counted nor removed
     if (_walk.mode == Mode::measure) {
         if (id.links <= 1 || _walk.last_name_met(id)) {
@@ -735,23 +783,28 @@ void Worker::descend(Frame& frame, const char* name) {
     detail::at(Point::descend, frame.fd, name);
     const int fd = ::openat(frame.fd, name, DIR_FLAGS);
     if (fd < 0) {
-        // Listed as a folder, now a link or a file: someone swapped it. Remove the entry itself.
-        if (_walk.mode == Mode::clean && (errno == ELOOP || errno == ENOTDIR))
+        const int error = errno;
+        Identity id;
+        // Listed as a folder, now a link or a file: someone swapped it. Remove the entry itself, when the
+        // rules would remove it (uncounted: it was never measured).
+        if (_walk.mode == Mode::clean && (error == ELOOP || error == ENOTDIR) &&
+            (!_walk.judges_entries || (identify_at(frame.fd, name, id) && _walk.may_remove(id))))
             ::unlinkat(frame.fd, name, 0);
         // A folder that may not be listed (mode 0, 0333) goes as `rm -rf` takes it when it is empty;
         // rmdir fails harmlessly otherwise. Only a folder on this mount, and never another row's.
-        Identity id;
-        if (_walk.mode == Mode::clean && errno == EACCES && identify_at(frame.fd, name, id) && S_ISDIR(id.mode) &&
-            _walk.on_location_mount(id) && !_walk.skipped(id))
+        if (_walk.mode == Mode::clean && error == EACCES && identify_at(frame.fd, name, id) && S_ISDIR(id.mode) &&
+            _walk.on_location_mount(id) && !_walk.skipped(id) && _walk.owned(id) && !_walk.folder_stays(id))
             ::unlinkat(frame.fd, name, AT_REMOVEDIR);
         return;
     }
+    // The owner is read from the folder opened, not from the name: a folder swapped in after the listing
+    // is judged as what it is.
     Identity id;
-    if (!identify(fd, id) || !_walk.on_location_mount(id) || _walk.skipped(id)) {
-        ::close(fd); // a mount point, or another row's folder: neither entered nor removed
+    if (!identify(fd, id) || !_walk.on_location_mount(id) || _walk.skipped(id) || !_walk.owned(id)) {
+        ::close(fd); // a mount point, another row's folder or another user's: neither entered nor removed
         return;
     }
-    Node* child = new Node{frame.node, name, id.dev, id.ino};
+    Node* child = new Node{frame.node, name, id.dev, id.ino, _walk.folder_stays(id)};
     frame.node->pending.fetch_add(1, std::memory_order_relaxed);
     _walk.note_folder();
     if (!_walk.share(child, fd, _pending > 0))
@@ -799,7 +852,7 @@ void Worker::complete(Node* node, int fd, Frame* parent_frame) {
             own_up_fd = true;
         }
         close_fd(fd);
-        if (_walk.mode == Mode::clean && up_fd >= 0)
+        if (_walk.mode == Mode::clean && up_fd >= 0 && !node->stays)
             ::unlinkat(up_fd, node->name.c_str(), AT_REMOVEDIR); // fails harmlessly when something stayed
         delete node;
         // A parent on this thread's stack still holds the count of its own listing, so it never
@@ -886,7 +939,7 @@ void walk_tree(WalkRootPtr root, const WalkPlan& plan, WalkResult& result) {
         skipped.push_back({static_cast<dev_t>(s.volume), static_cast<ino_t>(s.file_low)});
     // The same walk everywhere, with every rule of the plan; on an overlay only its figure is another.
     const auto run = [&](bool overlay) {
-        Node top{nullptr, {}, id.dev, id.ino};
+        Node top{nullptr, {}, id.dev, id.ino, true};
         Walk walk(plan, id, std::move(skipped), overlay);
         return walk.run(top, fd);
     };

@@ -18,8 +18,9 @@ enum class WalkMode { measure, clean };
 struct WalkPlan {
     WalkMode mode;
     const WalkOptions& options;
-    std::vector<PlaceId> skip; // the pin's and the options' folders to leave alone
-    std::int64_t files_before; // the age rule; 0 for every file
+    std::vector<PlaceId> skip;   // the pin's and the options' folders to leave alone
+    std::int64_t files_before;   // the age rule by the last write and creation (both cuts of the pin); 0: none
+    std::int64_t changed_before; // the age rule by the last status change (the run's cut); 0: none
 };
 
 /// The location opened by its path with no link followed (Linux: at any step; Windows: the object

@@ -41,8 +41,9 @@ run() { # run OUT ERR [VAR=VALUE...] -- ARGS...: the program with the fixture's 
     while [[ "$1" != -- ]]; do vars+=("$1"); shift; done
     shift
     env TEMP="$WORK/f/temp" TMP= LOCALAPPDATA="$WORK/f/local" APPDATA="$WORK/f/roaming" WINDIR="$WORK/f/windows" \
-        "${vars[@]}" "$PROGRAM" "$@" >"$out" 2>"$err"
+        "${vars[@]}" "${CLOCK[@]}" "$PROGRAM" "$@" >"$out" 2>"$err"
 }
+CLOCK=() # what the program is started through: libfaketime for the age rule
 
 json_field() { # json_field FILE EXPRESSION: a Python expression over the document `d`
     python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print($2)" "$1"
@@ -83,91 +84,121 @@ check "human scan lines" grep -qx '→ 14.6 KB ditemukan' "$WORK/out"
 check "human closing line" grep -qx '✓ Scan selesai. Total: 14.6 KB' "$WORK/out"
 
 # ---- --clean --rows user-temp --older-than 1d: exactly the files made old go ----
-run "$WORK/out" "$WORK/err" -- --scan --json --rows user-temp --older-than 1d
-check "an aged scan counts the old files" test "$(json_field "$WORK/out" 'd["rows"][0]["bytes"]')" = 8000
-run "$WORK/out" "$WORK/err" -- --clean --json --rows user-temp --older-than 1d
-code=$?
-check "aged clean exits 0" test "$code" = 0
-check "aged clean frees what the aged scan found" test "$(json_field "$WORK/out" 'd["rows"][0]["freed"]')" = 8000
-left="$(cd "$WORK/f/temp" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
-check "only the new files stay" test "$left" = "./mixed/new.log ./new.tmp "
-check "a folder emptied by the rule goes" test ! -e "$WORK/f/temp/deep"
-check "the other rows are left alone" test -e "$WORK/f/windows/Temp/w.tmp"
+# A file's status change, which the age rule reads too, cannot be set back: the program's clock is moved
+# three days on instead (libfaketime), and the new files are written after its cut. A sanitized program
+# cannot take libfaketime's preload, so the case is left to the plain build there.
+clock_skip=""
+if [[ -n "${DUSTROVA_SANITIZED:-}" ]]; then
+    clock_skip="a sanitized build cannot preload libfaketime"
+elif ! command -v faketime >/dev/null; then
+    clock_skip="faketime is not installed"
+fi
+MOVED_CLOCK=(env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f +3d)
+later="@$(($(date +%s) + 3 * 86400))" # a last write after the moved clock's cut
+if [[ -n "$clock_skip" ]]; then
+    echo "SKIP the age rule end to end: $clock_skip"
+else
+    CLOCK=("${MOVED_CLOCK[@]}")
+    touch -d "$later" "$WORK/f/temp/new.tmp" "$WORK/f/temp/mixed/new.log"
+    run "$WORK/out" "$WORK/err" -- --scan --json --rows user-temp --older-than 1d
+    check "an aged scan counts the old files" test "$(json_field "$WORK/out" 'd["rows"][0]["bytes"]')" = 8000
+    run "$WORK/out" "$WORK/err" -- --clean --json --rows user-temp --older-than 1d
+    code=$?
+    check "aged clean exits 0" test "$code" = 0
+    check "aged clean frees what the aged scan found" test "$(json_field "$WORK/out" 'd["rows"][0]["freed"]')" = 8000
+    left="$(cd "$WORK/f/temp" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
+    check "only the new files stay" test "$left" = "./mixed/new.log ./new.tmp "
+    check "a folder emptied by the rule goes" test ! -e "$WORK/f/temp/deep"
+    check "the other rows are left alone" test -e "$WORK/f/windows/Temp/w.tmp"
+    CLOCK=()
+    # Without the moved clock every file here was changed just now: the rule takes none of them.
+    fill
+    run "$WORK/out" "$WORK/err" -- --clean --json --rows user-temp --older-than 1d
+    check "files made old by their last write alone stay" test "$(json_field "$WORK/out" 'd["rows"][0]["freed"]')" = 0
+fi
 
 # ---- --scan --list names exactly the files the following --clean removes, and removes nothing ----
 # The rows' own rules all take part: the age rule (--older-than and Prefetch's week), Recent's items, the
 # thumbnail caches' names, the browser caches beside what a browser keeps, a running browser's profile.
-fill
-put "$WORK/f/temp/readonly.tmp" 600
-chmod 444 "$WORK/f/temp/readonly.tmp" # Linux removes a read-only name from a folder it may change
-put "$WORK/f/temp/held.tmp" 800
-exec {held}<"$WORK/f/temp/held.tmp" # held open: on Linux its name goes all the same
-ln "$WORK/f/temp/old.tmp" "$WORK/f/temp/deep/old-twin" # one file, two names: listed once, as counted
-put "$WORK/outside/target" 50
-ln -s "$WORK/outside/target" "$WORK/f/temp/link" # goes itself, holds no bytes: not a file to list
-put "$WORK/f/windows/Prefetch/OLD.EXE-1234.pf" 400
-put "$WORK/f/windows/Prefetch/YOUNG.EXE-5678.pf" 500
-put "$WORK/f/windows/Prefetch/Layout.ini" 90
-put "$WORK/f/roaming/Microsoft/Windows/Recent/notes.txt" 50
-put "$WORK/f/home/.cache/google-chrome/Default/Cache/Cache_Data/f_1" 6000
-put "$WORK/f/home/.cache/google-chrome/Default/Cookies" 100
-put "$WORK/f/home/.cache/vivaldi/Default/Cache/v" 4000
-mkdir -p "$WORK/f/home/.config/vivaldi"
-ln -s host-1234 "$WORK/f/home/.config/vivaldi/SingletonLock" # Vivaldi running: its profile is left whole
-touch -h -d '10 days ago' "$WORK/f/temp/readonly.tmp" "$WORK/f/temp/held.tmp" "$WORK/f/temp/link" \
-    "$WORK/f/windows/Prefetch/OLD.EXE-1234.pf" "$WORK/f/windows/Prefetch/Layout.ini" \
-    "$WORK/f/roaming/Microsoft/Windows/Recent/"* "$WORK/f/home/.cache/"*/Default/Cache/*/* \
-    "$WORK/f/home/.cache/"*/Default/Cache/v "$WORK/f/home/.cache/google-chrome/Default/Cookies" \
-    "$WORK/f/local/Microsoft/Windows/Explorer/"*.db "$WORK/f/windows/Temp/w.tmp"
-list_rows=(--rows user-temp,windows-temp,prefetch,thumbnails,recent,browser-cache --older-than 1d)
-files_of() { find "$WORK/f" "$WORK/outside" \( -type f -o -type l \) -printf '%i %y %p\n' | LC_ALL=C sort; }
-files_of >"$WORK/before-list"
-run "$WORK/list.json" "$WORK/err" HOME="$WORK/f/home" -- --scan --list --json "${list_rows[@]}"
-code=$?
-check "--scan --list --json exits 0 with valid JSON" bash -c "test $code = 0 && python3 -m json.tool '$WORK/list.json' >/dev/null"
-files_of >"$WORK/after-list"
-check "--scan --list removes nothing" cmp -s "$WORK/before-list" "$WORK/after-list"
-# What the list names, by identity: a file with two names is one file, whichever name the list gives.
-python3 - "$WORK/list.json" >"$WORK/listed" <<'EOF_PY'
+# Its age rule reads the status change too: the program's clock is moved on as above.
+if [[ -n "$clock_skip" ]]; then
+    echo "SKIP --scan --list against the clean: $clock_skip"
+else
+    CLOCK=("${MOVED_CLOCK[@]}")
+    fill
+    put "$WORK/f/temp/readonly.tmp" 600
+    chmod 444 "$WORK/f/temp/readonly.tmp" # Linux removes a read-only name from a folder it may change
+    put "$WORK/f/temp/held.tmp" 800
+    exec {held}<"$WORK/f/temp/held.tmp" # held open: on Linux its name goes all the same
+    ln "$WORK/f/temp/old.tmp" "$WORK/f/temp/deep/old-twin" # one file, two names: listed once, as counted
+    put "$WORK/outside/target" 50
+    ln -s "$WORK/outside/target" "$WORK/f/temp/link" # goes itself, holds no bytes: not a file to list
+    put "$WORK/f/windows/Prefetch/OLD.EXE-1234.pf" 400
+    put "$WORK/f/windows/Prefetch/YOUNG.EXE-5678.pf" 500
+    put "$WORK/f/windows/Prefetch/Layout.ini" 90
+    put "$WORK/f/roaming/Microsoft/Windows/Recent/notes.txt" 50
+    put "$WORK/f/home/.cache/google-chrome/Default/Cache/Cache_Data/f_1" 6000
+    put "$WORK/f/home/.cache/google-chrome/Default/Cookies" 100
+    put "$WORK/f/home/.cache/vivaldi/Default/Cache/v" 4000
+    mkdir -p "$WORK/f/home/.config/vivaldi"
+    ln -s host-1234 "$WORK/f/home/.config/vivaldi/SingletonLock" # Vivaldi running: its profile is left whole
+    touch -h -d '10 days ago' "$WORK/f/temp/readonly.tmp" "$WORK/f/temp/held.tmp" "$WORK/f/temp/link" \
+        "$WORK/f/windows/Prefetch/OLD.EXE-1234.pf" "$WORK/f/windows/Prefetch/Layout.ini" \
+        "$WORK/f/roaming/Microsoft/Windows/Recent/"* "$WORK/f/home/.cache/"*/Default/Cache/*/* \
+        "$WORK/f/home/.cache/"*/Default/Cache/v "$WORK/f/home/.cache/google-chrome/Default/Cookies" \
+        "$WORK/f/local/Microsoft/Windows/Explorer/"*.db "$WORK/f/windows/Temp/w.tmp"
+    touch -d "$later" "$WORK/f/temp/new.tmp" "$WORK/f/temp/mixed/new.log"
+    list_rows=(--rows user-temp,windows-temp,prefetch,thumbnails,recent,browser-cache --older-than 1d)
+    files_of() { find "$WORK/f" "$WORK/outside" \( -type f -o -type l \) -printf '%i %y %p\n' | LC_ALL=C sort; }
+    files_of >"$WORK/before-list"
+    run "$WORK/list.json" "$WORK/err" HOME="$WORK/f/home" -- --scan --list --json "${list_rows[@]}"
+    code=$?
+    check "--scan --list --json exits 0 with valid JSON" bash -c "test $code = 0 && python3 -m json.tool '$WORK/list.json' >/dev/null"
+    files_of >"$WORK/after-list"
+    check "--scan --list removes nothing" cmp -s "$WORK/before-list" "$WORK/after-list"
+    # What the list names, by identity: a file with two names is one file, whichever name the list gives.
+    python3 - "$WORK/list.json" >"$WORK/listed" <<'EOF_PY'
 import json, os, sys
 d = json.load(open(sys.argv[1]))
 for f in d["list"]:
     print(os.lstat(f["path"]).st_ino, f["row"], f["bytes"], f["stays"], f["written"][:4], f["path"])
 EOF_PY
-check "every listed file is a real file, named once" \
-    test "$(cut -d' ' -f1 "$WORK/listed" | sort | uniq -d | wc -l):$(wc -l <"$WORK/listed")" = "0:$(json_field "$WORK/list.json" 'len(d["list"])')"
-check "the list's bytes are the scan's total" \
-    test "$(json_field "$WORK/list.json" 'sum(f["bytes"] for f in d["list"])')" = "$(json_field "$WORK/list.json" 'd["totals"]["bytes"]')"
-check "no listed file would stay on Linux" test "$(json_field "$WORK/list.json" 'sorted({str(f["stays"]) for f in d["list"]})')" = "['None']"
-check "the last write in local time with its offset" \
-    python3 -c "import json,sys,re; d=json.load(open(sys.argv[1])); sys.exit(not all(re.fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d', f['written']) for f in d['list']))" "$WORK/list.json"
-run "$WORK/list.txt" "$WORK/err" HOME="$WORK/f/home" -- --scan --list "${list_rows[@]}"
-check "the lines name the same files" test "$(grep -c '^  [0-9-]*T' "$WORK/list.txt")" = "$(wc -l <"$WORK/listed")"
-check "a line: time, size text, path" \
-    grep -qE '^  [0-9-]{10}T[0-9:]{8}[+-][0-9:]{5}  +600 B  '"$WORK"'/f/temp/readonly\.tmp$' "$WORK/list.txt"
-run "$WORK/clean.json" "$WORK/err" HOME="$WORK/f/home" -- --clean --json "${list_rows[@]}"
-code=$?
-exec {held}<&-
-files_of >"$WORK/after-clean"
-check "the clean after it exits 0" test "$code" = 0
-check "the clean frees the bytes listed" \
-    test "$(json_field "$WORK/clean.json" 'd["totals"]["freed"]')" = "$(json_field "$WORK/list.json" 'd["totals"]["bytes"]')"
-# The files (not links) the clean removed, as identities, against those the list named.
-gone="$(comm -23 <(awk '$2 == "f" { print $1 }' "$WORK/before-list" | sort -u) \
-    <(awk '{ print $1 }' "$WORK/after-clean" | sort -u) | tr '\n' ' ')"
-check "the list named exactly the files the clean removed" \
-    test "$gone" = "$(cut -d' ' -f1 "$WORK/listed" | sort -u | tr '\n' ' ')"
-check "what the rules keep was neither listed nor removed" bash -c "
-    for f in temp/new.tmp temp/mixed/new.log windows/Prefetch/YOUNG.EXE-5678.pf windows/Prefetch/Layout.ini \
-        roaming/Microsoft/Windows/Recent/notes.txt local/Microsoft/Windows/Explorer/iconcache_32.db \
-        home/.cache/google-chrome/Default/Cookies home/.cache/vivaldi/Default/Cache/v; do
-        test -e '$WORK/f/'\$f && ! grep -q \" $WORK/f/\$f\$\" '$WORK/listed' || exit 1
-    done"
-check "the link went, its target stayed" bash -c "test ! -L '$WORK/f/temp/link' && test -e '$WORK/outside/target'"
-check "the read-only, held and twin files were listed and went" bash -c "
-    grep -q ' $WORK/f/temp/readonly.tmp\$' '$WORK/listed' && grep -q ' $WORK/f/temp/held.tmp\$' '$WORK/listed' &&
-    test ! -e '$WORK/f/temp/readonly.tmp' && test ! -e '$WORK/f/temp/held.tmp' && test ! -e '$WORK/f/temp/deep/old-twin'"
-rm -rf "$WORK/outside"
+    check "every listed file is a real file, named once" \
+        test "$(cut -d' ' -f1 "$WORK/listed" | sort | uniq -d | wc -l):$(wc -l <"$WORK/listed")" = "0:$(json_field "$WORK/list.json" 'len(d["list"])')"
+    check "the list's bytes are the scan's total" \
+        test "$(json_field "$WORK/list.json" 'sum(f["bytes"] for f in d["list"])')" = "$(json_field "$WORK/list.json" 'd["totals"]["bytes"]')"
+    check "no listed file would stay on Linux" test "$(json_field "$WORK/list.json" 'sorted({str(f["stays"]) for f in d["list"]})')" = "['None']"
+    check "the last write in local time with its offset" \
+        python3 -c "import json,sys,re; d=json.load(open(sys.argv[1])); sys.exit(not all(re.fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d', f['written']) for f in d['list']))" "$WORK/list.json"
+    run "$WORK/list.txt" "$WORK/err" HOME="$WORK/f/home" -- --scan --list "${list_rows[@]}"
+    check "the lines name the same files" test "$(grep -c '^  [0-9-]*T' "$WORK/list.txt")" = "$(wc -l <"$WORK/listed")"
+    check "a line: time, size text, path" \
+        grep -qE '^  [0-9-]{10}T[0-9:]{8}[+-][0-9:]{5}  +600 B  '"$WORK"'/f/temp/readonly\.tmp$' "$WORK/list.txt"
+    run "$WORK/clean.json" "$WORK/err" HOME="$WORK/f/home" -- --clean --json "${list_rows[@]}"
+    code=$?
+    exec {held}<&-
+    files_of >"$WORK/after-clean"
+    check "the clean after it exits 0" test "$code" = 0
+    check "the clean frees the bytes listed" \
+        test "$(json_field "$WORK/clean.json" 'd["totals"]["freed"]')" = "$(json_field "$WORK/list.json" 'd["totals"]["bytes"]')"
+    # The files (not links) the clean removed, as identities, against those the list named.
+    gone="$(comm -23 <(awk '$2 == "f" { print $1 }' "$WORK/before-list" | sort -u) \
+        <(awk '{ print $1 }' "$WORK/after-clean" | sort -u) | tr '\n' ' ')"
+    check "the list named exactly the files the clean removed" \
+        test "$gone" = "$(cut -d' ' -f1 "$WORK/listed" | sort -u | tr '\n' ' ')"
+    check "what the rules keep was neither listed nor removed" bash -c "
+        for f in temp/new.tmp temp/mixed/new.log windows/Prefetch/YOUNG.EXE-5678.pf windows/Prefetch/Layout.ini \
+            roaming/Microsoft/Windows/Recent/notes.txt local/Microsoft/Windows/Explorer/iconcache_32.db \
+            home/.cache/google-chrome/Default/Cookies home/.cache/vivaldi/Default/Cache/v; do
+            test -e '$WORK/f/'\$f && ! grep -q \" $WORK/f/\$f\$\" '$WORK/listed' || exit 1
+        done"
+    check "the link went, its target stayed" bash -c "test ! -L '$WORK/f/temp/link' && test -e '$WORK/outside/target'"
+    check "the read-only, held and twin files were listed and went" bash -c "
+        grep -q ' $WORK/f/temp/readonly.tmp\$' '$WORK/listed' && grep -q ' $WORK/f/temp/held.tmp\$' '$WORK/listed' &&
+        test ! -e '$WORK/f/temp/readonly.tmp' && test ! -e '$WORK/f/temp/held.tmp' && test ! -e '$WORK/f/temp/deep/old-twin'"
+    rm -rf "$WORK/outside"
+    CLOCK=()
+fi
 
 # ---- every wrong command line exits 2, says why in one line that points to --help, and touches nothing ----
 fill

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include "../junk/age_cut.h"
+#endif
+
 #include "arguments.h"
 #include "clock_text.h"
 #include "console.h"
@@ -199,19 +203,24 @@ TEST(ConsoleAgeRule, ScanAndCleanCountAndRemoveOnlyOldFiles) {
         std::ofstream(root / rel, std::ios::binary) << std::string(size, 'j');
         fs::last_write_time(root / rel, fs::file_time_type::clock::now() - age);
     };
-    // Under Wine a file's creation time follows its last write time, so both are old here.
+    // Under Wine a file's creation time follows its last write time, so both are old here. Linux cannot set
+    // a status change back: the old files are made first and the cut lies after them.
     write("old.tmp", 1000, std::chrono::hours(72));
-    write("new.tmp", 2000, std::chrono::hours(0));
     write("old_only/a.log", 3000, std::chrono::hours(48));
     write("mixed/old.log", 4000, std::chrono::hours(30));
+    const auto now = std::chrono::system_clock::now();
+    std::int64_t cut = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count() - 86400;
+#ifndef _WIN32
+    cut = cut_after(root / "mixed" / "old.log", fs::temp_directory_path());
+#endif
+    write("new.tmp", 2000, std::chrono::hours(0));
     write("mixed/new.log", 5000, std::chrono::hours(1));
     fs::create_directories(root / "empty");
     const junk::OpenPlace place = junk::OpenPlace::open_location(fs::canonical(root));
     ASSERT_TRUE(place.is_open());
     junk::Pin pin;
     pin.id = place.id();
-    const auto now = std::chrono::system_clock::now();
-    pin.files_before = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count() - 86400;
+    pin.files_before = cut;
     bool moved = true;
     EXPECT_EQ(junk::dir_size(fs::canonical(root), pin, nullptr, &moved), 1000 + 3000 + 4000);
     EXPECT_FALSE(moved);

@@ -22,6 +22,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "age_cut.h"
 #include "byte_count.h"
 #include "child_process.h"
 #include "locations.h"
@@ -304,14 +305,13 @@ TEST(Counting, OverlayCleanKeepsTheAgeRule) {
             return std::string("cannot: ") + e.what();
         }
         write_file(disks.loc() / "old", 64 * KIB);
-        write_file(disks.loc() / "sub/young", 16 * KIB);
         fs::last_write_time(disks.loc() / "old", fs::file_time_type::clock::now() - std::chrono::hours(72));
+        const std::int64_t cut = cut_after(disks.loc() / "old", tree.root());
+        write_file(disks.loc() / "sub/young", 16 * KIB);
         const junk::OpenPlace place = junk::OpenPlace::open_location(disks.loc());
         if (!place.is_open())
             return "the overlay did not open";
-        const auto now =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-        const junk::WalkOptions options{.pin = junk::Pin{place.id(), {}, place.mount(), now.count() - 24 * 3600}};
+        const junk::WalkOptions options{.pin = junk::Pin{place.id(), {}, place.mount(), cut}};
         const junk::WalkResult scan = junk::measure_folder(disks.loc(), options);
         const junk::WalkResult clean = junk::empty_folder(disks.loc(), options);
         return "scan=" + std::to_string(scan.bytes) + " freed=" + std::to_string(clean.bytes) +

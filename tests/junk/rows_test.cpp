@@ -220,7 +220,7 @@ TEST(OutcomeLines, EveryRuleHasWords) {
           rule::SYSTEM_TREE,     rule::WAY_UP,       rule::SYSTEM_ATTRIBUTE, rule::USER_CANNOT_EMPTY,
           rule::OUTSIDE_PROFILE, rule::SHARED,       rule::NO_RIGHTS,        rule::MOVED,
           rule::FAILED,          rule::WINDOWS_ONLY, rule::OWN_FOLDER,       rule::OTHER_OWNER,
-          rule::SHARED_TEMP})
+          rule::SHARED_TEMP,     rule::TEMP_RULE})
         EXPECT_NE(junk::rule_text(key), key) << key;
 }
 

@@ -22,6 +22,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "age_cut.h"
 #include "child_process.h"
 #endif
 
@@ -56,11 +57,18 @@ public:
 
     fs::path operator/(const fs::path& rel) const { return _root / rel; }
 
-    fs::path file(const fs::path& rel, std::size_t size) const { return write_tree_file(_root, rel, size); }
+    // A file made after the old ones, so young by the tree's cut.
+    fs::path file(const fs::path& rel, std::size_t size) {
+#ifndef _WIN32
+        if (_last_old.empty() == false && _cut == 0)
+            _cut = cut_after(_last_old, _root);
+#endif
+        return write(rel, size);
+    }
 
-    // A file last written (and, on Windows, created) three days ago.
-    fs::path old_file(const fs::path& rel, std::size_t size) const {
-        const fs::path p = file(rel, size);
+    // A file last written (and, on Windows, created) three days ago; on Linux, made before the cut.
+    fs::path old_file(const fs::path& rel, std::size_t size) {
+        const fs::path p = write(rel, size);
 #ifdef _WIN32
         const HANDLE handle = ::CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                             nullptr, OPEN_EXISTING, 0, nullptr);
@@ -75,12 +83,33 @@ public:
         ::CloseHandle(handle);
 #else
         fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(72));
+        _last_old = p;
 #endif
         return p;
     }
 
+    // The age rule's cut: an old file is old by it, a file made after the old ones young. Windows sets a
+    // file's times back, so one day ago; Linux cannot set the status change back, so a cut between them.
+    std::int64_t cut() {
+        const auto now =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+#ifndef _WIN32
+        if (!_last_old.empty() && _cut == 0)
+            _cut = cut_after(_last_old, _root);
+        if (_cut != 0)
+            return _cut;
+#endif
+        return now.count() - 24 * 3600;
+    }
+
 private:
+    fs::path write(const fs::path& rel, std::size_t size) const {
+        return write_tree_file(_root, rel, size);
+    }
+
     fs::path _root;
+    fs::path _last_old;    // Linux: the last old file made
+    std::int64_t _cut = 0; // Linux: the cut, once a file was made after the old ones
 };
 
 bool holds(const fs::path& p, std::uintmax_t size) {
@@ -88,19 +117,17 @@ bool holds(const fs::path& p, std::uintmax_t size) {
     return fs::is_regular_file(fs::symlink_status(p, ec)) && fs::file_size(p, ec) == size;
 }
 
-// The pin of `folder` as judged now, with an age rule of one day when `aged`.
-junk::Pin pin_of(const fs::path& folder, bool aged = false) {
+// The pin of `folder` as judged now, with the age rule's cut `files_before` (0: none).
+junk::Pin pin_of(const fs::path& folder, std::int64_t files_before = 0) {
     const junk::OpenPlace place = junk::OpenPlace::open_location(folder);
     EXPECT_TRUE(place.is_open()) << folder;
-    const auto now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-    return junk::Pin{place.id(), {}, place.mount(), aged ? now.count() - 24 * 3600 : 0};
+    return junk::Pin{place.id(), {}, place.mount(), files_before};
 }
 
 TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
     struct Case {
         const char* what;
-        std::function<void(const Tree&)> build;
+        std::function<void(Tree&)> build;
         bool thumbnails; // the thumbnail caches' name rule
         bool aged;       // pinned with an age rule of one day
         std::int64_t bytes, files;
@@ -109,7 +136,7 @@ TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
     };
     const Case cases[] = {
         {"nested files and an empty folder",
-         [](const Tree& t) {
+         [](Tree& t) {
              t.file("loc/a.bin", 1000);
              t.file("loc/sub/b.bin", 2000);
              t.file("loc/sub/deeper/c.bin", 4000);
@@ -121,7 +148,7 @@ TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
          3,
          {}},
         {"the thumbnail caches directly in the folder, whatever their case",
-         [](const Tree& t) {
+         [](Tree& t) {
              t.file("loc/thumbcache_32.db", 1000);
              t.file("loc/THUMBCACHE_IDX.DB", 300);
              t.file("loc/iconcache_16.db", 5000);
@@ -134,7 +161,7 @@ TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
          2,
          {"loc/iconcache_16.db", "loc/sub/thumbcache_64.db", "loc/thumbcache_dir.db/thumbcache_96.db"}},
         {"the thumbnail caches among many other files, which all stay",
-         [](const Tree& t) {
+         [](Tree& t) {
              for (int i = 0; i < 1500; ++i)
                  t.file("loc/other" + std::to_string(i) + ".db", 10);
              t.file("loc/thumbcache_256.db", 4000);
@@ -146,7 +173,7 @@ TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
          {},
          1500},
         {"a young file stays by the age rule, neither counted nor kept",
-         [](const Tree& t) {
+         [](Tree& t) {
              t.old_file("loc/old.bin", 1000);
              t.old_file("loc/sub/old.bin", 500);
              t.file("loc/sub/young.bin", 3000);
@@ -157,7 +184,7 @@ TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
          2,
          {"loc/sub/young.bin"}},
         {"the age rule with the name rule",
-         [](const Tree& t) {
+         [](Tree& t) {
              t.old_file("loc/thumbcache_old.db", 100);
              t.file("loc/thumbcache_new.db", 200);
          },
@@ -173,7 +200,7 @@ TEST(WalkApi, MeasureCountsWhatEmptyFrees) {
         c.build(tree);
         const fs::path loc = tree / "loc";
         const junk::WalkOptions options{
-            .pin = pin_of(loc, c.aged),
+            .pin = pin_of(loc, c.aged ? tree.cut() : 0),
             .top_name_rule = c.thumbnails ? junk::is_thumbnail_cache_name : nullptr,
         };
         const junk::WalkResult measured = junk::measure_folder(loc, options);
@@ -297,11 +324,12 @@ TEST(WalkApi, ReadOnlyAndHeldFilesAreKeptByReason) {
     Tree tree;
     tree.old_file("loc/free.bin", 1000);
     const fs::path read_only = tree.old_file("loc/sub/read_only.bin", 5000);
-    const fs::path held = tree.old_file("loc/held/held.bin", 3000);
-    tree.file("loc/young.bin", 700);
+    // Before the files made after it: on Linux the attribute's change is a status change too.
     if (!make_read_only(read_only))
         GTEST_SKIP() << "this file system or these rights cannot make a file read-only (Linux: the immutable "
                         "attribute needs root on a file system that keeps it)";
+    const fs::path held = tree.old_file("loc/held/held.bin", 3000);
+    tree.file("loc/young.bin", 700);
 #ifdef _WIN32
     // Open without delete sharing, as a program holds its own temp file.
     const HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -316,7 +344,7 @@ TEST(WalkApi, ReadOnlyAndHeldFilesAreKeptByReason) {
     const std::string expected = "freed=4000/2 kept=5000/1 in_use=0/0 read_only=5000/1 no_right=0/0";
     const std::int64_t held_stays = 0;
 #endif
-    const junk::WalkOptions options{.pin = pin_of(tree / "loc", true)};
+    const junk::WalkOptions options{.pin = pin_of(tree / "loc", tree.cut())};
     const junk::WalkResult measured = junk::measure_folder(tree / "loc", options);
     EXPECT_EQ(measured.bytes, 9000);
     EXPECT_EQ(measured.files, 3);
@@ -397,7 +425,7 @@ TEST(WalkApi, AFileOfAPendingRenameStays) {
         const std::vector<junk::PlaceId> pending = junk::identities_of(named).files;
         ASSERT_EQ(pending.size(), c.by_rule ? 1u : 2u) << "a name that is not there names nothing";
         junk::WalkOptions options;
-        options.pin = pin_of(folder, c.aged);
+        options.pin = pin_of(folder, c.aged ? tree.cut() : 0);
         options.keep_files = &pending;
         if (c.by_rule)
             options.top_name_rule = junk::is_thumbnail_cache_name;
