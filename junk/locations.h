@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "browsers.h"
@@ -43,6 +44,13 @@ struct FolderPlace {
     Skip skip;                  // other rows' folders inside this one: this row's walk leaves them alone
     Pin pin;                    // the folder opened at start and the skipped ones, as identities
     std::vector<PlaceId> above; // the identities of the folders above it, nearest first
+
+    /// Takes `verdict` as the place's state, rule and the folder the rule met.
+    void take(Verdict verdict) {
+        state = verdict.state;
+        rule = verdict.rule;
+        rule_folder = std::move(verdict.folder);
+    }
 };
 
 /// One folder of one row of the table in force: the row's index and the folder's among the row's own.

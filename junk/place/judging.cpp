@@ -379,32 +379,27 @@ FolderPlace PlaceJudge::judge(const std::string& asked, RowOwner owner, const pl
     const SplitTable& first_filter = system_row ? _system_split : _first_split;
     FolderPlace place;
     place.asked = asked;
-    const auto take = [&](Verdict verdict) {
-        place.state = verdict.state;
-        place.rule = verdict.rule;
-        place.rule_folder = std::move(verdict.folder);
-    };
-    take(judge_text(asked, first_filter));
+    place.take(judge_text(asked, first_filter));
     if (place.state != PlaceState::found)
         return place;
     // The way is followed and judged first; the folder then opens only when no link is left on its
     // way, and must be the folder the way led to. The opened object is what is judged and kept.
     std::string resolved;
     PlaceId followed;
-    take(follow_way(asked, owner, resolved, followed));
+    place.take(follow_way(asked, owner, resolved, followed));
     if (place.state != PlaceState::found)
         return place;
     const OpenPlace opened = OpenPlace::open_location(text::path_from_utf8(resolved));
     if (!opened.is_open() || (followed.known() && !(opened.id() == followed))) {
-        take({PlaceState::missing, rule::ABSENT, asked});
+        place.take({PlaceState::missing, rule::ABSENT, asked});
         return place;
     }
-    take(judge_text(opened.final_path(), first_filter));
+    place.take(judge_text(opened.final_path(), first_filter));
     OpenPlace below_root;
     if (place.state == PlaceState::found)
-        take((system_row ? system_identities() : _identities).judge(opened, place.above, below_root));
+        place.take((system_row ? system_identities() : _identities).judge(opened, place.above, below_root));
     if (place.state == PlaceState::found)
-        take(system_vouches(opened, owner, below_root, user));
+        place.take(system_vouches(opened, owner, below_root, user));
     if (place.state == PlaceState::found) {
         place.resolved = opened.final_path();
         place.pin.id = opened.id();

@@ -9,14 +9,9 @@ namespace junk {
 FolderPlace judge_named_file(const std::string& asked, const std::string& windows, PathStyle style) {
     FolderPlace place;
     place.asked = asked;
-    const auto take = [&](Verdict verdict) {
-        place.state = verdict.state;
-        place.rule = verdict.rule;
-        place.rule_folder = std::move(verdict.folder);
-    };
     const std::size_t cut = asked.find_last_of(style == PathStyle::windows ? "\\/" : "/");
     if (asked.empty() || windows.empty() || cut == std::string::npos || cut + 1 == asked.size()) {
-        take({PlaceState::missing, rule::UNSET, {}});
+        place.take({PlaceState::missing, rule::UNSET, {}});
         return place;
     }
     const std::string folder = asked.substr(0, cut);
@@ -25,21 +20,21 @@ FolderPlace judge_named_file(const std::string& asked, const std::string& window
     // table protects, and the identity below is what lets this file of it be taken.
     ProtectedTable no_table;
     no_table.style = style;
-    take(judge_text(folder, no_table));
+    place.take(judge_text(folder, no_table));
     if (place.state != PlaceState::found)
         return place;
     const OpenPlace opened = OpenPlace::open_location(text::path_from_utf8(folder));
     if (!opened.is_open()) {
-        take({PlaceState::missing, rule::ABSENT, folder});
+        place.take({PlaceState::missing, rule::ABSENT, folder});
         return place;
     }
     if (opened.remote()) {
-        take({PlaceState::refused, rule::SHARE, opened.final_path()});
+        place.take({PlaceState::refused, rule::SHARE, opened.final_path()});
         return place;
     }
     const OpenPlace system = OpenPlace::open_resolved(text::path_from_utf8(windows));
     if (!system.is_open() || !(system.id() == opened.id())) {
-        take({PlaceState::refused, rule::NOT_WINDOWS_FOLDER, opened.final_path()});
+        place.take({PlaceState::refused, rule::NOT_WINDOWS_FOLDER, opened.final_path()});
         return place;
     }
     place.resolved = text::joined(style, opened.final_path(), {name.c_str()});
