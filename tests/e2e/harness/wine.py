@@ -75,7 +75,8 @@ class Prefix:
 
     def make(self):
         result = self.run_tool([WINE_RUN, f"--prefix={self.path}", "cmd", "/c", "exit"], timeout=300)
-        if result.code != 0 or not (self.path / "system.reg").exists():
+        # The registry files are written when the server ends; drive_c is there once the prefix is.
+        if result.code != 0 or not (self.path / "drive_c").is_dir():
             raise RuntimeError(f"the Wine prefix {self.path} was not made: {result}")
 
     # ---- programs ----
