@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
     DesktopSession desktop;
 #ifdef Q_OS_WIN
     // The session reads and clicks the tray host through X11 tools (xdotool, xwininfo), which a
-    // Windows program cannot run; under Wine, tools/wine-app.sh drives the tray from outside.
+    // Windows program cannot run; under Wine, tests/e2e/test_app.py drives the tray from outside.
     skip_reason = QStringLiteral("the tray host is driven through X11 tools, which a Windows program cannot run");
 #else
     skip_reason = desktop.start();

@@ -16,7 +16,7 @@ import os
 import pytest
 
 from harness import gtest
-from harness.dustrova import HEIGHT, WIDTH, Window
+from harness.dustrova import HEIGHT, WIDTH, Window, corner_inside
 from harness.waiting import poll_until
 from harness.wine import Prefix
 from harness.xserver import Display, Rect
@@ -38,8 +38,7 @@ def scaled(n, dpi):
 
 
 def corner_in(dpi):
-    # A point 30 % of the corner's radius in from each corner along the diagonal is inside the curve.
-    return scaled(WIDTH, dpi) // 20 // 2 // 2 + 1
+    return corner_inside(scaled(WIDTH, dpi))
 
 
 class Scale:

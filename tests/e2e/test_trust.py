@@ -12,7 +12,6 @@ The installer's pages: test_installer.py.
 import os
 import re
 import shutil
-import subprocess
 
 import pytest
 
@@ -91,8 +90,7 @@ class Trust:
         w = self.window.find(viewable=True)
         if w:
             self.display.run(["xdotool", "windowclose", str(w)], check=False)
-        if self.prefix.end(self.app, 30) is None:
-            pass  # ended by force; the next case starts a fresh copy
+        self.prefix.end(self.app, 30)  # ended by force when it does not close; each case starts a fresh copy
         self.app = None
 
     def entry(self, name):

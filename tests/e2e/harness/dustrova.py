@@ -43,6 +43,11 @@ def human(n):
     return f"{n / 1024:.2f} TB"
 
 
+def corner_inside(width):
+    """How far in along a corner's diagonal a point lies inside the rounded region: 30 % of the radius."""
+    return width // 20 // 2 // 2 + 1
+
+
 def unpack_portable(zip_path, into):
     """The portable zip unpacked; returns the folder holding Dustrova.exe."""
     with zipfile.ZipFile(zip_path) as z:
@@ -96,13 +101,16 @@ class Window:
         )
 
     # ---- the window's shape ----
-    def rounded(self, rect=None, corner_in=1, screen_height=None, behind=None):
+    def rounded(self, rect=None, corner_in=None, screen_height=None, behind=None):
         """The window's region: its very corners show what is behind it, a point `corner_in` pixels in
-        along each corner's diagonal and its edges' middles are its own. Judged by its top corners when
-        it hangs over the screen's bottom edge."""
+        along each corner's diagonal (default: 30 % of the corner's radius, which is a 40th of the width)
+        and its edges' middles are its own. Judged by its top corners when it hangs over the screen's
+        bottom edge."""
         rect = rect or self.rect
         if rect is None:
             return False
+        if corner_in is None:
+            corner_in = corner_inside(rect.width)
         picture = self.display.grab(Rect(rect.x - 4, rect.y - 4, rect.width + 8, rect.height + 8))
         if picture is None:
             return False
@@ -118,7 +126,7 @@ class Window:
             picture.pixel(*p) not in (behind, None) for p in inside
         )
 
-    def wait_settled(self, timeout=60, corner_in=1, screen_height=None):
+    def wait_settled(self, timeout=60, corner_in=None, screen_height=None):
         """The start-up fixes done (hide, show, centre, icon, then the rounded region last): the same
         place twice in a row, on the screen, with its corners cut. False when that does not come."""
         last = [None]

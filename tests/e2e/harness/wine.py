@@ -8,6 +8,7 @@ import os
 import re
 import signal
 import subprocess
+import tempfile
 from pathlib import Path
 
 from .waiting import poll_until
@@ -84,13 +85,20 @@ class Prefix:
         """A host command (wine-run.sh, wineserver) with the prefix's environment."""
         full = dict(self.env)
         full.update(env or {})
-        try:
-            done = subprocess.run(
-                args, env=full, cwd=cwd, capture_output=True, timeout=timeout, start_new_session=True
-            )
-        except subprocess.TimeoutExpired as e:
-            return Result(124, _text(e.stdout), _text(e.stderr) + f"\n(ended after {timeout} s)")
-        return Result(done.returncode, _text(done.stdout), _text(done.stderr))
+        # Output goes to files, not pipes: the Wine server a program starts keeps what it inherited open,
+        # and a pipe would reach its end only when that server ends, seconds after the program.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            process = subprocess.Popen(args, env=full, cwd=cwd, stdout=out, stderr=err, start_new_session=True)
+            try:
+                code = process.wait(timeout=timeout)
+                note = ""
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+                code, note = 124, f"\n(ended after {timeout} s)"
+            out.seek(0)
+            err.seek(0)
+            return Result(code, _text(out.read()), _text(err.read()) + note)
 
     def run(self, *args, timeout=120, cwd=None, env=None):
         """A Windows program to its end; its exit status is the program's."""

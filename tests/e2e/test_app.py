@@ -1,0 +1,338 @@
+"""The real Dustrova.exe end to end under Wine, on a private 1920 × 1080 display with a tray host and in
+one private prefix: the window's place, size and region, a screenshot, SCAN and BERSIHKAN over a fixture
+in every junk location, the start-with-Windows value, one copy per session, the tray, the start from the
+Run value, and a silent install and uninstall. (The Qt test programs: test_qt_programs.py.)
+
+The window has no native controls: it is found by its title and size and driven at the places of its
+layout (harness/dustrova.py), and what it shows is read from its activity log.
+"""
+
+import re
+import shutil
+from pathlib import Path
+
+import pytest
+
+from harness.dustrova import HEIGHT, WIDTH, Window, human, tray_icon, tray_menu
+from harness.session import wine_on_display
+from harness.waiting import poll_until, wait_for
+from harness.wine import RUN_KEY, UNINSTALL_KEY
+from harness.xserver import Rect
+
+# The fixture: (location, relative path, bytes). Whole 4 KiB blocks, so allocated and logical sizes agree.
+FIXTURE = [
+    ("user_temp", "setup.tmp", 40960),
+    ("user_temp", "sub/b.tmp", 8192),
+    ("user_temp", "sub/deep/c.log", 4096),
+    ("win_temp", "cab_1.tmp", 2097152),
+    ("win_temp", "logs/x.etl", 524288),
+    ("prefetch", "NOTEPAD.EXE-0AB1C2D3.pf", 16384),
+    ("prefetch", "DUSTROVA.EXE-11223344.pf", 32768),
+    ("download", "6f1a2b3c4d/windows10.0-kb5031356.cab", 3145728),
+    ("download", "6f1a2b3c4d/metadata.xml", 524288),
+    ("explorer", "thumbcache_32.db", 20480),
+    ("explorer", "thumbcache_idx.db", 8192),
+    ("explorer", "iconcache_32.db", 4096),  # not a thumbnail cache: stays
+    ("explorer", "thumbcache_32.db.old", 4096),  # nor is this
+    ("recent", "report.docx.lnk", 4096),
+    ("recent", "notes.txt.lnk", 4096),
+    ("windir", "SoftwareDistribution/ReportingEvents.log", 4096),  # beside the download cache: stays
+    ("localappdata", "keep.txt", 4096),
+    ("trash", "files/old.txt", 12288),
+]
+# The rows in the window's order: (row, bytes the scan finds, checked at start).
+ROWS = [
+    ("User Temp", 53248, True),
+    ("Windows Temp", 2621440, True),
+    ("Prefetch", 49152, True),
+    ("Windows Update Cache", 3670016, True),
+    ("Thumbnail Cache", 28672, True),
+    ("Recycle Bin", 12288, False),
+    ("Recent Files Log", 8192, True),
+]
+CHECKED_TOTAL = sum(b for _, b, checked in ROWS if checked)
+EMPTIED = ["user_temp", "win_temp", "prefetch", "download", "recent"]
+DELETED = [("explorer", "thumbcache_32.db"), ("explorer", "thumbcache_idx.db")]
+STAYED = [
+    ("explorer", "iconcache_32.db"),
+    ("explorer", "thumbcache_32.db.old"),
+    ("windir", "SoftwareDistribution/ReportingEvents.log"),
+    ("localappdata", "keep.txt"),
+    ("trash", "files/old.txt"),
+    ("trash", "info/old.txt.trashinfo"),
+]
+
+
+class App:
+    def __init__(self, display, prefix, app_dir, work):
+        self.display = display
+        self.prefix = prefix
+        self.exe = app_dir / "Dustrova.exe"
+        self.work = work
+        self.window = Window(display)
+        self.process = None
+        temp, local, roaming, windir = [prefix.unix_path(v) for v in prefix.variables(
+            "TEMP", "LOCALAPPDATA", "APPDATA", "WINDIR")]
+        for d in (temp, local, roaming, windir):
+            assert d.startswith(str(prefix.path) + "/"), f"{d!r} is not inside the prefix"
+        windir = Path(windir)
+        self.places = {
+            "user_temp": Path(temp),
+            "win_temp": windir / "temp",
+            "prefetch": windir / "Prefetch",
+            "download": windir / "SoftwareDistribution/Download",
+            "explorer": Path(local) / "Microsoft/Windows/Explorer",
+            "recent": Path(roaming) / "Microsoft/Windows/Recent",
+            "windir": windir,
+            "localappdata": Path(local),
+            "trash": work / "xdg/Trash",
+        }
+
+    def path(self, place, rel):
+        return self.places[place] / rel
+
+    def make_fixture(self):
+        for place in EMPTIED:
+            shutil.rmtree(self.places[place], ignore_errors=True)
+            self.places[place].mkdir(parents=True)
+        explorer = self.places["explorer"]
+        explorer.mkdir(parents=True, exist_ok=True)
+        for f in explorer.iterdir():
+            if f.is_file():
+                f.unlink()
+        for place, rel, size in FIXTURE:
+            p = self.path(place, rel)
+            p.parent.mkdir(parents=True, exist_ok=True)
+            p.write_bytes(bytes(size))
+        info = self.path("trash", "info/old.txt.trashinfo")
+        info.parent.mkdir(parents=True, exist_ok=True)
+        info.write_text("[Trash Info]\nPath=/root/old.txt\nDeletionDate=2026-12-01T10:00:00\n")
+
+    def start(self, exe=None, *args):
+        exe = exe or self.exe
+        self.process = self.prefix.start(exe, *args, cwd=str(exe.parent), log=self.work / "app.log")
+        return self.process
+
+    def start_shown(self, exe=None, *args):
+        """Starts the program and waits for its window, settled after its start-up fixes."""
+        self.start(exe, *args)
+        self.window.wait_shown(120)
+        self.window.wait_settled(60)
+
+    def exit_status(self, timeout=30):
+        status = self.prefix.end(self.process, timeout)
+        self.process = None
+        return status
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def run_value(self):
+        return self.prefix.reg_value(RUN_KEY, "Dustrova")
+
+    def toggle_startup_box(self):
+        for control in ("gear", "startup_box", "close_settings"):
+            self.window.click_and_redraw(control)
+
+
+@pytest.fixture(scope="module")
+def app(work, app_dir):
+    # Wine maps the XDG trash under here to the recycle bin.
+    for sub in ("files", "info"):
+        (work / "xdg/Trash" / sub).mkdir(parents=True)
+    with wine_on_display(work, ["1920x1080"], tray=True, env={"XDG_DATA_HOME": str(work / "xdg")}) as (d, p):
+        a = App(d, p, app_dir, work)
+        a.make_fixture()
+        yield a
+        if a.running():
+            a.process.kill()
+
+
+@pytest.fixture(scope="module")
+def shown(app):
+    """The window of a start with one of Qt's own options: with -reverse honoured its title bar would be
+    mirrored."""
+    app.start_shown(None, "-reverse")
+    return app.window
+
+
+def test_window_appears(shown):
+    assert shown.viewable
+
+
+def test_window_size_has_no_system_frame(shown):
+    r = shown.rect
+    assert (r.width, r.height) == (WIDTH, HEIGHT)
+
+
+def test_window_is_centred_in_the_work_area(app, shown):
+    area = app.display.work_area()
+    r = shown.rect
+    assert (r.x, r.y) == (area.x + (area.width - WIDTH) // 2, area.y + (area.height - HEIGHT) // 2), area
+
+
+def corners_cut(app, window):
+    """A pixel in from each very corner shows what is behind the window, a point well inside does not."""
+    r = window.rect
+    picture = app.display.grab(Rect(r.x - 4, r.y - 4, r.width + 8, r.height + 8)) if r else None
+    if picture is None:
+        return False
+    behind = picture.pixel(r.x - 3, r.y - 3)
+    corners = [(r.x + 1, r.y + 1), (r.right - 2, r.y + 1), (r.x + 1, r.bottom - 2), (r.right - 2, r.bottom - 2)]
+    return all(picture.pixel(*c) == behind for c in corners) and picture.pixel(r.x + 30, r.y + 30) != behind
+
+
+def test_window_corners_are_rounded(app, shown):
+    # The region comes with the start-up chain's timers, so it is waited for.
+    assert poll_until(lambda: corners_cut(app, shown) and shown.rounded(), 30)
+
+
+def test_qt_options_on_the_command_line_do_nothing(app, shown):
+    # The broom's warm colours at the title bar's left end, where a mirrored bar has its cool grey close button.
+    r = shown.rect
+    logo = Rect(r.x + 12, r.y + 8, 30, 30)
+    red, _, blue = app.display.grab(logo).mean(logo)
+    assert red - blue > -0.04, "the logo is not at the left (-reverse honoured?)"
+
+
+@pytest.fixture(scope="module")
+def scanned(app, shown):
+    shown.click("scan")
+    return shown.wait_log("✓ Scan selesai.", 120)
+
+
+def test_scan_shows_the_fixtures_sizes(scanned):
+    shown = re.findall(r"^→ (.*) ditemukan$", scanned, re.M)
+    assert shown == [human(b) for _, b, _ in ROWS]
+
+
+def test_scan_total_of_the_checked_rows(scanned):
+    assert f"✓ Scan selesai. Total: {human(CHECKED_TOTAL)}" in scanned.splitlines()
+
+
+def test_screenshot(app, shown, scanned, request, note):
+    path = request.config.getoption("--screenshot") or str(app.work / "windows.png")
+    # A click ends the log's selection, so the picture shows the log as the user sees it.
+    shown.click("log")
+    app.display.move_pointer(5, 5)
+    app.display.steady_picture(shown.rect, 20, "the window to stop redrawing")
+    assert app.display.screenshot(shown.rect, path)
+    note(f"the window's picture: {path}")
+
+
+@pytest.fixture(scope="module")
+def cleaned(app, shown, scanned):
+    shown.click("clean")
+    return shown.wait_log("✓ Pembersihan selesai.", 120)
+
+
+def test_clean_reports_what_it_freed(cleaned):
+    assert f"✓ Pembersihan selesai. {human(CHECKED_TOTAL)} dibebaskan." in cleaned
+
+
+@pytest.mark.parametrize("place", EMPTIED)
+def test_clean_empties_the_checked_folder(app, cleaned, place):
+    assert list(app.places[place].iterdir()) == []
+
+
+@pytest.mark.parametrize("place,rel", DELETED, ids=[r for _, r in DELETED])
+def test_clean_deletes_the_thumbnail_cache(app, cleaned, place, rel):
+    assert not app.path(place, rel).exists()
+
+
+@pytest.mark.parametrize("place,rel", STAYED, ids=[r for _, r in STAYED])
+def test_clean_leaves_the_rest(app, cleaned, place, rel):
+    assert app.path(place, rel).is_file()
+
+
+def test_ticking_the_box_writes_the_run_value(app, shown, cleaned):
+    app.toggle_startup_box()
+    win_exe = app.prefix.windows_path(app.exe)
+    assert poll_until(lambda: (app.run_value() or "").startswith(f'"{win_exe}"'), 20), app.run_value()
+
+
+def test_unticking_the_box_deletes_the_run_value(app, shown):
+    app.toggle_startup_box()
+    assert poll_until(lambda: app.run_value() is None, 20), app.run_value()
+
+
+def test_a_second_start_brings_the_first_window_back(app, shown):
+    shown.click("minimize")
+    assert shown.wait_hidden(15), "minimize did not hide the window"
+    second = app.prefix.start(app.exe, cwd=str(app.exe.parent), log=app.work / "second.log")
+    assert app.prefix.end(second, 90) == 0, "a second start does not end with status 0 within 90 s"
+    assert shown.wait_viewable(15), "the first window did not come back from the tray"
+    # The second copy has ended, so no window of its own can come after this.
+    assert shown.count_shown() == 1
+    assert app.running(), "the first copy ended"
+
+
+def test_minimize_docks_an_icon_and_a_click_brings_the_window_back(app, shown):
+    shown.click("minimize")
+    assert shown.wait_hidden(15) and poll_until(lambda: tray_icon(app.display), 15), (
+        "the window stayed on screen or no icon docked in the tray host"
+    )
+    app.display.click_at(*tray_icon(app.display).centre)
+    assert shown.wait_viewable(15)
+
+
+def test_keluar_in_the_tray_menu_ends_the_program(app, shown):
+    shown.click("minimize")
+    assert shown.wait_hidden(15)
+    app.display.click_at(*tray_icon(app.display).centre, button=3)
+    menu = wait_for(lambda: tray_menu(app.display, shown.id), 15, "the tray menu")
+    # Two items, "Buka Dustrova" over "Keluar".
+    app.display.click_at(menu.x + menu.width // 3, menu.y + menu.height * 3 // 4)
+    assert app.exit_status(30) == 0
+
+
+def test_started_with_tray_only_the_icon_shows(app):
+    if app.running():
+        app.window.click("close")
+        app.exit_status(30)
+    assert poll_until(lambda: tray_icon(app.display) is None, 30), "the last copy's icon stayed"
+    app.start(None, "--tray")
+    shown_at_start = []
+
+    def docked():
+        # Whatever would show the window at start runs before the icon is docked; watched all along.
+        if app.window.find(viewable=True):
+            shown_at_start.append(True)
+        return tray_icon(app.display)
+
+    wait_for(docked, 90, "the tray icon of a copy started with --tray")
+    assert not shown_at_start and not app.window.find(viewable=True)
+
+
+def test_started_with_tray_a_click_on_the_icon_opens_the_window(app):
+    app.display.click_at(*tray_icon(app.display).centre)
+    app.window.wait_shown(30)
+    # As at a start, the taskbar, icon and corner fixes hide and show it once more.
+    app.window.wait_settled(60)
+    app.window.click("close")
+    assert app.exit_status(30) == 0, "the copy started with --tray does not close with status 0"
+
+
+# ---- A silent install and uninstall ----
+@pytest.fixture(scope="module")
+def installed(app, setup_exe):
+    app.prefix.run(setup_exe, "/S", timeout=300)
+    return app.prefix.drive_c / "Program Files" / "Dustrova"
+
+
+def test_silent_install_puts_the_program_into_program_files(installed):
+    assert poll_until(lambda: (installed / "Dustrova.exe").exists(), 60)
+
+
+def test_the_installed_copy_starts_writes_its_run_value_and_closes(app, installed):
+    app.start_shown(installed / "Dustrova.exe")
+    app.toggle_startup_box()  # the uninstaller must take this value away
+    assert poll_until(app.run_value, 20), "the installed copy writes no Run value"
+    app.window.click("close")
+    assert app.exit_status(30) == 0
+
+
+def test_silent_uninstall_takes_everything_away(app, installed):
+    assert app.prefix.uninstall_silently(lambda: not installed.exists()), "Program Files\\Dustrova stays"
+    assert app.run_value() is None, "the Run value stays"
+    assert not app.prefix.reg_key_exists(UNINSTALL_KEY), "the uninstall entry stays"
