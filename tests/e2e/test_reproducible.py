@@ -33,7 +33,7 @@ def sides(work):
         subprocess.run(["tar", "-x", "-C", str(side / "src")], stdin=archive.stdout, check=True)
         archive.wait()
         env = dict(os.environ, CCACHE_DISABLE="1", BUILD=str(side / "build-win"), DIST=str(side / "dist"),
-                   TARGET="Dustrova", SOURCE_DATE_EPOCH=epoch)
+                   TARGET="Dustrova dustrova_twin", SOURCE_DATE_EPOCH=epoch)
         with open(side / "build.log", "wb") as log:
             done = subprocess.run([str(side / "src" / "scripts" / "windows.sh")], env=env, stdout=log,
                                   stderr=subprocess.STDOUT)
