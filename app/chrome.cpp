@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,12 +16,15 @@
 
 #include "chrome/caption_button.h"
 #include "chrome/drag.h"
+#include "chrome/other_places_overlay.h"
 #include "chrome/resources.h"
 #include "chrome/settings_overlay.h"
 #include "chrome/startup.h"
 #include "chrome/window_fixes.h"
 #include "focus_ring.h"
 #include "log_view.h"
+#include "palette.h"
+#include "platform.h"
 #include "tray.h"
 
 void Dustrova::_build_title_bar() {
@@ -102,6 +106,10 @@ QRect Dustrova::_fit_to(const chrome::WorkArea& area) {
     setFixedSize(place.size());
     if (layout() != nullptr)
         layout()->activate();
+    // An open card keeps covering the whole window.
+    for (QWidget* overlay : {static_cast<QWidget*>(settings_overlay), static_cast<QWidget*>(other_overlay)})
+        if (overlay != nullptr && overlay->isVisible())
+            overlay->setGeometry(0, 0, place.width(), place.height());
     return place;
 }
 
@@ -119,9 +127,16 @@ void Dustrova::_set_appwindow() {
         return;
     }
     _hwnd = frame;
-    // The new style takes effect when the window is shown again.
+    // The new style takes effect when the window is shown again. Hiding it gives up the keyboard focus,
+    // which the window's activation would then hand to the first control: it goes back where it was, as
+    // an activation gives it, so no ring shows before a key.
+    const QPointer<QWidget> had_focus = focusWidget();
     hide();
-    QTimer::singleShot(10, this, [this] { show(); });
+    QTimer::singleShot(10, this, [this, had_focus] {
+        show();
+        if (had_focus != nullptr)
+            had_focus->setFocus(Qt::ActiveWindowFocusReason);
+    });
     QTimer::singleShot(20, this, &Dustrova::_center);
     QTimer::singleShot(60, this, &Dustrova::_set_icon);
     QTimer::singleShot(80, this, [this] {
@@ -247,19 +262,57 @@ void Dustrova::toggle_settings() {
         settings_overlay->startup_box()->setFocus(Qt::TabFocusReason);
 }
 
+void Dustrova::toggle_other_places() {
+    if (other_overlay == nullptr)
+        return;
+    // As the settings card: focus goes into the card with it, and back to its row when it closes.
+    QWidget* ringed = _focus_ring->target();
+    if (_other_open) {
+        if (ringed != nullptr && other_overlay->isAncestorOf(ringed))
+            other_btn->setFocus(Qt::TabFocusReason);
+        other_overlay->hide();
+        _other_open = false;
+        return;
+    }
+    other_overlay->setGeometry(0, 0, width(), height());
+    other_overlay->raise();
+    other_overlay->show();
+    _other_open = true;
+    if (ringed == other_btn) {
+        const QList<QWidget*> chain = other_overlay->focus_chain();
+        // The first row's box rather than the close button: the card is opened to choose.
+        chain.value(chain.size() > 2 ? 1 : 0)->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void Dustrova::open_windows_cleanup() {
+    // Only Windows removes a previous installation (it keeps the means to go back to it): Dustrova opens
+    // its page and nothing more. Where there is none, the log says so.
+    if (!platform::open_previous_installation_cleanup())
+        _log_line(QStringLiteral("→ Pengaturan Windows tidak dapat dibuka"), ui::ORANGE);
+}
+
 void Dustrova::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && _settings_open) {
         toggle_settings();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && _other_open) {
+        toggle_other_places();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
 bool Dustrova::focusNextPrevChild(bool next) {
-    // While the card is open Tab goes round its own controls: the window below it is covered.
-    if (!_settings_open || settings_overlay == nullptr)
+    // While a card is open Tab goes round its own controls: the window below it is covered.
+    QList<QWidget*> chain;
+    if (_settings_open && settings_overlay != nullptr)
+        chain = settings_overlay->focus_chain();
+    else if (_other_open && other_overlay != nullptr)
+        chain = other_overlay->focus_chain();
+    else
         return QWidget::focusNextPrevChild(next);
-    const QList<QWidget*> chain = settings_overlay->focus_chain();
     const qsizetype count = chain.size();
     const qsizetype at = chain.indexOf(focusWidget());
     const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;

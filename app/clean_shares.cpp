@@ -11,7 +11,7 @@ std::vector<BarSpan> clean_spans(const std::vector<std::int64_t>& scanned, bool 
     double total = 0.0;
     for (const std::int64_t bytes : scanned)
         total += static_cast<double>(std::max<std::int64_t>(bytes, 0));
-    const bool by_bytes = after_scan && total > 0.0;
+    const bool by_bytes = after_scan && total > 0.0; // as spans_by_figures
     const double floor = by_bytes ? ROW_FLOOR_SHARE / static_cast<double>(n) : 1.0 / static_cast<double>(n);
     double at = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -23,4 +23,18 @@ std::vector<BarSpan> clean_spans(const std::vector<std::int64_t>& scanned, bool 
         spans[i].end = i + 1 == n ? 1.0 : at;
     }
     return spans;
+}
+
+bool spans_by_figures(const std::vector<std::int64_t>& scanned, bool after_scan) {
+    return after_scan && std::any_of(scanned.begin(), scanned.end(), [](std::int64_t bytes) { return bytes > 0; });
+}
+
+double bar_within(const BarSpan& span, bool by_figures, std::int64_t scanned, std::int64_t freed) {
+    const double gone = static_cast<double>(std::max<std::int64_t>(freed, 0));
+    double part = 0.0;
+    if (by_figures)
+        part = scanned > 0 ? std::min(gone / static_cast<double>(scanned), 1.0) : 0.0;
+    else
+        part = UNMEASURED_CAP * gone / (gone + HALF_WAY_BYTES);
+    return std::min(span.start + part * (span.end - span.start), span.end);
 }

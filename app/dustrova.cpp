@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "appearance.h"
-#include "categories.h"
 #include "chrome/window_fixes.h"
 #include "palette.h"
+#include "rows.h"
 #include "tray.h"
 
 Dustrova::Dustrova(GlyphApi glyphs) : _glyphs(std::move(glyphs)) {
@@ -22,8 +22,8 @@ Dustrova::Dustrova(GlyphApi glyphs) : _glyphs(std::move(glyphs)) {
     setFixedSize(WIDTH, HEIGHT);
     setWindowFlags(chrome::frameless_flags());
 
-    for (const auto& item : junk::ITEMS)
-        _sizes.emplace(std::string(item.key), 0);
+    for (const junk::Row& row : junk::rows())
+        _sizes.emplace(std::string(row.key), 0);
 
     _build_ui();
     _center();

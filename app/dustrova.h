@@ -15,13 +15,14 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "categories.h"
 #include "chrome/geometry.h"
 #include "chrome/title_bar.h"
 #include "clean_shares.h"
 #include "glyph_api.h"
 #include "platform.h"
 #include "posting.h"
+#include "row_outcome.h"
+#include "rows.h"
 
 class QCheckBox;
 class QLabel;
@@ -31,6 +32,7 @@ class QVBoxLayout;
 class TrayIcon;
 namespace chrome {
 class DragFilter;
+class OtherPlacesOverlay;
 class SettingsOverlay;
 } // namespace chrome
 namespace ui {
@@ -59,9 +61,14 @@ public:
     bool close(); // marks the window closing, then destroys it
     void minimize();
     void toggle_settings();
+    // Action of the "Tempat Lain" row and of the other places card's close button and "Tutup".
+    void toggle_other_places();
+    // Action of a shown-only row's button: Windows' own page that removes what Dustrova only shows.
+    void open_windows_cleanup();
     // A line about how the program started (for example why it runs without rights), shown in the
     // activity log until the first run clears it.
-    void note_start(const QString& text);
+    // A note of the start in the log; one that refuses every row (`refuses`) also stays on the status line.
+    void note_start(const QString& text, bool refuses = false);
     // The start from the Run value: only the tray icon shows (the window minimized where there is no tray).
     void start_in_tray();
     // Shows the window and brings it to the front, from the tray or when a later start asks for it. The first
@@ -75,6 +82,10 @@ public:
     // Row widgets by category key, and the panel's other parts.
     template <class W> using ByKey = std::map<std::string, W*, std::less<>>;
     ByKey<QLabel> value_labels, name_labels, dot_labels, icon_labels;
+    ByKey<QLabel> description_labels;   // the other places card's one line per row
+    ByKey<QPushButton> cleanup_buttons; // per shown-only row: the button to Windows' own cleanup
+    QPushButton* other_btn = nullptr;   // the summary card's "Tempat Lain" row; none without such rows
+    QLabel* other_value = nullptr;      // its total of the checked rows of the other places card
     QLabel* total_value = nullptr;
     QLabel* total_icon = nullptr; // none when the trash picture is absent
     QLabel* status_label = nullptr;
@@ -88,6 +99,7 @@ public:
     chrome::CaptionButton* min_btn = nullptr;
     chrome::CaptionButton* close_btn = nullptr;
     chrome::SettingsOverlay* settings_overlay = nullptr; // made on first use
+    chrome::OtherPlacesOverlay* other_overlay = nullptr; // made with the panel: its rows are updated hidden
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,13 +111,19 @@ protected:
 private:
     using Sizes = std::map<std::string, std::int64_t, std::less<>>;
     friend struct DustrovaProbe; // tests reach the private steps through it
+    friend class CleanProgress;  // posts the bar's targets and the status during a clean
 
     Q_INVOKABLE void _drain_posts();
 
     // Panel (panel.cpp)
     void _build_ui();
     QWidget* _build_content();
+    void _build_row(const junk::Row& item, QVBoxLayout* into, bool described);
+    QWidget* _build_other_row();
+    void _build_other_places();
     void _update_value(std::string_view key, std::int64_t size, bool animate = true);
+    std::int64_t _other_total() const;
+    void _update_other_total(bool animate);
     void _refresh_row(std::string_view key);
     std::int64_t _checked_total() const;
     void _on_check(std::string_view key);
@@ -142,20 +160,24 @@ private:
     void _set_startup(bool enable);
     void _toggle_startup();
 
-    // Runs (runs.cpp). A clean's worker gets its own copy of each category with the size last scanned
+    // Runs (runs.cpp). A clean's worker gets each checked row of the table with the size last scanned
     // and the stretch of the bar the row moves through.
     struct CleanItem {
-        junk::Category category;
+        const junk::Row* row = nullptr;
         std::int64_t scanned = 0;
         BarSpan span;
+        bool by_figures = false; // the spans weigh by the scan's figures
+        // The one road; a test of the bar puts a paced stand-in in its place.
+        junk::RowOutcome (*run)(const junk::Row&, const junk::RowRun&) = junk::run_row;
     };
     static void _plan_clean(std::vector<CleanItem>& items, bool after_scan);
     static void _scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause);
     static void _clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem> items,
                               std::chrono::milliseconds pause);
     void _advance_progress(double target);
+    void _tell_outcome(const junk::RowOutcome& outcome);
     void _finalize_scan(const Sizes& sizes);
-    void _finalize_clean(std::int64_t freed_total);
+    void _finalize_clean(std::int64_t freed_total, std::int64_t kept_total);
     void _finish();
 
     // Animations (animations.cpp)
@@ -193,6 +215,8 @@ private:
     int _off_y = 0;
     bool _system_move = false; // the window system moves the window for this drag
     bool _settings_open = false;
+    bool _other_open = false;
+    bool _other_shown = false; // the "Tempat Lain" row shows a size, no longer "—"
     bool _startup_var = false;
     // The pause after each category of a run; only tests shorten it.
     std::chrono::milliseconds _run_pause{180};

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "appearance.h"
 #include "console.h"
 #include "dustrova.h"
 #include "elevation.h"
@@ -41,14 +42,17 @@ int main(int argc, char** argv) {
     }
     // The user's arguments went to the elevated copy above, and Qt sees none of them.
     ToolkitArguments toolkit = toolkit_arguments(argc, argv);
+    ui::FontConfigurationLoad fonts;
     QApplication app(toolkit.argc, toolkit.argv);
+    fonts.join();
     if (start.locked_down)
         QCoreApplication::setLibraryPaths(own_folder);
     prepare_application();
+    quit_on_first_frame_if_asked(start.locked_down);
 
     auto* window = new Dustrova; // destroys itself when closed
     if (!start.note.empty())
-        window->note_start(QString::fromStdString(start.note));
+        window->note_start(QString::fromStdString(start.note), !start.refusal.empty());
     // Hidden or not, once the window is gone the program is done.
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
     if (!open_window(window, launch, start.locked_down))

@@ -2,24 +2,12 @@
 
 #include <QStringList>
 
+#include "outcome_text.h"
 #include "utf8_text.h"
 
-QString place_tooltip(const junk::Place& place) {
+QString place_tooltip(const junk::RowOutcome& outcome) {
     QStringList lines;
-    switch (place.state) {
-    case junk::PlaceState::found:
-        break;
-    case junk::PlaceState::missing:
-        lines << QStringLiteral("Lokasi tidak ditemukan");
-        break;
-    case junk::PlaceState::refused:
-        lines << QStringLiteral("Lokasi tidak aman, dilewati");
-        break;
-    case junk::PlaceState::shared:
-        lines << QStringLiteral("Sama dengan %1").arg(text_of(place.shared_with));
-        break;
-    }
-    for (const std::string& folder : place.folders)
-        lines << text_of(folder);
+    for (const std::string& line : junk::tooltip_lines(outcome))
+        lines << text_of(line);
     return lines.join(u'\n');
 }

@@ -9,14 +9,17 @@
 #include <utility>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTime>
 
 #include "byte_count.h"
-#include "categories.h"
+#include "clean_progress.h"
 #include "clean_shares.h"
 #include "log_view.h"
+#include "outcome_text.h"
 #include "palette.h"
+#include "place_text.h"
 #include "size_text.h"
 #include "utf8_text.h"
 
@@ -30,65 +33,21 @@ QString size_text(std::int64_t bytes) {
     return QString::fromStdString(junk::human_size(static_cast<double>(bytes)));
 }
 
-QString label_of(const junk::Category& item) {
-    return text_of(item.label);
+QString label_of(const junk::Row& row) {
+    return text_of(row.label);
 }
 
-// A row whose folder is no longer the one judged at start (renamed away or replaced) was left alone.
-QString moved_text() {
-    return QStringLiteral("→ Lokasi berubah sejak program dimulai, dilewati");
+const char* colour_of(junk::Tone tone) {
+    switch (tone) {
+    case junk::Tone::warning:
+        return ui::ORANGE;
+    case junk::Tone::detail:
+        return ui::LOG_GRAY;
+    case junk::Tone::result:
+        break;
+    }
+    return ui::LOG_GREEN;
 }
-
-// A measure or empty operation that fails in any way counts 0.
-template <typename Operation, typename... Args> std::int64_t guarded(Operation operation, const Args&... args) {
-    try {
-        return operation != nullptr ? operation(args...) : 0;
-    } catch (...) {
-        return 0;
-    }
-}
-
-// Turns a clean's reports of bytes freed so far into targets of the bar within the row's own span,
-// measured against the row's scanned size. Reports come from the walk's threads; posts are throttled
-// so the UI thread only ever sees a few a second.
-class CleanProgress {
-public:
-    using Advance = void (Dustrova::*)(double target);
-
-    CleanProgress(std::shared_ptr<UiRoad> road, Advance advance, BarSpan span, std::int64_t scanned)
-        : _road(std::move(road)), _advance(advance), _span(span), _scanned(scanned), _posted(span.start) {}
-
-    junk::Progress progress() {
-        if (_scanned <= 0)
-            return {};
-        return {&CleanProgress::report, this};
-    }
-
-private:
-    static constexpr auto EVERY = std::chrono::milliseconds(40);
-
-    static void report(void* context, std::int64_t freed_so_far) {
-        auto& self = *static_cast<CleanProgress*>(context);
-        const double freed = static_cast<double>(freed_so_far);
-        const double part = std::clamp(freed / static_cast<double>(self._scanned), 0.0, 1.0);
-        const double target = std::min(self._span.start + part * (self._span.end - self._span.start), self._span.end);
-        const auto now = std::chrono::steady_clock::now();
-        std::lock_guard lock(self._mutex);
-        if (target - self._posted < 0.001 || now - self._last < EVERY)
-            return;
-        self._posted = target;
-        self._last = now;
-        (*self._road)(self._advance, target);
-    }
-
-    std::shared_ptr<UiRoad> _road;
-    Advance _advance;
-    BarSpan _span;
-    std::int64_t _scanned;
-    std::mutex _mutex;
-    std::chrono::steady_clock::time_point _last{};
-    double _posted;
-};
 
 } // namespace
 
@@ -111,11 +70,12 @@ void Dustrova::start_clean() {
     if (_busy)
         return;
     std::vector<CleanItem> items;
-    for (const junk::Category& category : junk::ITEMS) {
-        const auto check = _check_vars.find(category.key);
-        if (check != _check_vars.end() && check->second->isChecked()) {
-            const auto size = _sizes.find(category.key);
-            items.push_back({category, size != _sizes.end() ? size->second : 0, {}});
+    for (const junk::Row& row : junk::rows()) {
+        // The checked rows of both cards; a row only shown has no box and is never emptied.
+        const auto check = _check_vars.find(row.key);
+        if (!row.shown_only && check != _check_vars.end() && check->second->isChecked()) {
+            const auto size = _sizes.find(row.key);
+            items.push_back({&row, size != _sizes.end() ? size->second : 0, {}, false, junk::run_row});
         }
     }
     _plan_clean(items, _scan_done);
@@ -140,31 +100,44 @@ void Dustrova::_plan_clean(std::vector<CleanItem>& items, bool after_scan) {
     for (const CleanItem& item : items)
         scanned.push_back(item.scanned);
     const std::vector<BarSpan> spans = clean_spans(scanned, after_scan);
-    for (std::size_t i = 0; i < items.size(); ++i)
+    const bool by_figures = spans_by_figures(scanned, after_scan);
+    for (std::size_t i = 0; i < items.size(); ++i) {
         items[i].span = spans[i];
+        items[i].by_figures = by_figures;
+    }
 }
 
 void Dustrova::_scan_worker(std::shared_ptr<UiRoad> road, std::chrono::milliseconds pause) {
     UiRoad& post = *road;
-    const auto n = static_cast<int>(junk::ITEMS.size());
+    const std::span<const junk::Row> table = junk::rows();
+    const auto n = static_cast<int>(table.size());
     post(&Dustrova::_log_line, QStringLiteral("Scan dimulai: ") + now_text(), ui::LOG_CYAN);
     Sizes sizes;
+    // One book for the scan's rows, in table order: a file with names in two rows counts once.
+    junk::NameBook names;
+    junk::RowRun run;
+    run.names = &names;
     for (int i = 0; i < n; ++i) {
-        const junk::Category& item = junk::ITEMS[static_cast<std::size_t>(i)];
-        const QString label = label_of(item);
+        const junk::Row& row = table[static_cast<std::size_t>(i)];
+        const QString label = label_of(row);
         post(&Dustrova::_set_status, QStringLiteral("Memindai %1/%2: %3…").arg(i + 1).arg(n).arg(label),
              static_cast<const char*>(ui::CYAN));
         post(&Dustrova::_log_line, QStringLiteral("Scan: %1...").arg(label), ui::LOG_GRAY);
-        const std::int64_t size = guarded(item.size);
-        sizes.insert_or_assign(std::string(item.key), size);
-        post(&Dustrova::_update_value, std::string(item.key), size, true);
-        post(&Dustrova::_log_line, QStringLiteral("→ %1 ditemukan").arg(size_text(size)), ui::LOG_GREEN);
-        if (junk::moved_since_start(item.key))
-            post(&Dustrova::_log_line, moved_text(), ui::ORANGE);
+        const junk::RowOutcome outcome = junk::run_row(row, run);
+        sizes.insert_or_assign(std::string(row.key), outcome.bytes);
+        post(&Dustrova::_update_value, std::string(row.key), outcome.bytes, true);
+        post(&Dustrova::_tell_outcome, outcome);
+        for (const junk::OutcomeLine& line : junk::outcome_lines(outcome, run.action, junk::Face::window))
+            post(&Dustrova::_log_line, text_of(line.text), colour_of(line.tone));
         post(&Dustrova::_animate_progress, double(i + 1) / n, 220, 14);
         std::this_thread::sleep_for(pause);
     }
     post(&Dustrova::_finalize_scan, std::move(sizes));
+}
+
+void Dustrova::_tell_outcome(const junk::RowOutcome& outcome) {
+    if (const auto name = name_labels.find(outcome.key); name != name_labels.end())
+        name->second->setToolTip(place_tooltip(outcome));
 }
 
 void Dustrova::_finalize_scan(const Sizes& sizes) {
@@ -173,6 +146,7 @@ void Dustrova::_finalize_scan(const Sizes& sizes) {
     _scan_done = true;
     const std::int64_t total = _checked_total();
     _update_total(total, true);
+    _update_other_total(true);
     _log_line(QStringLiteral("✓ Scan selesai. Total: %1").arg(size_text(total)), ui::LOG_DONE);
     _set_last_scan();
     _set_status(QString(), ui::TEXT_MUTED);
@@ -185,25 +159,31 @@ void Dustrova::_clean_worker(std::shared_ptr<UiRoad> road, std::vector<CleanItem
     const auto n = static_cast<int>(items.size());
     post(&Dustrova::_log_line, QStringLiteral("Pembersihan dimulai: ") + now_text(), ui::LOG_CYAN);
     std::int64_t freed_total = 0;
+    std::int64_t kept_total = 0;
     for (int i = 0; i < n; ++i) {
         const CleanItem& entry = items[static_cast<std::size_t>(i)];
-        const junk::Category& item = entry.category;
-        const QString label = label_of(item);
-        post(&Dustrova::_set_status, QStringLiteral("Membersihkan %1/%2: %3…").arg(i + 1).arg(n).arg(label),
-             static_cast<const char*>(ui::CYAN));
+        const junk::Row& row = *entry.row;
+        const QString label = label_of(row);
+        const QString status = QStringLiteral("Membersihkan %1/%2: %3…").arg(i + 1).arg(n).arg(label);
+        post(&Dustrova::_set_status, status, static_cast<const char*>(ui::CYAN));
         post(&Dustrova::_log_line, QStringLiteral("Membersihkan: %1...").arg(label), ui::LOG_GRAY);
-        // Without a scanned size there is nothing to measure the way by: the bar then waits for the end.
-        CleanProgress within(road, &Dustrova::_advance_progress, entry.span, entry.scanned);
-        const std::int64_t freed = guarded(item.clean, within.progress());
-        freed_total = junk::add_saturated(freed_total, freed);
-        post(&Dustrova::_update_value, std::string(item.key), std::int64_t{0}, false);
-        post(&Dustrova::_log_line, QStringLiteral("→ %1 dibersihkan").arg(size_text(freed)), ui::LOG_GREEN);
-        if (junk::moved_since_start(item.key))
-            post(&Dustrova::_log_line, moved_text(), ui::ORANGE);
+        CleanProgress within(road, &Dustrova::_advance_progress, &Dustrova::_set_status,
+                             {entry.span, entry.by_figures, entry.scanned, status});
+        junk::RowRun run;
+        run.action = junk::RowAction::empty;
+        run.progress = within.progress();
+        const junk::RowOutcome outcome = entry.run(row, run);
+        freed_total = junk::add_saturated(freed_total, outcome.bytes);
+        kept_total = junk::add_saturated(kept_total, outcome.kept.bytes);
+        // What stayed is what the row still holds, until the next scan says more.
+        post(&Dustrova::_update_value, std::string(row.key), outcome.kept.bytes, false);
+        post(&Dustrova::_tell_outcome, outcome);
+        for (const junk::OutcomeLine& line : junk::outcome_lines(outcome, run.action, junk::Face::window))
+            post(&Dustrova::_log_line, text_of(line.text), colour_of(line.tone));
         post(&Dustrova::_animate_progress, entry.span.end, 220, 14);
         std::this_thread::sleep_for(pause);
     }
-    post(&Dustrova::_finalize_clean, freed_total);
+    post(&Dustrova::_finalize_clean, freed_total, kept_total);
 }
 
 void Dustrova::_advance_progress(double target) {
@@ -212,11 +192,14 @@ void Dustrova::_advance_progress(double target) {
         _animate_progress(target);
 }
 
-void Dustrova::_finalize_clean(std::int64_t freed_total) {
+void Dustrova::_finalize_clean(std::int64_t freed_total, std::int64_t kept_total) {
     _update_total(_checked_total(), false);
-    const QString freed = size_text(freed_total);
-    _log_line(QStringLiteral("✓ Pembersihan selesai. %1 dibebaskan.").arg(freed), ui::LOG_DONE);
-    _set_status(QStringLiteral("✓ %1 berhasil dibebaskan").arg(freed), ui::LOG_DONE);
+    _log_line(QStringLiteral("✓ Pembersihan selesai. %1.").arg(text_of(junk::freed_text(freed_total, kept_total))),
+              ui::LOG_DONE);
+    QString status = QStringLiteral("✓ %1 berhasil dibebaskan").arg(size_text(freed_total));
+    if (kept_total > 0)
+        status += QStringLiteral(", %1 tetap").arg(size_text(kept_total));
+    _set_status(status, ui::LOG_DONE);
     _finish();
 }
 

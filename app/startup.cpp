@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 #include "appearance.h"
+#include "first_frame.h"
 #include "locations.h"
 #include "platform.h"
 
@@ -46,4 +47,9 @@ void built_in_levels(QLoggingCategory* category) {
 
 void ignore_logging_rules() {
     QLoggingCategory::installFilter(built_in_levels);
+}
+
+void quit_on_first_frame_if_asked(bool with_rights) {
+    if (!with_rights && ui::quit_on_first_frame_asked())
+        ui::quit_on_first_frame();
 }

@@ -25,3 +25,8 @@ QString program_folder();
 // data and ProgramData, both of which the user's own programs can write) decide nothing. Every category
 // keeps Qt's built-in defaults: debug off for "qt" and "qt.*", the rest on. Call before anything logs.
 void ignore_logging_rules();
+
+// For the start-up benchmark alone: when DUSTROVA_BENCH_QUIT_ON_SHOW is set, the process ends the
+// moment its first window has been painted and the display has it, so a timer around the whole
+// process measures when the window appears. It can only end the program early; ignored with rights.
+void quit_on_first_frame_if_asked(bool with_rights);

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "categories.h"
 #include "locations.h"
 #include "platform/platform.h"
+#include "row_outcome.h"
+#include "rows.h"
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;

@@ -2,9 +2,11 @@
 // plain walk a peer would write (FindFirstFileExW with FindExInfoBasic and FIND_FIRST_EX_LARGE_FETCH,
 // sizes from the listing, reparse points not entered) on a wide tree and on a deep chain, timed
 // alternately in one process, warm; then whether walking parts of a tree on several threads at once
-// would pay off. Prints the medians and the ratios; exits 1 when the two walks disagree on a total.
+// would pay off; then, with "memory", whether a scan's memory stays flat from N files to 4 N (100,000
+// by default; every file is written through Wine, so a smaller N gives a shorter run).
+// Prints the medians and the ratios; exits 1 when the two walks disagree on a total.
 //
-// Usage: walk_win_bench [rounds [depth]]   (7 rounds, a chain 1,000 deep by default)
+// Usage: walk_win_bench [rounds [depth [memory [N]]]]   (7 rounds, a chain 1,000 deep by default)
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +22,10 @@
 #include <process.h>
 #include <windows.h>
 
+#include <psapi.h>
+
 #include "operations.h"
+#include "walk/race_hook.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +117,34 @@ void make_chain(const fs::path& root, int depth) {
     }
 }
 
+// The most private memory the process has held so far.
+double peak_private_mib() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return static_cast<double>(counters.PeakPagefileUsage) / (1024.0 * 1024.0);
+}
+
+// Files `from` .. `count`-1 in folders of 1,000 below `root`.
+void make_many(const fs::path& root, int from, int count) {
+    const std::wstring base = long_form(root);
+    ::CreateDirectoryW(base.c_str(), nullptr);
+    std::wstring dir;
+    for (int n = from; n < count; ++n) {
+        if (n % 1000 == 0 || n == from) {
+            dir = base;
+            dir += L"\\d";
+            dir += std::to_wstring(n / 1000);
+            ::CreateDirectoryW(dir.c_str(), nullptr);
+        }
+        std::wstring file = dir;
+        file += L"\\f";
+        file += std::to_wstring(n);
+        write_file(file, static_cast<std::size_t>(1 + n % 100));
+    }
+}
+
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -200,6 +233,33 @@ int main(int argc, char** argv) {
     }
     std::printf("%d top folders on one thread:  %8.1f ms; on %d threads: %8.1f ms (gain %.2f x)\n", WIDE_TOP,
                 median(one), THREADS, median(several), median(one) / median(several));
+
+    // The walk itself on one thread against the two it takes where the location has several top folders.
+    std::vector<double> single, own;
+    for (int round = 0; round < rounds; ++round) {
+        junk::race_hook::set_max_threads(1);
+        single.push_back(timed([&] { junk::dir_size(wide); }));
+        junk::race_hook::set_max_threads(0);
+        own.push_back(timed([&] { junk::dir_size(wide); }));
+    }
+    std::printf("dir_size of the wide tree on one thread: %8.1f ms; as it runs: %8.1f ms (gain %.2f x)\n",
+                median(single), median(own), median(single) / median(own));
+
+    if (argc > 3 && std::string(argv[3]) == "memory") {
+        // Flat memory: the peak after scanning 4 N files, against the peak after N.
+        const int n = std::max(1000, argc > 4 ? std::atoi(argv[4]) : 100'000);
+        const fs::path many = base / "many";
+        make_many(many, 0, n);
+        const std::int64_t small_bytes = junk::dir_size(many);
+        const double small_peak = peak_private_mib();
+        make_many(many, n, 4 * n);
+        const std::int64_t big_bytes = junk::dir_size(many);
+        const double big_peak = peak_private_mib();
+        std::printf("scan memory: peak %.1f MiB after %d files (%lld bytes), %.1f MiB after %d (%lld bytes); "
+                    "growth %.1f MiB\n",
+                    small_peak, n, static_cast<long long>(small_bytes), big_peak, 4 * n,
+                    static_cast<long long>(big_bytes), big_peak - small_peak);
+    }
 
     junk::clean_dir(base);
     ::RemoveDirectoryW(long_form(base).c_str());

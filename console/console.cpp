@@ -4,6 +4,7 @@
 
 #include "arguments.h"
 #include "elevation.h"
+#include "event_record.h"
 #include "exit_codes.h"
 #include "platform/administration.h"
 #include "platform/platform.h"
@@ -17,8 +18,9 @@ namespace {
 constexpr const char* EVENT_SOURCE = "Dustrova";
 constexpr std::uint32_t EVENT_CLEAN = 1;
 
+// One line that names what is wrong: the whole usage after it would scroll the line itself away.
 int usage_error(const std::string& message) {
-    platform::write_text(true, "Dustrova: " + message + "\n\n" + usage());
+    platform::write_text(true, "Dustrova: " + message + ". Lihat --help.\n");
     return EXIT_USAGE;
 }
 
@@ -26,6 +28,9 @@ int usage_error(const std::string& message) {
 
 bool wanted(const std::vector<std::string>& args, const std::vector<std::string_view>& window_arguments) {
     for (std::size_t i = 1; i < args.size(); ++i) {
+        // Windows' and Unix's ways of asking for the help give it too, never a window.
+        if (is_help_switch(args[i]))
+            return true;
         if (args[i].rfind("--", 0) != 0 || (i == 1 && args[i] == desktop::ELEVATED_COPY_ARGUMENT))
             continue;
         if (std::find(window_arguments.begin(), window_arguments.end(), args[i]) == window_arguments.end())
@@ -43,16 +48,26 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }
 
 int run(const std::vector<std::string>& args) {
-    // A scheduled clean runs with rights: DLLs load from the program's folder and System32 alone, and
-    // when that cannot be had nothing is measured or removed.
-    if (!platform::restrict_library_search() && platform::is_windows() &&
-        (platform::is_admin() || platform::process_elevated()))
-        return 1;
+    // A scheduled clean runs with rights: DLLs load from System32 alone (the console needs none of the
+    // program's folder), and when that cannot be had nothing is measured or removed.
+    const bool with_rights = platform::is_windows() && (platform::is_admin() || platform::process_elevated());
+    if (!platform::restrict_library_search(false) && with_rights)
+        return EXIT_ROW_FAILED;
     platform::connect_console();
+    // With rights, a copy whose folder others can change does nothing at all.
+    if (const std::string refusal =
+            with_rights ? desktop::own_folder_refusal(true, platform::own_folder_verdict()) : std::string();
+        !refusal.empty()) {
+        platform::write_text(true, "Dustrova: " + refusal + "\n");
+        return EXIT_ROW_FAILED;
+    }
     const Parsed parsed = parse_arguments(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
     if (!parsed.error.empty())
         return usage_error(parsed.error);
     const Options& options = parsed.options;
+    // Other users' profiles are the system's profile list, which only Windows keeps.
+    if (options.all_profiles && !platform::is_windows())
+        return usage_error("--all-profiles hanya ada di Windows: sistem ini tidak punya daftar profil");
     // The console never asks for rights: a scheduler or an administrator's shell gives them.
     if (options.all_profiles && !platform::is_admin())
         return usage_error("--all-profiles memerlukan hak administrator");
@@ -61,7 +76,9 @@ int run(const std::vector<std::string>& args) {
         platform::write_text(false, usage());
         return EXIT_DONE;
     case Command::version:
-        platform::write_text(false, "Dustrova " DUSTROVA_VERSION "\n");
+        platform::write_text(false, options.json ? "{\n  \"schema\": 1,\n  \"command\": \"version\",\n  \"version\": "
+                                                   "\"" DUSTROVA_VERSION "\"\n}\n"
+                                                 : "Dustrova " DUSTROVA_VERSION "\n");
         return EXIT_DONE;
     case Command::schedule:
         return schedule(options);
@@ -73,10 +90,18 @@ int run(const std::vector<std::string>& args) {
     const Report report = run_rows(options);
     const int code = exit_code_of(report);
     const std::string json = json_of(report);
-    platform::write_text(false, options.json ? json : human_of(report));
-    // Fleet tools that collect event logs see every console clean.
-    if (options.command == Command::clean)
-        platform::report_event(EVENT_SOURCE, EVENT_CLEAN, code != EXIT_DONE, json);
+    if (options.quiet)
+        platform::write_text(true, problems_of(report));
+    else
+        platform::write_text(false, options.json ? json : human_of(report));
+    // Fleet tools that collect event logs see every console clean; a record that could not be written is said.
+    if (options.command == Command::clean && platform::is_windows()) {
+        const std::string failed = record_clean(report, code, json, [](const std::string& text, bool warning) {
+            return platform::report_event(EVENT_SOURCE, EVENT_CLEAN, warning, text);
+        });
+        if (!failed.empty())
+            platform::write_text(true, failed);
+    }
     return code;
 }
 

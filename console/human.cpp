@@ -1,55 +1,53 @@
 #include "report.h"
 
+#include <algorithm>
+
+#include "outcome_text.h"
 #include "size_text.h"
 
 namespace console {
 
-namespace {
-
-std::string size_text(std::int64_t bytes) {
-    return junk::human_size(static_cast<double>(bytes));
-}
-
-// The row's place, in the words of the window's tooltip and activity log.
-std::string state_line(const RowResult& row) {
-    switch (row.state) {
-    case RowState::found:
-        break;
-    case RowState::missing:
-        return "→ Lokasi tidak ditemukan";
-    case RowState::refused:
-        return "→ Lokasi tidak aman, dilewati";
-    case RowState::shared:
-        return "→ Sama dengan " + row.shared_with;
-    case RowState::moved:
-        return "→ Lokasi berubah sejak program dimulai, dilewati";
-    case RowState::no_rights:
-        return "→ Perlu hak administrator, dilewati";
-    case RowState::failed:
-        return "→ Gagal";
-    }
-    return {};
-}
-
-} // namespace
-
 std::string human_of(const Report& report) {
     const bool clean = report.command == Command::clean;
     std::string out = (clean ? "Pembersihan dimulai: " : "Scan dimulai: ") + report.started_at + "\n";
-    for (const RowResult& row : report.rows) {
-        std::string label(category_label(row.key));
+    const junk::RowAction action = clean ? junk::RowAction::empty : junk::RowAction::measure;
+    for (const junk::RowOutcome& row : report.rows) {
+        std::string label(row_label(row.key));
         if (!row.profile.empty())
             label += " (" + row.profile + ")";
         out += (clean ? "Membersihkan: " : "Scan: ") + label + "...\n";
-        if (row.state == RowState::found || row.state == RowState::moved)
-            out += "→ " + size_text(row.bytes) + (clean ? " dibersihkan\n" : " ditemukan\n");
-        if (row.state != RowState::found)
-            out += state_line(row) + "\n";
+        for (const junk::OutcomeLine& line : junk::outcome_lines(row, action, junk::Face::console))
+            out += line.text + "\n";
     }
-    if (clean)
-        out += "✓ Pembersihan selesai. " + size_text(report.total) + " dibebaskan.\n";
+    const std::string total = junk::human_size(static_cast<double>(report.total));
+    const auto problems = std::count_if(report.rows.begin(), report.rows.end(),
+                                        [](const junk::RowOutcome& row) { return junk::is_problem(row.state); });
+    if (problems > 0)
+        out += "✗ Selesai dengan masalah: " + std::to_string(problems) + " kategori dilewati.\n";
+    else if (clean)
+        out += "✓ Pembersihan selesai. " + junk::freed_text(report.total, report.kept.bytes) + ".\n";
     else
-        out += "✓ Scan selesai. Total: " + size_text(report.total) + "\n";
+        out += "✓ Scan selesai. Total: " + total + "\n";
+    return out;
+}
+
+// --quiet: only the rows that make the exit code 1, one line each, with the folder and the reason.
+std::string problems_of(const Report& report) {
+    std::string out;
+    for (const junk::RowOutcome& row : report.rows) {
+        if (!junk::is_problem(row.state))
+            continue;
+        std::string label(row_label(row.key));
+        if (!row.profile.empty())
+            label += " (" + row.profile + ")";
+        const std::string folder = !row.state_folder.empty() ? row.state_folder
+                                   : row.folders.empty()     ? std::string()
+                                                             : row.folders.front();
+        out += "Dustrova: " + label + (folder.empty() ? "" : " di " + folder) + ": " + junk::state_text(row);
+        if (row.state == junk::RowState::refused && !row.rule.empty())
+            out += " (" + std::string(junk::rule_text(row.rule)) + ")";
+        out += "\n";
+    }
     return out;
 }
 

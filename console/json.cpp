@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <array>
 #include <cstdio>
 
 #include "arguments.h"
@@ -69,6 +70,43 @@ void put_key(std::string& out, std::string_view key) {
     out += ": ";
 }
 
+// The files a row (or the run) measured or freed, and for a clean what stayed, in all and by why, each
+// followed by ", ". Appended piece by piece: GCC 12 warns of the temporaries a chain of + would make.
+void put_number(std::string& out, std::string_view key, std::int64_t value) {
+    put_key(out, key);
+    out += std::to_string(value);
+}
+
+void put_count(std::string& out, const junk::FileCount& count) {
+    out += '{';
+    put_number(out, "files", count.files);
+    out += ", ";
+    put_number(out, "bytes", count.bytes);
+    out += '}';
+}
+
+void put_counts(std::string& out, bool clean, std::int64_t files, const junk::FileCount& kept,
+                const std::array<junk::FileCount, 3>& by_reason) {
+    put_number(out, "files", files);
+    out += ", ";
+    if (!clean)
+        return;
+    put_number(out, "kept_files", kept.files);
+    out += ", ";
+    put_number(out, "kept_bytes", kept.bytes);
+    out += ", ";
+    put_key(out, "kept");
+    out += '{';
+    constexpr std::array<std::string_view, 3> REASONS = {"in_use", "read_only", "no_right"};
+    for (std::size_t i = 0; i < REASONS.size(); ++i) {
+        if (i != 0)
+            out += ", ";
+        put_key(out, REASONS[i]);
+        put_count(out, by_reason[i]);
+    }
+    out += "}, ";
+}
+
 } // namespace
 
 std::string json_of(const Report& report) {
@@ -87,13 +125,13 @@ std::string json_of(const Report& report) {
     out += ",\n  \"rows\": [";
     int problems = 0;
     for (std::size_t i = 0; i < report.rows.size(); ++i) {
-        const RowResult& row = report.rows[i];
+        const junk::RowOutcome& row = report.rows[i];
         out += i == 0 ? "\n    {" : ",\n    {";
         put_key(out, "id");
         put_string(out, id_of_key(row.key));
         out += ", ";
         put_key(out, "label");
-        put_string(out, category_label(row.key));
+        put_string(out, row_label(row.key));
         if (report.all_profiles) {
             out += ", ";
             put_key(out, "profile");
@@ -104,7 +142,19 @@ std::string json_of(const Report& report) {
         }
         out += ", ";
         put_key(out, "state");
-        put_string(out, state_name(row.state));
+        put_string(out, junk::state_name(row.state));
+        out += ", ";
+        put_key(out, "rule");
+        if (row.rule.empty())
+            out += "null";
+        else
+            put_string(out, row.rule);
+        out += ", ";
+        put_key(out, "at");
+        if (row.rule_folder.empty())
+            out += "null";
+        else
+            put_string(out, row.rule_folder);
         out += ", ";
         put_key(out, "folders");
         out += '[';
@@ -114,17 +164,32 @@ std::string json_of(const Report& report) {
             put_string(out, row.folders[f]);
         }
         out += "], ";
+        if (!row.running.empty()) {
+            put_key(out, "running");
+            out += '[';
+            for (std::size_t r = 0; r < row.running.size(); ++r) {
+                if (r)
+                    out += ", ";
+                put_string(out, row.running[r]);
+            }
+            out += "], ";
+        }
+        put_counts(out, clean, row.files, row.kept, {row.in_use, row.read_only, row.no_right});
         put_key(out, amount);
         out += std::to_string(row.bytes);
         out += '}';
-        if (row.state == RowState::refused || row.state == RowState::moved || row.state == RowState::no_rights ||
-            row.state == RowState::failed)
+        if (junk::is_problem(row.state))
             ++problems;
     }
     out += report.rows.empty() ? "],\n" : "\n  ],\n";
-    out += "  \"totals\": {\"rows\": " + std::to_string(report.rows.size()) +
-           ", \"problems\": " + std::to_string(problems) + ", \"" + std::string(amount) +
-           "\": " + std::to_string(report.total) + "},\n";
+    out += "  \"totals\": {";
+    put_number(out, "rows", static_cast<std::int64_t>(report.rows.size()));
+    out += ", ";
+    put_number(out, "problems", problems);
+    out += ", ";
+    put_counts(out, clean, report.files, report.kept, {report.in_use, report.read_only, report.no_right});
+    put_number(out, amount, report.total);
+    out += "},\n";
     out += "  \"exit_code\": " + std::to_string(exit_code_of(report)) + "\n}\n";
     return out;
 }

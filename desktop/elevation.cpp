@@ -126,6 +126,26 @@ bool lock_down(const LockDownSteps& steps) {
     return steps.restrict_library_search() && all;
 }
 
+std::string changeable_text(const platform::WritableByOthers& where) {
+    if (where.account == "link")
+        return where.path + " adalah tautan (link atau junction)";
+    if (where.account == "?" || where.account.empty())
+        return where.path + " tidak dapat diperiksa";
+    return where.path + " dapat diubah oleh " + where.account;
+}
+
+std::string own_folder_refusal(bool with_rights, const platform::OwnFolderVerdict& verdict) {
+    if (!with_rights || verdict.state != platform::OwnFolderVerdict::State::changeable)
+        return {};
+    return "Dengan hak administrator salinan ini tidak membersihkan apa pun: " + changeable_text(verdict.where) + ".";
+}
+
+std::string own_folder_refusal() {
+    if (!platform::is_windows())
+        return {};
+    return own_folder_refusal(platform::is_admin() || platform::process_elevated(), platform::own_folder_verdict());
+}
+
 Start start_with_rights(int argc, char** argv, bool ask, const std::vector<std::string>& copy_args,
                         const LockDownSteps& steps) {
     if (!platform::is_windows())
@@ -137,6 +157,9 @@ Start start_with_rights(int argc, char** argv, bool ask, const std::vector<std::
         Start start;
         start.locked_down = true;
         start.stop = !lock_down(steps);
+        // The program's own folder is judged first, before the toolkit loads anything from it.
+        start.refusal = own_folder_refusal(true, platform::own_folder_verdict());
+        start.note = start.refusal;
         return start;
     }
     if (!ask)
@@ -147,18 +170,21 @@ Start start_with_rights(int argc, char** argv, bool ask, const std::vector<std::
         const std::string exe = platform::executable_path();
         open = platform::writable_by_others_in(exe.substr(0, std::min(exe.size(), exe.find_last_of("\\/"))));
     }
+    Start start;
     switch (start_step(true, false, copy, open.has_value())) {
     case StartStep::run_copy_without:
-        return {false, false, "Berjalan tanpa hak administrator: salinan yang ditinggikan tidak mendapatkannya."};
+        start.note = "Berjalan tanpa hak administrator: salinan yang ditinggikan tidak mendapatkannya.";
+        break;
     case StartStep::run_folder_open:
-        return {false, false,
-                "Berjalan tanpa hak administrator: " + open->path + " dapat diubah oleh " + open->account + "."};
+        start.note = "Berjalan tanpa hak administrator: " + open->path + " dapat diubah oleh " + open->account + ".";
+        break;
     case StartStep::elevate:
-        return {copy_args.empty() ? elevate(argc, argv) : elevate_with(copy_args), false, {}};
+        start.handed_over = copy_args.empty() ? elevate(argc, argv) : elevate_with(copy_args);
+        break;
     case StartStep::run:
         break;
     }
-    return {};
+    return start;
 }
 
 } // namespace desktop

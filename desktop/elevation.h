@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform.h"
+
 namespace desktop {
 
 /// The identity under which the taskbar groups the program's windows.
@@ -73,13 +75,27 @@ struct LockDownSteps {
 /// step succeeded (a variable left, or a search not restricted, is false).
 bool lock_down(const LockDownSteps& steps = {});
 
+/// A place others can change, in words: "{path} dapat diubah oleh {account}", "{path} adalah tautan (link atau
+/// junction)" for a reparse point, "{path} tidak dapat diperiksa" when it could not be judged. Pure.
+std::string changeable_text(const platform::WritableByOthers& where);
+
+/// With administrator rights (`with_rights`), the one line that stops every measuring and emptying because the
+/// program's own folder can be changed by others; empty when nothing stops them: without rights, a folder only
+/// the trusted accounts can change, or a system whose access lists say nothing (Wine). Pure.
+std::string own_folder_refusal(bool with_rights, const platform::OwnFolderVerdict& verdict);
+
+/// The same for this process (`platform::own_folder_verdict`, judged once; rights as the start reads them).
+/// The console stops with it before anything else, and the window's runs refuse every row with it.
+std::string own_folder_refusal();
+
 /// How the start went: whether an elevated copy took over, and a line for the activity log (UTF-8,
 /// empty when there is nothing to say).
 struct Start {
     bool handed_over = false;
     bool locked_down = false; ///< with rights on Windows: Qt must load plugins from the program's folder only
     std::string note;
-    bool stop = false; ///< with rights, `lock_down` failed: the program ends at once, nothing cleaned
+    bool stop = false;   ///< with rights, `lock_down` failed: the program ends at once, nothing cleaned
+    std::string refusal; ///< with rights, `own_folder_refusal`: the window opens, and every row is refused with it
 };
 
 /// The rights steps of the start, before the toolkit exists. With administrator rights on Windows the

@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "categories.h"
+#include "browsers.h"
 #include "operations.h"
+#include "rows.h"
+#include "verdict.h"
 
 namespace junk {
 
@@ -29,33 +32,42 @@ struct SystemFolders {
     std::vector<std::string> known_folders;
 };
 
-/// The folder rows of the category table, in its order.
-enum class Folder : std::size_t { user_temp, windows_temp, prefetch, wu_cache, explorer, recent };
-inline constexpr std::size_t FOLDER_ROWS = 6;
-
-/// How one folder row's location was judged at start.
+/// How one row folder's location was judged at start.
 struct FolderPlace {
     std::string asked;    // UTF-8, as worked out of the environment
     std::string resolved; // UTF-8, the final path of the folder opened; the folder measured when found
     PlaceState state = PlaceState::missing;
-    int shared_with = -1;       // the earlier folder row holding the same folder
+    std::string_view rule;      // the rule that decided a state other than found (verdict.h)
+    std::string rule_folder;    // UTF-8, the folder that rule met
+    int shared_with = -1;       // the earlier row folder (its index among the places) holding the same folder
     Skip skip;                  // other rows' folders inside this one: this row's walk leaves them alone
     Pin pin;                    // the folder opened at start and the skipped ones, as identities
     std::vector<PlaceId> above; // the identities of the folders above it, nearest first
 };
 
-/// The junk locations. An empty path means "nothing there": it measures 0 and empties 0.
-struct Locations {
-    std::filesystem::path user_temp;             // TMPDIR (Linux), else TEMP, else TMP
-    std::filesystem::path windows_temp;          // WINDIR\Temp
-    std::filesystem::path prefetch;              // WINDIR\Prefetch
-    std::filesystem::path wu_cache;              // WINDIR\SoftwareDistribution\Download
-    std::filesystem::path explorer_dir;          // LOCALAPPDATA\Microsoft\Windows\Explorer
-    std::filesystem::path recent_dir;            // APPDATA\Microsoft\Windows\Recent
-    std::array<FolderPlace, FOLDER_ROWS> places; // filled by `resolve_safe_locations`
+/// One folder of one row of the table in force: the row's index and the folder's among the row's own.
+struct RowSlot {
+    std::size_t row = 0;
+    std::size_t folder = 0;
+};
 
-    const std::filesystem::path& path(Folder row) const;
-    const FolderPlace& place(Folder row) const { return places[static_cast<std::size_t>(row)]; }
+/// The folders of the table's rows, in table order (a row's folders in its own order).
+std::vector<RowSlot> row_slots(std::span<const Row> table);
+
+/// The junk locations: each row folder of the table, judged. An empty path means "nothing there": it
+/// measures 0 and empties 0.
+struct Locations {
+    std::vector<RowSlot> row_folders;         // as `row_slots` gives them
+    std::vector<std::filesystem::path> paths; // per slot: the folder, its final path when judged found
+    std::vector<FolderPlace> places;          // per slot; filled by `resolve_safe_locations`
+    LockPlaces locks;                         // where the browsers' locks lie, as worked out at start
+
+    /// The index of the row `key`'s folder number `folder` among `row_folders`; -1 when there is none.
+    int slot_of(std::string_view key, std::size_t folder = 0) const;
+    /// Its path; an empty one when there is none.
+    const std::filesystem::path& path(std::string_view key, std::size_t folder = 0) const;
+    /// Its place; a missing one when there is none.
+    const FolderPlace& place(std::string_view key, std::size_t folder = 0) const;
 };
 
 /// Works the locations out of the environment alone (no file-system access): the plain table.
@@ -88,9 +100,19 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
 /// a protected folder, or lies in a system tree outside that tree's openings; found otherwise.
 PlaceState judge(std::string_view location, const ProtectedTable& table);
 
-/// Each folder row judged from path text alone, joined in `style`: the table above, then rows
-/// sharing a folder (the later one is `shared`) and rows inside another row (its `skip`).
-std::array<FolderPlace, FOLDER_ROWS> judge_folders(PathStyle style, const EnvLookup& env, const SystemFolders& system);
+/// How the text of a location alone is judged, with the rule that decided and the folder it met.
+Verdict judge_text(std::string_view location, const ProtectedTable& table);
+
+/// The text of a row's folder, joined in `style` from the environment and the system's folders; "" when
+/// its base is not set.
+std::string folder_text(const RowFolder& folder, PathStyle style, const EnvLookup& env, const SystemFolders& system);
+/// The same folder in the profile whose folder is `profile`, as its owner's session names it (the system's
+/// own names below the profile, no environment); "" for a folder no profile has (the Windows folder's).
+std::string profile_folder_text(const RowFolder& folder, PathStyle style, const std::string& profile);
+
+/// Each row folder judged from path text alone, joined in `style`: the table above, then rows
+/// sharing a folder (the later one is `shared`) and rows inside another row (its `skip`). Per slot.
+std::vector<FolderPlace> judge_folders(PathStyle style, const EnvLookup& env, const SystemFolders& system);
 
 /// The program's resolution: `judge_folders` as a first filter; then each location's links resolved
 /// once, the folder opened without following a link, and what the open object is judged: its final
@@ -105,6 +127,17 @@ SystemFolders system_folders();
 /// The program's locations, worked out once from the process environment on first use
 /// (program start) and never changed after. Safe to call from any thread.
 const Locations& locations();
+
+/// The place of the row with `key` as judged at start, for the window's tooltip and the console: its
+/// state, the rule and the folder, and the folders it covers (as resolved when found, else as asked).
+struct Place {
+    std::vector<std::string> folders; // UTF-8
+    PlaceState state = PlaceState::found;
+    std::string_view rule;
+    std::string rule_folder;
+    std::string_view shared_with; // the label of the earlier row, when shared
+};
+Place place_of(std::string_view key);
 
 /// Fixes the program's locations before anything has asked for them: worked out from `env` and
 /// `system` instead of the process's own (the window's test program points them at its fixtures,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -57,7 +58,9 @@ class NameBook final {
 public:
     /// Notes one more name of the file `id` that has `links` names; true when it was the last.
     bool last_name_met(const PlaceId& id, std::uint64_t links);
-    /// Notes the file `id` where its link count is unknown; true only the first time it is met.
+    /// Notes the file `id` where its link count is unknown; true only the first time it is met. Kept
+    /// as one bit per file in blocks of consecutive file numbers, so a book of the files of a whole
+    /// disk stays small where the system numbers its files densely, as NTFS does.
     bool first_meeting(const PlaceId& id);
     void clear();
 
@@ -71,8 +74,18 @@ private:
             return std::hash<std::uint64_t>()(k.id.file_low ^ (k.id.volume << 1));
         }
     };
+    struct Block {
+        std::uint64_t volume, file_high, number; // the file numbers [number * 512, number * 512 + 512)
+        bool operator==(const Block&) const = default;
+    };
+    struct BlockHash {
+        std::size_t operator()(const Block& b) const {
+            return std::hash<std::uint64_t>()(b.number ^ (b.volume << 20) ^ (b.file_high << 40));
+        }
+    };
     std::mutex _mutex;
     std::unordered_map<Key, std::uint64_t, Hash> _met;
+    std::unordered_map<Block, std::array<std::uint64_t, 8>, BlockHash> _seen; // of first_meeting
 };
 
 /// Bytes held by the regular files in the tree below `path`, each file min(size, allocated bytes),

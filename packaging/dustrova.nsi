@@ -55,6 +55,9 @@ Var un_text
 
 !define MUI_ICON "${STAGE}\Dustrova.ico"
 !define MUI_UNICON "${STAGE}\Dustrova.ico"
+; The welcome and finish pages' picture, in the window's colours (packaging/draw-side-picture.sh draws it).
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}\side.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}\side.bmp"
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TEXT "$welcome"
@@ -70,7 +73,8 @@ Var un_text
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Dustrova.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "&Jalankan Dustrova"
 !define MUI_FINISHPAGE_TITLE "Dustrova sudah terpasang"
-!define MUI_FINISHPAGE_TEXT "Dustrova ${VERSION} sudah terpasang di $INSTDIR dan ada di menu Start.$\r$\n$\r$\nTekan Selesai untuk menutup penginstal."
+; The folder on a line of its own: inside a sentence the page would break it at its spaces.
+!define MUI_FINISHPAGE_TEXT "Dustrova ${VERSION} sudah terpasang di folder:$\r$\n$INSTDIR$\r$\n$\r$\nDustrova juga ada di menu Start.$\r$\n$\r$\nTekan Selesai untuk menutup penginstal."
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "Dustrova akan dihapus dari folder di bawah ini. Berkas lain di folder itu, yang bukan bagian dari Dustrova, tetap ada. Tekan Hapus untuk memulai."
@@ -223,6 +227,81 @@ FunctionEnd
 !insertmacro RUNNING_FUNCTIONS ""
 !insertmacro RUNNING_FUNCTIONS "un."
 
+; ---- Links: a folder that is a link or junction (a reparse point) leads somewhere else ------------------
+!macro LINK_FUNCTIONS UN
+; $R1 is 1 when neither $INSTDIR nor any folder on the way from it to the name $R0 inside it (a file's name,
+; or a folder's ending in "") is a link or junction, 0 otherwise: a removal through one would remove what it
+; leads to, which the installer never wrote.
+Function ${UN}plain_way
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $R1 1
+  StrCpy $3 "$INSTDIR"
+  StrCpy $0 -1
+  StrLen $1 $R0
+  check:
+    System::Call 'kernel32::GetFileAttributesW(w r3) i .r2'
+    IntCmp $2 -1 next
+    ; FILE_ATTRIBUTE_REPARSE_POINT
+    IntOp $2 $2 & 0x400
+    IntCmp $2 0 next
+    StrCpy $R1 0
+    Goto done
+  next:
+    IntOp $0 $0 + 1
+    IntCmp $0 $1 done 0 done
+    StrCpy $2 $R0 1 $0
+    StrCmp $2 "\" 0 next
+    StrCpy $2 $R0 $0
+    StrCpy $3 "$INSTDIR\$2"
+    Goto check
+  done:
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro LINK_FUNCTIONS ""
+!insertmacro LINK_FUNCTIONS "un."
+
+; $R1 is the first folder of the full path $R0, from the drive's root down, that is a link or junction; empty
+; when none of those that exist already is one.
+Function link_on_the_way
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $R1 ""
+  StrLen $1 $R0
+  ; After the drive's "C:\".
+  StrCpy $0 2
+  next:
+    IntOp $0 $0 + 1
+    StrCpy $3 $R0
+    IntCmp $0 $1 check 0 check
+    StrCpy $2 $R0 1 $0
+    StrCmp $2 "\" 0 next
+    StrCpy $3 $R0 $0
+  check:
+    System::Call 'kernel32::GetFileAttributesW(w r3) i .r2'
+    ; A folder that is not there yet has nothing below it either.
+    IntCmp $2 -1 done
+    IntOp $2 $2 & 0x400
+    IntCmp $2 0 +3
+      StrCpy $R1 $3
+      Goto done
+    IntCmp $0 $1 done 0 done
+    Goto next
+  done:
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; ---- The installer ------------------------------------------------------------------------------------
 
 ; Whether $INSTDIR may take Dustrova: a folder below Program Files (never Program Files itself) that is
@@ -254,6 +333,12 @@ Function check_folder
   StrCpy $2 $0 "" $1
   StrCmp $2 "" 0 +3
     StrCpy $R9 "Pilih folder di dalam $PROGRAMFILES64, bukan folder itu sendiri."
+    Goto done
+  ; The text says below Program Files; a link or junction on the way would put the files somewhere else.
+  StrCpy $R0 $0
+  Call link_on_the_way
+  StrCmp $R1 "" +3
+    StrCpy $R9 "Folder ini melewati tautan (link atau junction) di $R1. Dustrova hanya dipasang ke folder tanpa tautan: pilih folder lain."
     Goto done
   ; An uninstall that left files for the restart: the new files would go at that restart too. Once the
   ; restart has taken its uninstaller, only the entry is left until the next sign-in, and that is no obstacle.
@@ -332,6 +417,9 @@ Function remove_old_files
     StrCmp $R4 1 line
     Call dustrova_shipped
     StrCmp $R1 1 line
+    ; Never through a link or junction: what it leads to is not the old version's.
+    Call plain_way
+    StrCmp $R1 1 0 line
     Delete "$INSTDIR\$R0"
     DetailPrint "Dihapus (tidak dipakai lagi): $R0"
     ; Its folders, innermost first, while they are empty.
@@ -420,10 +508,17 @@ Function .onInit
     Pop $previous
     IfFileExists "$previous\Dustrova.exe" +2
       StrCpy $previous ""
+  ; Over the same version it is installed again, over another one it is updated. The folder stands on a
+  ; line of its own, as on the finish page.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   StrCmp $previous "" 0 +3
     StrCpy $welcome "Program ini memasang Dustrova ${VERSION} di komputer Anda.$\r$\n$\r$\nTekan Lanjut untuk memilih foldernya."
-    Goto +2
-    StrCpy $welcome "Dustrova sudah terpasang di $previous. Program ini memperbaruinya ke versi ${VERSION} di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memperbarui."
+    Goto welcomed
+  StrCmp $0 "${VERSION}" 0 +3
+    StrCpy $welcome "Dustrova ${VERSION} sudah terpasang di folder:$\r$\n$previous$\r$\n$\r$\nProgram ini memasangnya lagi di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memasang ulang."
+    Goto welcomed
+  StrCpy $welcome "Dustrova $0 sudah terpasang di folder:$\r$\n$previous$\r$\n$\r$\nProgram ini memperbaruinya ke versi ${VERSION} di folder itu; berkas Anda sendiri di sana tetap ada.$\r$\n$\r$\nTekan Instal untuk memperbarui."
+  welcomed:
   ; A silent install shows no folder page: a refused folder ends it here, before anything is written.
   IfSilent 0 checked
     Call check_folder
@@ -448,7 +543,7 @@ Function welcome_leave
   StrCmp $R9 "" +3
     MessageBox MB_OK|MB_ICONEXCLAMATION "$R9"
     Abort
-  StrCpy $R4 "Dustrova sedang berjalan. Penginstal perlu menutupnya untuk memperbarui berkasnya.$\r$\n$\r$\nTutup Dustrova sekarang?"
+  StrCpy $R4 "Dustrova sedang berjalan. Penginstal perlu menutupnya untuk menulis berkasnya.$\r$\n$\r$\nTutup Dustrova sekarang?"
   Call agree_to_close
   StrCmp $R5 1 0 done
     Abort
@@ -533,7 +628,7 @@ Function folder_show
 FunctionEnd
 
 Function folder_leave
-  StrCpy $R4 "Dustrova sedang berjalan. Penginstal perlu menutupnya untuk memperbarui berkasnya.$\r$\n$\r$\nTutup Dustrova sekarang?"
+  StrCpy $R4 "Dustrova sedang berjalan. Penginstal perlu menutupnya untuk menulis berkasnya.$\r$\n$\r$\nTutup Dustrova sekarang?"
   Call agree_to_close
   StrCmp $R5 1 0 +2
     Abort
@@ -621,8 +716,12 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   ; Exactly the files the installer wrote; one still in use (a Dustrova that would not close, a file
   ; another program holds open) goes at the next restart.
+  ; Each only when no folder on its way is a link or junction, which would lead to what the installer never wrote.
   !insertmacro DUSTROVA_UNINSTALL_FILES
   IfRebootFlag at_restart
+  StrCpy $R0 "${LIST}"
+  Call un.plain_way
+  StrCmp $R1 1 0 done
   Delete "$INSTDIR\${LIST}"
   Delete "$INSTDIR\Uninstall.exe"
   ; A folder goes only once it is empty.

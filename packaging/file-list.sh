@@ -58,17 +58,29 @@ echo "  StrCpy \$R1 \"\""
 echo "  found:"
 echo "FunctionEnd"
 echo
+# Each removal only when no folder on its way is a link or junction (un.plain_way, in the installer's script):
+# through one it would remove what the link leads to. A folder's own name ends in "\" so it is looked at too.
+guarded() { # guarded NAME COMMAND
+    echo "  StrCpy \$R0 \"$1\""
+    echo "  Call un.plain_way"
+    echo "  StrCmp \$R1 1 0 +2"
+    echo "  $2"
+}
 echo "; A file still in use goes at the next restart."
 echo "!macro DUSTROVA_UNINSTALL_FILES"
-for f in "${files[@]}"; do echo "  Delete /REBOOTOK \"\$INSTDIR\\$(win "$f")\""; done
+for f in "${files[@]}"; do guarded "$(win "$f")" "Delete /REBOOTOK \"\$INSTDIR\\$(win "$f")\""; done
 echo "!macroend"
 echo
 # Deepest first, so a folder is looked at after everything inside it.
 echo "!macro DUSTROVA_UNINSTALL_FOLDERS"
-for ((i = ${#dirs[@]} - 1; i >= 0; i--)); do echo "  RMDir \"\$INSTDIR\\$(win "${dirs[i]}")\""; done
+for ((i = ${#dirs[@]} - 1; i >= 0; i--)); do
+    guarded "$(win "${dirs[i]}")\\" "RMDir \"\$INSTDIR\\$(win "${dirs[i]}")\""
+done
 echo "!macroend"
 echo
 echo "; With files left for the restart, their folders go then too, if empty by then."
 echo "!macro DUSTROVA_UNINSTALL_FOLDERS_AT_RESTART"
-for ((i = ${#dirs[@]} - 1; i >= 0; i--)); do echo "  RMDir /REBOOTOK \"\$INSTDIR\\$(win "${dirs[i]}")\""; done
+for ((i = ${#dirs[@]} - 1; i >= 0; i--)); do
+    guarded "$(win "${dirs[i]}")\\" "RMDir /REBOOTOK \"\$INSTDIR\\$(win "${dirs[i]}")\""
+done
 echo "!macroend"

@@ -35,6 +35,10 @@ bool delete_task(const std::string& name_utf8);
 /// Whether the root folder holds the task `name`; false on failure and off Windows.
 bool task_exists(const std::string& name_utf8);
 
+/// The definition of the task `name` in the root folder as Task Scheduler keeps it (IRegisteredTask's XML);
+/// empty when there is none, on failure and off Windows.
+std::string task_definition(const std::string& name_utf8);
+
 /// One local profile as the system's profile list (HKLM ...\ProfileList) records it.
 struct ProfileRecord {
     std::string sid;    ///< "S-1-5-21-…"

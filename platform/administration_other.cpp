@@ -28,6 +28,10 @@ bool task_exists(const std::string&) {
     return false;
 }
 
+std::string task_definition(const std::string&) {
+    return {};
+}
+
 std::vector<ProfileRecord> profile_list() {
     return {};
 }

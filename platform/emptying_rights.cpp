@@ -59,4 +59,29 @@ bool token_may_empty(const SecurityFacts& facts, const TokenAccounts& token) {
     return false;
 }
 
+TokenAccounts without_administrators(TokenAccounts token) {
+    // Administrators, and the groups that mark an administrator's logon; the rest stay as they are.
+    const auto administrative = [](const std::string& sid) {
+        return sid == "S-1-5-32-544" || sid == "S-1-5-114" ||
+               (sid.rfind("S-1-5-21-", 0) == 0 && (sid.ends_with("-512") || sid.ends_with("-519")));
+    };
+    std::vector<std::string> kept;
+    for (std::string& sid : token.enabled) {
+        if (administrative(sid))
+            token.deny_only.push_back(std::move(sid));
+        else
+            kept.push_back(std::move(sid));
+    }
+    token.enabled = std::move(kept);
+    return token;
+}
+
+TokenAccounts standard_user_of(const std::string& user_sid) {
+    TokenAccounts token;
+    token.user = user_sid;
+    // Users, Authenticated Users, Everyone and INTERACTIVE: what every standard user's token holds.
+    token.enabled = {"S-1-5-32-545", "S-1-5-11", "S-1-1-0", "S-1-5-4"};
+    return token;
+}
+
 } // namespace platform

@@ -32,23 +32,10 @@ std::vector<unsigned char> token_information(HANDLE token, TOKEN_INFORMATION_CLA
     return buffer;
 }
 
-} // namespace
-
-std::optional<TokenAccounts> limited_token_groups() {
-    if (!process_elevated())
-        return std::nullopt;
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
-        return std::nullopt;
-    const Handle own(raw);
-    TOKEN_LINKED_TOKEN linked{};
-    DWORD size = 0;
-    // An identification token: enough to read its groups (and for AccessCheck), never to act as it.
-    if (!GetTokenInformation(own.get(), TokenLinkedToken, &linked, sizeof linked, &size) || !linked.LinkedToken)
-        return std::nullopt;
-    const Handle limited(linked.LinkedToken);
-    const auto user = token_information(limited.get(), TokenUser);
-    const auto groups = token_information(limited.get(), TokenGroups);
+// The user and groups of `token`, as they grant and deny.
+std::optional<TokenAccounts> accounts_of(HANDLE token) {
+    const auto user = token_information(token, TokenUser);
+    const auto groups = token_information(token, TokenGroups);
     if (user.empty() || groups.empty())
         return std::nullopt;
     TokenAccounts out;
@@ -67,6 +54,38 @@ std::optional<TokenAccounts> limited_token_groups() {
             out.enabled.push_back(sid);
     }
     return out;
+}
+
+// Whether the token is one of a pair that UAC split (full or limited), not one with no other half.
+bool split_by_uac(HANDLE token) {
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    return GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size) &&
+           type != TokenElevationTypeDefault;
+}
+
+} // namespace
+
+std::optional<TokenAccounts> limited_token_groups() {
+    if (!process_elevated())
+        return std::nullopt;
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
+        return std::nullopt;
+    const Handle own(raw);
+    // SYSTEM, the built-in Administrator, UAC turned off: no other half to ask. The process's own user
+    // then counts, without what its administrator groups grant.
+    if (!split_by_uac(own.get())) {
+        const std::optional<TokenAccounts> accounts = accounts_of(own.get());
+        return accounts ? std::optional<TokenAccounts>(without_administrators(*accounts)) : std::nullopt;
+    }
+    TOKEN_LINKED_TOKEN linked{};
+    DWORD size = 0;
+    // An identification token: enough to read its groups (and for AccessCheck), never to act as it.
+    if (!GetTokenInformation(own.get(), TokenLinkedToken, &linked, sizeof linked, &size) || !linked.LinkedToken)
+        return std::nullopt;
+    const Handle limited(linked.LinkedToken);
+    return accounts_of(limited.get());
 }
 
 bool handle_may_be_emptied_by(void* handle, const TokenAccounts& token) {

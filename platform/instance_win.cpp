@@ -77,11 +77,12 @@ void CALLBACK show_requested(void* context, BOOLEAN /*timed_out*/) {
 bool signal_session_instance(const std::string& name_utf8) {
     if (name_utf8.empty())
         return false;
+    // A copy's own event always lets the user signal it (event_sddl). One this process may not open, or an
+    // object of another type under the name, is no copy of the program's but something else squatting the
+    // name: it must never keep the program from starting.
     const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, event_name(name_utf8).c_str());
-    if (event == nullptr) {
-        // There but closed to this process: a copy holds it all the same.
-        return GetLastError() == ERROR_ACCESS_DENIED;
-    }
+    if (event == nullptr)
+        return false;
     set_event(event);
     CloseHandle(event);
     return true;
@@ -103,8 +104,10 @@ SessionClaim claim_session_instance(const std::string& name_utf8, std::function<
     const DWORD error = GetLastError();
     LocalFree(descriptor);
     if (event == nullptr) {
-        if (error == ERROR_ACCESS_DENIED)
-            return signal_session_instance(name_utf8) ? SessionClaim::running : SessionClaim::failed;
+        // Taken by something this process cannot open (refused, or not an event): the name is lost for
+        // this session, and the program runs as its only copy.
+        if (error == ERROR_ACCESS_DENIED && signal_session_instance(name_utf8))
+            return SessionClaim::running;
         return SessionClaim::failed;
     }
     if (error == ERROR_ALREADY_EXISTS) {

@@ -50,6 +50,13 @@ std::optional<std::int64_t> query_recycle_bin_size();
 /// Returns whether the call reported success; off Windows does nothing and returns false.
 bool empty_recycle_bins();
 
+// ---- Processors --------------------------------------------------------------------------------
+
+/// The logical processors this process may run on: its affinity in its processor group, or every
+/// active processor of the groups it spans (GetProcessAffinityMask, GetProcessGroupAffinity); 0 on
+/// failure and off Windows.
+int process_cpu_count();
+
 // ---- Process identity and rights ---------------------------------------------------------------
 
 /// Sets the explicit application user-model identifier; false on failure or off Windows.
@@ -89,10 +96,10 @@ std::vector<std::string> environment_names();
 /// getenv and Qt read; true when it is gone afterwards. Does nothing off Windows and returns false.
 bool remove_environment_variable(const std::string& name_utf8);
 
-/// Loads DLLs named without a path only from the program's own folder and System32: the working
-/// folder and PATH (which the user's own environment sets) are no longer searched. False off
-/// Windows or on failure.
-bool restrict_library_search();
+/// Loads DLLs named without a path only from the program's own folder and System32 (from System32
+/// alone when `program_folder_too` is false): the working folder and PATH (which the user's own
+/// environment sets) are no longer searched. False off Windows or on failure.
+bool restrict_library_search(bool program_folder_too = true);
 
 /// One access-control entry, as far as judging who may write needs it.
 struct AccessEntry {
@@ -134,6 +141,53 @@ struct WritableByOthers {
 /// open. The first open place, or nothing. Off Windows always nothing.
 std::optional<WritableByOthers> writable_by_others_in(const std::string& folder_utf8);
 
+/// The first account other than the trusted ones that can take a folder on the way to a file out of that
+/// way: remove or rename what is in it or the folder itself (FILE_DELETE_CHILD, DELETE), change who may
+/// (WRITE_DAC, WRITE_OWNER, GENERIC_ALL) or own it. Adding an entry is not counted: a new entry cannot take
+/// the place of one that is there (every volume's root lets Authenticated Users add folders). Read like
+/// `untrusted_writer`. Pure.
+std::optional<std::string> untrusted_path_writer(const SecurityFacts& facts);
+
+/// `untrusted_path_writer` of a SECURITY_DESCRIPTOR in memory; unreadable counts as "?". Off Windows nothing.
+std::optional<std::string> descriptor_untrusted_path_writer(const void* security_descriptor);
+
+/// What the program file that something with rights is to run later by its path turns out to be.
+struct ProgramFileVerdict {
+    enum class Rule {
+        trusted,      ///< only the trusted accounts can change the file, its folder or the way to it
+        not_opened,   ///< the file or its final path could not be opened or read
+        not_the_same, ///< the file at the final path is not the one started (volume serial and file ID)
+        changeable,   ///< `where`: a place on the way, the folder or a file in it that others can change
+    };
+    Rule rule = Rule::not_opened;
+    std::string final_path; ///< where the system says the file opened from the asked path lies, UTF-8
+    WritableByOthers where; ///< for `changeable`: the place, and the account ("link" for a reparse point)
+};
+
+/// Opens `path_utf8`, takes the final path of what it opened (GetFinalPathNameByHandleW), and opens that
+/// path again without following a reparse point: the same file by volume serial and file ID, and, when
+/// `running_image`, the image this process runs from (NtAreMappedFilesTheSame). Then judges its folder with
+/// `writable_by_others_in` and every folder above it to the volume's root with `untrusted_path_writer`, a
+/// reparse point on the way counting as changeable. Off Windows always `not_opened`.
+ProgramFileVerdict judge_program_file(const std::string& path_utf8, bool running_image);
+
+/// What is known of the program's own folder: the folder of the final path of the program's own file, the
+/// entries in it and in its subfolders (its plugins), judged by `writable_by_others_in`.
+struct OwnFolderVerdict {
+    enum class State {
+        trusted,    ///< only Administrators, SYSTEM and TrustedInstaller can change it; always off Windows
+        changeable, ///< someone else can: `where` says which place and who
+        unknowable, ///< System32 itself reads as changeable by others (`where`): this system keeps no access
+                    ///< lists to judge by (Wine, where every file reads as the current user's)
+    };
+    State state = State::trusted;
+    WritableByOthers where;
+};
+
+/// The verdict on the program's own folder, judged at the first call (the start makes it before anything
+/// else) and the same answer for the rest of the process; safe from any thread.
+const OwnFolderVerdict& own_folder_verdict();
+
 // ---- What the user's own programs could empty ------------------------------------------------
 
 /// The accounts a token acts as, as SID text, as far as an access check needs them.
@@ -152,9 +206,19 @@ struct TokenAccounts {
 bool token_may_empty(const SecurityFacts& facts, const TokenAccounts& token);
 
 /// The accounts of the limited token linked to this elevated process (TokenLinkedToken): what the
-/// user's own unelevated programs act as. Nothing when the process is not elevated, off Windows or on
-/// failure.
+/// user's own unelevated programs act as. A process with rights and no linked token (SYSTEM, the
+/// built-in Administrator, UAC off) gets its own token's, its administrator groups only denying
+/// (`without_administrators`). Nothing when the process is not elevated, off Windows or on failure.
 std::optional<TokenAccounts> limited_token_groups();
+
+/// `token` with Administrators (and the groups that mark an administrator's logon: local account and
+/// member of Administrators, Domain and Enterprise Admins) moved from its enabled groups to its deny-only
+/// ones, as Windows makes a limited token of an administrator's.
+TokenAccounts without_administrators(TokenAccounts token);
+
+/// The accounts a standard user's token holds: the user `user_sid`, Users, Authenticated Users, Everyone
+/// and INTERACTIVE; how another profile's folders are judged for that profile's own user.
+TokenAccounts standard_user_of(const std::string& user_sid);
 
 /// `token_may_empty` for the folder open as the HANDLE `handle` (GetSecurityInfo; the handle needs
 /// READ_CONTROL); false when its descriptor cannot be read, and always off Windows.
@@ -199,16 +263,19 @@ enum class SessionClaim {
     failed,  ///< neither: the caller runs on as if first
 };
 
-/// When a copy holds `name`, asks it to show its window and lets it take the foreground; true then, and
-/// also when one holds it but this process may not ask. Only "show your window" can be asked: the event
-/// carries nothing else. False off Windows.
+/// When a copy holds `name`, asks it to show its window and lets it take the foreground; true then. False
+/// when nobody holds it, and also when what holds it is no copy's: an object of another type, or one this
+/// process may not signal (a copy's own event always lets the user signal it), so nothing squatting the
+/// name can keep the program from starting. Only "show your window" can be asked: the event carries
+/// nothing else. False off Windows.
 bool signal_session_instance(const std::string& name_utf8);
 
 /// Claims `name` for this process. While it holds the claim, every later `signal_session_instance` of
 /// the name calls `on_show`, on a thread of the system's pool. The user's and the session's other programs
 /// may only signal the claim (SYNCHRONIZE and EVENT_MODIFY_STATE at medium integrity), which an unelevated
-/// start needs to reach an elevated copy. A second claim of the same process keeps the first. Always
-/// `first` off Windows, where `on_show` is never called.
+/// start needs to reach an elevated copy. A second claim of the same process keeps the first. `failed`
+/// when the name is held by something this process can neither open nor signal. Always `first` off
+/// Windows, where `on_show` is never called.
 SessionClaim claim_session_instance(const std::string& name_utf8, std::function<void()> on_show);
 
 /// Gives the claim up; once it returns `on_show` is not running and will not be called. Does nothing
@@ -229,6 +296,10 @@ struct Rect {
 
 /// The usable desktop area (SPI_GETWORKAREA); nothing off Windows or on failure.
 std::optional<Rect> work_area();
+
+/// Whether the user asked Windows to show keyboard cues (focus rectangles, access keys) at all times
+/// (SPI_GETKEYBOARDCUES), rather than only once the keyboard is used. False off Windows and on failure.
+bool keyboard_cues_always();
 
 /// The outer frame of a toolkit window: the top-level window that holds it (the window itself
 /// when it is top-level; never the owner of an owned window). 0 off Windows or for a non-window.
@@ -261,5 +332,47 @@ int round_corner_diameter(int width, int height);
 
 /// ShowWindow(frame, SW_MINIMIZE); false off Windows or on failure.
 bool minimize_window(NativeWindow frame);
+
+// ---- Programs still running -------------------------------------------------------------------
+
+/// Whether the lock file at `path` is held by a running program. Windows: opening it for delete with no
+/// sharing fails with a sharing violation (a browser holds its profile's lock open while it runs). Off
+/// Windows: anything stands at the path (a running browser keeps a link there, and removes it at exit).
+/// A lock that cannot be judged otherwise counts as free.
+bool lock_file_held(const std::string& path_utf8);
+
+// ---- What Windows itself removes ---------------------------------------------------------------
+
+/// A request to the shell to open something: the verb ("open") and what it opens, as UTF-8.
+struct ShellRequest {
+    std::string verb;
+    std::string target;
+};
+
+/// The request `open_previous_installation_cleanup` sends: Windows' own Storage page in Settings
+/// ("ms-settings:storagesense"), whose temporary files list offers the previous installation. Pure.
+ShellRequest previous_installation_cleanup_request();
+
+/// Asks Windows to open its own page that removes a previous installation (ShellExecuteW of
+/// `previous_installation_cleanup_request`); true when the shell took the request. False off Windows
+/// or on failure. The program never removes that installation itself.
+bool open_previous_installation_cleanup();
+
+/// Puts `sender` in the place of the shell for every later request (a test's own, which notes the
+/// request and answers); an empty one gives the shell back.
+void set_shell_request_sender(std::function<bool(const ShellRequest&)> sender);
+
+// ---- Files an update replaces at the next restart ----------------------------------------------
+
+/// The files the value `PendingFileRenameOperations` of HKLM\SYSTEM\CurrentControlSet\Control\Session
+/// Manager names, as source or target, as Win32 paths in UTF-8 (`parse_pending_renames`). Read from the
+/// system's own key, which only administrators and the system can change. None off Windows or on failure.
+std::vector<std::string> pending_rename_paths();
+
+/// The paths a REG_MULTI_SZ of pending renames names, given as its strings (empty ones included, as
+/// the value pairs each source with a target that is empty for a delete): each non-empty string
+/// without the "!" that asks for a replace and without the "\??\" prefix ("\??\UNC\" becomes "\\").
+/// Pure.
+std::vector<std::string> parse_pending_renames(const std::vector<std::string>& strings);
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 // Off Windows every step is inert: nothing is asked of the system and the answers are neutral.
 
 namespace platform {
@@ -21,6 +23,10 @@ std::optional<std::string> windows_directory() {
 }
 std::optional<std::string> known_folder(KnownFolder) {
     return std::nullopt;
+}
+
+int process_cpu_count() {
+    return 0;
 }
 
 std::optional<std::int64_t> query_recycle_bin_size() {
@@ -55,11 +61,21 @@ std::vector<std::string> environment_names() {
 bool remove_environment_variable(const std::string&) {
     return false;
 }
-bool restrict_library_search() {
+bool restrict_library_search(bool) {
     return false;
 }
 std::optional<std::string> descriptor_untrusted_writer(const void*) {
     return std::nullopt;
+}
+std::optional<std::string> descriptor_untrusted_path_writer(const void*) {
+    return std::nullopt;
+}
+ProgramFileVerdict judge_program_file(const std::string&, bool) {
+    return {};
+}
+const OwnFolderVerdict& own_folder_verdict() {
+    static const OwnFolderVerdict trusted;
+    return trusted;
 }
 std::optional<WritableByOthers> writable_by_others_in(const std::string&) {
     return std::nullopt;
@@ -105,6 +121,9 @@ bool is_resize_message(const void*) {
 bool minimize_window(NativeWindow) {
     return false;
 }
+bool keyboard_cues_always() {
+    return false;
+}
 
 std::optional<TokenAccounts> limited_token_groups() {
     return std::nullopt;
@@ -118,5 +137,20 @@ std::vector<RegisteredFolder> registered_folders() {
 std::optional<std::string> user_profile_directory() {
     return std::nullopt;
 }
+
+bool lock_file_held(const std::string& path_utf8) {
+    struct stat facts {};
+    return !path_utf8.empty() && ::lstat(path_utf8.c_str(), &facts) == 0;
+}
+
+std::vector<std::string> pending_rename_paths() {
+    return {};
+}
+
+namespace detail {
+bool send_to_shell(const ShellRequest&) {
+    return false;
+}
+} // namespace detail
 
 } // namespace platform

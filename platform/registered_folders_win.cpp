@@ -13,7 +13,6 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <userenv.h>
 
 #include "security_facts.h"
 #include "wide_text.h"
@@ -80,12 +79,18 @@ std::optional<std::string> user_profile_directory() {
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
         return std::nullopt;
     const std::unique_ptr<void, HandleCloser> token(raw);
+    // userenv.dll is no KnownDLL: it is loaded from System32 alone, never from beside the program.
+    using GetDirectory = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
+    const auto get_directory =
+        reinterpret_cast<GetDirectory>(detail::system_procedure(L"userenv.dll", "GetUserProfileDirectoryW"));
+    if (get_directory == nullptr)
+        return std::nullopt;
     DWORD size = 0;
-    GetUserProfileDirectoryW(token.get(), nullptr, &size);
+    get_directory(token.get(), nullptr, &size);
     if (size == 0)
         return std::nullopt;
     std::wstring path(size, L'\0');
-    if (!GetUserProfileDirectoryW(token.get(), path.data(), &size))
+    if (!get_directory(token.get(), path.data(), &size))
         return std::nullopt;
     path.resize(wcsnlen(path.c_str(), path.size()));
     if (path.empty())

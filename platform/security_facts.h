@@ -32,3 +32,13 @@ std::string sid_text(void* sid);
 SecurityFacts security_facts_of(const void* security_descriptor, bool& readable);
 
 } // namespace platform::detail
+
+namespace platform::detail {
+
+/// A procedure of a DLL that is not one of the system's KnownDLLs, loaded on first use from System32
+/// alone (LoadLibraryExW with LOAD_LIBRARY_SEARCH_SYSTEM32): the loader would take a DLL of that name
+/// from the program's own folder first, and a copy there may be the user's. Null when it cannot be had.
+using Procedure = void (*)();
+Procedure system_procedure(const wchar_t* dll, const char* procedure);
+
+} // namespace platform::detail

@@ -103,4 +103,14 @@ std::vector<std::string> command_line_arguments() {
     return result;
 }
 
+namespace detail {
+bool send_to_shell(const ShellRequest& request) {
+    const std::wstring verb = detail::to_wide(request.verb);
+    const std::wstring target = detail::to_wide(request.target);
+    // ShellExecuteW returns a value above 32 when the shell took the request; the rest are error codes.
+    const HINSTANCE result = ShellExecuteW(nullptr, verb.c_str(), target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+} // namespace detail
+
 } // namespace platform

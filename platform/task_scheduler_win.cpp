@@ -93,4 +93,19 @@ bool task_exists(const std::string& name_utf8) {
     });
 }
 
+std::string task_definition(const std::string& name_utf8) {
+    std::string definition;
+    with_root_folder([&](ITaskFolder& root) {
+        const Text name(detail::to_wide(name_utf8));
+        IRegisteredTask* task = nullptr;
+        BSTR xml = nullptr;
+        if (SUCCEEDED(root.GetTask(name.get(), &task)) && SUCCEEDED(task->get_Xml(&xml)) && xml != nullptr)
+            definition = detail::to_utf8(std::wstring_view(xml, ::SysStringLen(xml)));
+        ::SysFreeString(xml);
+        release(task);
+        return true;
+    });
+    return definition;
+}
+
 } // namespace platform

@@ -144,7 +144,160 @@ std::optional<WritableByOthers> judge_path(const std::wstring& path) {
     return WritableByOthers{detail::to_utf8(path), sid ? account_name(*writer) : *writer};
 }
 
+// A folder on the way to a file: a reparse point there, or a descriptor that lets someone else take
+// what is in it out of the way, opens the way.
+std::optional<WritableByOthers> judge_way(const std::wstring& folder) {
+    const Handle handle = open_for_judging(folder);
+    std::optional<std::string> writer = std::string("?");
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle && GetFileInformationByHandle(handle.get(), &info)) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            writer = "link";
+        } else if (GetSecurityInfo(handle.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                   nullptr, nullptr, nullptr, nullptr, &descriptor) == ERROR_SUCCESS) {
+            const std::unique_ptr<void, LocalFreer> owned(descriptor);
+            writer = descriptor_untrusted_path_writer(descriptor);
+        }
+    }
+    if (!writer)
+        return std::nullopt;
+    const bool sid = writer->rfind("S-", 0) == 0;
+    return WritableByOthers{detail::to_utf8(folder), sid ? account_name(*writer) : *writer};
+}
+
+// The final path of an open object in its drive-letter form, without the "\\?\" the call puts first.
+std::wstring final_path_of(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+                return L"\\\\" + path.substr(8);
+            if (path.rfind(L"\\\\?\\", 0) == 0)
+                return path.substr(4);
+            return path;
+        }
+        path.assign(length, L'\0');
+    }
+    return {};
+}
+
+bool same_file(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Whether the open file is the image this process was started from: the memory manager compares the
+// file behind the image with the file behind a view of `file`, whatever either was called.
+bool is_running_image(HANDLE file) {
+    using Compare = LONG(NTAPI*)(PVOID, PVOID);
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto compare =
+        ntdll
+            ? reinterpret_cast<Compare>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtAreMappedFilesTheSame")))
+            : nullptr;
+    if (compare == nullptr)
+        return false;
+    const Handle mapping(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping)
+        return false;
+    void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (view == nullptr)
+        return false;
+    const bool same = compare(GetModuleHandleW(nullptr), view) == 0;
+    UnmapViewOfFile(view);
+    return same;
+}
+
 } // namespace
+
+ProgramFileVerdict judge_program_file(const std::string& path_utf8, bool running_image) {
+    ProgramFileVerdict verdict;
+    const std::wstring path = detail::to_wide(path_utf8);
+    constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE raw_started =
+        path.empty() ? INVALID_HANDLE_VALUE
+                     : CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr);
+    const Handle started(raw_started == INVALID_HANDLE_VALUE ? nullptr : raw_started);
+    if (!started)
+        return verdict;
+    const std::wstring final_path = final_path_of(started.get());
+    verdict.final_path = detail::to_utf8(final_path);
+    const std::size_t slash = final_path.find_last_of(L'\\');
+    if (final_path.empty() || slash == std::wstring::npos)
+        return verdict;
+    // The path the task will name, opened as the system resolves it then, without a link at its end.
+    const HANDLE raw_final = CreateFileW(final_path.c_str(), GENERIC_READ | READ_CONTROL, SHARE_ALL, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const Handle at_final(raw_final == INVALID_HANDLE_VALUE ? nullptr : raw_final);
+    if (!at_final)
+        return verdict;
+    if (!same_file(started.get(), at_final.get()) || (running_image && !is_running_image(at_final.get()))) {
+        verdict.rule = ProgramFileVerdict::Rule::not_the_same;
+        return verdict;
+    }
+    // The file itself is one of its folder's entries, judged with them.
+    verdict.rule = ProgramFileVerdict::Rule::changeable;
+    std::wstring folder = final_path.substr(0, slash);
+    if (folder.size() == 2 && folder[1] == L':')
+        folder += L'\\';
+    if (auto open = writable_by_others_in(detail::to_utf8(folder))) {
+        verdict.where = std::move(*open);
+        return verdict;
+    }
+    // Up to the volume's root (the drive's, or a share's).
+    for (std::size_t up = folder.find_last_of(L'\\'); up != std::wstring::npos && up > 0;
+         up = folder.find_last_of(L'\\')) {
+        const bool root = folder.find(L'\\') == up && folder.rfind(L"\\\\", 0) != 0;
+        folder.resize(root ? up + 1 : up);
+        if (auto open = judge_way(folder)) {
+            verdict.where = std::move(*open);
+            return verdict;
+        }
+        if (root)
+            break;
+    }
+    verdict.rule = ProgramFileVerdict::Rule::trusted;
+    return verdict;
+}
+
+const OwnFolderVerdict& own_folder_verdict() {
+    static const OwnFolderVerdict verdict = [] {
+        OwnFolderVerdict judged;
+        // Calibrated on System32, which only the system can change on every Windows: a system that says
+        // otherwise of it keeps no access lists that could vouch for any folder.
+        wchar_t system[MAX_PATH] = {};
+        const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) {
+            judged.state = OwnFolderVerdict::State::unknowable;
+            judged.where = {"System32", "?"};
+            return judged;
+        }
+        if (auto open = judge_path(system)) {
+            judged.state = OwnFolderVerdict::State::unknowable;
+            judged.where = std::move(*open);
+            return judged;
+        }
+        const std::string program = executable_path();
+        const ProgramFileVerdict file = judge_program_file(program, true);
+        if (file.rule == ProgramFileVerdict::Rule::trusted)
+            return judged;
+        judged.state = OwnFolderVerdict::State::changeable;
+        judged.where = file.rule == ProgramFileVerdict::Rule::changeable
+                           ? file.where
+                           : WritableByOthers{file.final_path.empty() ? program : file.final_path, "?"};
+        return judged;
+    }();
+    return verdict;
+}
 
 bool process_elevated() {
     HANDLE raw = nullptr;
@@ -187,11 +340,12 @@ bool remove_environment_variable(const std::string& name_utf8) {
     return gone && _wgetenv(name.c_str()) == nullptr && std::getenv(name_utf8.c_str()) == nullptr;
 }
 
-bool restrict_library_search() {
+bool restrict_library_search(bool program_folder_too) {
     // The empty folder also takes the working folder out of the search of older loaders.
     const bool no_current = SetDllDirectoryW(L"") != FALSE;
-    return SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE &&
-           no_current;
+    const DWORD where =
+        LOAD_LIBRARY_SEARCH_SYSTEM32 | (program_folder_too ? LOAD_LIBRARY_SEARCH_APPLICATION_DIR : DWORD{0});
+    return SetDefaultDllDirectories(where) != FALSE && no_current;
 }
 
 std::optional<std::string> descriptor_untrusted_writer(const void* security_descriptor) {
@@ -200,6 +354,14 @@ std::optional<std::string> descriptor_untrusted_writer(const void* security_desc
     if (!readable)
         return std::string("?");
     return untrusted_writer(facts);
+}
+
+std::optional<std::string> descriptor_untrusted_path_writer(const void* security_descriptor) {
+    bool readable = false;
+    const SecurityFacts facts = detail::security_facts_of(security_descriptor, readable);
+    if (!readable)
+        return std::string("?");
+    return untrusted_path_writer(facts);
 }
 
 std::optional<WritableByOthers> writable_by_others_in(const std::string& folder_utf8) {

@@ -27,6 +27,11 @@ std::optional<Rect> work_area() {
     return Rect{area.left, area.top, area.right, area.bottom};
 }
 
+bool keyboard_cues_always() {
+    BOOL always = FALSE;
+    return SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &always, 0) && always;
+}
+
 NativeWindow outer_frame(NativeWindow window) {
     if (!is_window(window))
         return 0;

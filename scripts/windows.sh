@@ -88,6 +88,15 @@ rm -rf "$BUILD/stage"
 cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
 x86_64-w64-mingw32-strip --strip-unneeded "$STAGE/Dustrova.exe" "$STAGE/Dustrova.com"
 
+# Both programs carry the icon (RT_ICON 3, RT_GROUP_ICON 14) and the version information (RT_VERSION 16)
+# that Explorer shows: with extensions hidden, both are "Dustrova".
+for f in Dustrova.exe Dustrova.com; do
+    types="$(x86_64-w64-mingw32-objdump -p "$STAGE/$f" | sed -n 's/^[0-9a-f]*   Entry: ID: 0x0*\([0-9a-f]*\),.*/\1/p' | tr '\n' ' ')"
+    for t in 3 e 10; do
+        [[ " $types" == *" $t "* ]] || { echo "windows: $f lacks resource type 0x$t (has: $types)" >&2; exit 1; }
+    done
+done
+
 # Every DLL the program and its plugins import is either in the folder or part of Windows.
 missing=()
 while read -r dll; do
@@ -99,6 +108,12 @@ done < <(for f in "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll; do
     x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'
 done | sort -u)
 ((${#missing[@]} == 0)) || { echo "windows: the portable folder lacks ${missing[*]}" >&2; exit 1; }
+
+# The folder's read-me names everything at its top, so it never leaves a file unexplained.
+for entry in "$STAGE"/*; do
+    grep -qF "$(basename "$entry")" "$STAGE/BACA-SAYA.txt" ||
+        { echo "windows: BACA-SAYA.txt does not name $(basename "$entry")" >&2; exit 1; }
+done
 
 # Same inputs, same zip: the commit's time on every file (in UTC, as the zip's DOS times are local), sorted
 # names, fixed modes, no extra attributes.

@@ -1,5 +1,6 @@
-// A small Windows program for the Wine tests of the installer: it reads what the pages show, the way
-// a screen reader would, and holds a file open the way another program would.
+// A small Windows program for the Wine tests of the installer and the program: it reads what the pages
+// show, the way a screen reader would, holds a file open the way another program would, and takes a
+// kernel object's name first, the way any program of the user's can.
 //   wine-windows.exe list        every visible top-level window with each of its controls, as one JSON
 //                                document in UTF-8 (tests/e2e/harness/pages.py reads it):
 //                                {"windows": [{"hwnd", "title", "class", "x", "y", "width", "height",
@@ -7,7 +8,12 @@
 //                                  "x", "y", "width", "height", "enabled", "visible", "checked"}]}]}
 //                                places are screen pixels; "checked" is a button's check state (0, 1, 2)
 //   wine-windows.exe hold FILE   opens FILE without sharing its deletion and keeps it open until ended
+//   wine-windows.exe squat NAME mutex|refused
+//                                makes NAME a mutex, or an event whose list refuses everyone, prints
+//                                "squatting" and keeps it until ended
 #include <windows.h>
+// sddl.h needs windows.h first.
+#include <sddl.h>
 
 #include <shellapi.h>
 #include <stdio.h>
@@ -100,6 +106,24 @@ int main(void) {
         fflush(stdout);
         Sleep(INFINITE);
     }
-    fputs("usage: wine-windows.exe list | hold FILE\n", stderr);
+    if (argc >= 4 && wcscmp(argv[1], L"squat") == 0) {
+        HANDLE object = NULL;
+        if (wcscmp(argv[3], L"mutex") == 0) {
+            object = CreateMutexW(NULL, FALSE, argv[2]);
+        } else if (wcscmp(argv[3], L"refused") == 0) {
+            PSECURITY_DESCRIPTOR descriptor = NULL;
+            if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(D;;GA;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                                      NULL))
+                return 1;
+            SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+            object = CreateEventW(&attributes, FALSE, FALSE, argv[2]);
+        }
+        if (object == NULL)
+            return 1;
+        puts("squatting");
+        fflush(stdout);
+        Sleep(INFINITE);
+    }
+    fputs("usage: wine-windows.exe list | hold FILE | squat NAME mutex|refused\n", stderr);
     return 2;
 }

@@ -2,6 +2,10 @@
 
 #include <string_view>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
@@ -51,6 +55,29 @@ void install_font_fallbacks() {
     QFont::insertSubstitutions(
         QString::fromLatin1(FONT_EMOJI),
         {QStringLiteral("Noto Color Emoji"), QStringLiteral("Symbola"), QStringLiteral("DejaVu Sans")});
+}
+
+FontConfigurationLoad::FontConfigurationLoad() {
+#if defined(__linux__)
+    // Only the library the toolkit itself loaded: when it is not in the process, Qt does not use it.
+    void* library = ::dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return;
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(::dlsym(library, "FcInit"));
+    if (init != nullptr)
+        _thread = std::thread([init, library] {
+            init(); // fontconfig keeps the configuration for the process; Qt's own FcInit then returns at once
+            ::dlclose(library);
+        });
+    else
+        ::dlclose(library);
+#endif
+}
+
+void FontConfigurationLoad::join() {
+    if (_thread.joinable())
+        _thread.join();
 }
 
 QFont font(const char* family, int pixel_size, bool bold) {

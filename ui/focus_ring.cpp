@@ -40,12 +40,14 @@ void FocusRing::track(QWidget* widget, int outset, qreal radius, QRect area) {
 bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
-    case QEvent::FocusIn:
-        if (from_keyboard(static_cast<QFocusEvent*>(event)->reason()))
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (from_keyboard(reason) || (_cues_always && reason == Qt::ActiveWindowFocusReason))
             _ring(widget);
         else
             hide();
         break;
+    }
     case QEvent::FocusOut:
         if (widget == _target)
             hide();
@@ -76,6 +78,10 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FocusRing::set_cues_always(bool always) {
+    _cues_always = always;
 }
 
 void FocusRing::_ring(QWidget* widget) {

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 
 namespace {
 
@@ -59,7 +61,13 @@ std::optional<QImage> decode_glyph(std::string_view b64) {
                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
-    const QImage image = QImage::fromData(decoded.decoded, "PNG");
+    // Read by Qt's own PNG reader alone: with the format detected, the reader first asks every
+    // image plugin whether it reads the data, which loads them all (and their libraries) at start.
+    QByteArray data = decoded.decoded;
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
     QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);

@@ -30,6 +30,9 @@ LogView::LogView(QWidget* parent) : QTextEdit(parent) {
     document()->setDocumentMargin(2);
     // The card colour comes from the frame; the viewport must not paint square corners over it.
     viewport()->setAutoFillBackground(false);
+    // Named so a screen reader's walk over the window meets no nameless control.
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Penggulir log"));
+    horizontalScrollBar()->setAccessibleName(QStringLiteral("Penggulir log mendatar"));
 }
 
 void LogView::add_line(const QString& text, const char* colour_hex) {

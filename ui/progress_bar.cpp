@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -27,6 +28,11 @@ void ProgressBar::set_value(double value) {
         return;
     _value = v;
     update();
+    // A screen reader follows the bar by its value changes, as it would a QProgressBar's.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, _value);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ProgressBar::paintEvent(QPaintEvent*) {

@@ -116,17 +116,24 @@ bool is_same_or_above(const PathParts& upper, const PathParts& lower) {
     return true;
 }
 
-std::string joined(PathStyle style, const std::string& base, std::initializer_list<const char*> parts) {
+std::string joined(PathStyle style, const std::string& base, std::span<const std::string_view> parts) {
     if (base.empty())
         return {};
     std::string text = base;
     const char separator = style == PathStyle::windows ? '\\' : '/';
-    for (const char* part : parts) {
+    for (const std::string_view part : parts) {
+        if (part.empty())
+            continue;
         if (text.empty() || !is_separator(text.back(), style))
             text.push_back(separator);
         text += part;
     }
     return text;
+}
+
+std::string joined(PathStyle style, const std::string& base, std::initializer_list<const char*> parts) {
+    std::vector<std::string_view> views(parts.begin(), parts.end());
+    return joined(style, base, std::span<const std::string_view>(views));
 }
 
 } // namespace junk::text

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,9 @@ PathParts split_path(std::string_view text, PathStyle style);
 /// name that begins with the rest of it.
 bool is_same_or_above(const PathParts& upper, const PathParts& lower);
 
-/// `base` with `parts` joined by the style's separator; "" when `base` is "".
+/// `base` with `parts` joined by the style's separator (empty parts left out); "" when `base` is "".
 std::string joined(PathStyle style, const std::string& base, std::initializer_list<const char*> parts);
+std::string joined(PathStyle style, const std::string& base, std::span<const std::string_view> parts);
 
 std::filesystem::path path_from_utf8(const std::string& text);
 std::string utf8_of(const std::filesystem::path& p);

@@ -40,7 +40,8 @@ public:
     const PlaceId& id() const { return _id; }
     /// The path the system gives the open object, UTF-8 (Windows: long names, true case).
     const std::string& final_path() const { return _final_path; }
-    /// On a network volume, share or mapped drive; never on Linux.
+    /// On a network volume, share or mapped drive; on Linux, a location on a file system others serve
+    /// (FUSE, NFS, SMB, CIFS and the like).
     bool remote() const { return _remote; }
     /// The descriptor or HANDLE itself, for what the system vouches for (vouch_*.cpp); owned by this object.
     std::intptr_t native_handle() const { return _handle; }
@@ -73,5 +74,11 @@ namespace detail {
 int open_without_links(const std::filesystem::path& path, int flags);
 } // namespace detail
 #endif
+
+namespace detail {
+/// The identity of the file at `path` as the walkers read a listed file's, the file itself and never what
+/// a link there leads to; false when it is not there or is no file.
+bool identity_of_file(const std::filesystem::path& path, PlaceId& id);
+} // namespace detail
 
 } // namespace junk

@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "mounts_posix.h"
@@ -47,23 +49,31 @@ bool root_holds(const std::string& root, const std::string& inner) {
 
 enum class Shown { itself, elsewhere, unknown };
 
-// Where the folder `fd` really lies. At the root of a mount whose root is a folder inside its file
-// system (a bind mount), or of a later mount of the whole of one, it is judged as that folder where
-// its file system is mounted: the mount of the same file system whose root holds it most closely,
-// and at equal roots the one listed first. That folder, opened again without a link, must be the
-// same object on that very mount (`elsewhere`, `*out` its descriptor); `unknown` when no mount
-// shows it, so nothing vouches for where it lies.
-Shown shown_folder(int fd, const PlaceId& id, int* out) {
+// What one statx tells of the folder `name` in the open folder `fd`: its identity and its mount (the
+// same kind of mount id `OpenPlace::mount` holds, so the two compare); false when statx cannot tell
+// them all, or it is no folder.
+bool identity_and_mount(int fd, const char* name, PlaceId& id, std::uint64_t& mount) {
+    struct statx stx {};
+    if (::statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | detail::STATX_MOUNT_WANTED, &stx) != 0 ||
+        (stx.stx_mask & (STATX_TYPE | STATX_INO)) != (STATX_TYPE | STATX_INO) ||
+        (stx.stx_mask & detail::STATX_MOUNT_WANTED) == 0 || !S_ISDIR(stx.stx_mode))
+        return false;
+    id = {static_cast<std::uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor)), 0, stx.stx_ino};
+    mount = stx.stx_mnt_id;
+    return true;
+}
+
+// Where the folder `fd`, the root of a mount, really lies. At the root of a mount whose root is a
+// folder inside its file system (a bind mount), or of a later mount of the whole of one, it is judged
+// as that folder where its file system is mounted: the mount of the same file system whose root
+// holds it most closely, and at equal roots the one listed first. That folder, opened again without
+// a link, must be the same object on that very mount (`elsewhere`, `*out` its descriptor); `unknown`
+// when no mount shows it, so nothing vouches for where it lies; `itself` for the whole of a file
+// system mounted once.
+Shown shown_mount_root(int fd, const PlaceId& id, int* out) {
     const std::uint64_t mount = detail::mount_id_of(fd);
-    const int up = ::openat(fd, "..", PLACE_FLAGS);
-    if (up < 0)
+    if (mount == 0)
         return Shown::unknown;
-    const std::uint64_t up_mount = detail::mount_id_of(up);
-    ::close(up);
-    if (mount == 0 || up_mount == 0)
-        return Shown::unknown;
-    if (up_mount == mount)
-        return Shown::itself; // not a mount's root (or the namespace's root, whose ".." is itself)
     const std::vector<detail::MountEntry> mounts = detail::read_mounts();
     std::size_t self = mounts.size();
     for (std::size_t i = 0; i < mounts.size(); ++i)
@@ -97,6 +107,18 @@ Shown shown_folder(int fd, const PlaceId& id, int* out) {
     }
     *out = shown;
     return Shown::elsewhere;
+}
+
+// Where the folder `fd` (identity `id`, on `mount`) really lies, given what is above it: a folder
+// whose ".." lies on the same mount is not a mount's root (or is the namespace's root, whose ".." is
+// itself) and is `itself`; at a mount's root the mount table tells (shown_mount_root). `unknown`
+// when a mount cannot be told.
+Shown shown_folder(int fd, const PlaceId& id, std::uint64_t mount, std::uint64_t up_mount, int* out) {
+    if (mount == 0 || up_mount == 0)
+        return Shown::unknown;
+    if (up_mount == mount)
+        return Shown::itself;
+    return shown_mount_root(fd, id, out);
 }
 
 } // namespace
@@ -146,13 +168,26 @@ void OpenPlace::close() {
 }
 
 bool OpenPlace::read_facts(const fs::path& asked, bool) {
+    // One statx tells the identity and the mount together; fstat where statx is refused.
+    struct statx stx {};
     struct stat st {};
-    if (::fstat(as_fd(_handle), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const int fd = as_fd(_handle);
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | detail::STATX_MOUNT_WANTED,
+                &stx) == 0 &&
+        (stx.stx_mask & (STATX_TYPE | STATX_INO)) == (STATX_TYPE | STATX_INO)) {
+        if (!S_ISDIR(stx.stx_mode)) {
+            close();
+            return false;
+        }
+        _id = {static_cast<std::uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor)), 0, stx.stx_ino};
+        _mount = (stx.stx_mask & detail::STATX_MOUNT_WANTED) ? stx.stx_mnt_id : detail::mount_id_of(fd);
+    } else if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        _id = {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
+        _mount = detail::unique_mount_of(fd);
+    } else {
         close();
         return false;
     }
-    _id = {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
-    _mount = detail::unique_mount_of(as_fd(_handle));
     // The kernel's name for the descriptor; the path opened when /proc is not there.
     std::string link(4096, '\0');
     const std::string proc = "/proc/self/fd/" + std::to_string(as_fd(_handle));
@@ -168,10 +203,47 @@ bool OpenPlace::read_facts(const fs::path& asked, bool) {
     return true;
 }
 
+namespace {
+
+// File systems whose files another machine or a user's own program serves: what they say of a file's
+// owner, identity or removal vouches for nothing here (FUSE, NFS, SMB and CIFS, Coda, AFS, Ceph, 9P,
+// NCP, Lustre), as a network volume never does on Windows.
+bool served_by_others(int fd) {
+    struct statfs facts {};
+    if (::fstatfs(fd, &facts) != 0)
+        return true; // what cannot be told vouches for nothing
+    switch (static_cast<unsigned long>(facts.f_type)) {
+    case 0x65735546: // FUSE
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFE534D42: // SMB2
+    case 0xFF534D42: // CIFS
+    case 0x73757245: // Coda
+    case 0x5346414F: // AFS
+    case 0x00C36400: // Ceph
+    case 0x01021997: // 9P
+    case 0x564C:     // NCP
+    case 0x0BD00BD0: // Lustre
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool detail::identity_of_file(const fs::path& path, PlaceId& id) {
+    struct stat facts {};
+    if (::lstat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return false;
+    id = {static_cast<std::uint64_t>(facts.st_dev), 0, static_cast<std::uint64_t>(facts.st_ino)};
+    return id.known();
+}
+
 OpenPlace OpenPlace::open_location(const fs::path& path) {
     OpenPlace place(detail::open_without_links(path, PLACE_FLAGS));
-    if (place.is_open())
-        place.read_facts(path);
+    if (place.is_open() && place.read_facts(path))
+        place._remote = served_by_others(as_fd(place._handle));
     return place;
 }
 
@@ -187,8 +259,14 @@ OpenPlace OpenPlace::open_resolved(const fs::path& path) {
 OpenPlace OpenPlace::parent() const {
     if (!is_open())
         return {};
+    // ".." of a descriptor is its real parent; at a mount's root the kernel climbs to the folder
+    // it is mounted on. Opened first: its identity and mount also tell whether this folder is a
+    // root, and a mount's root.
+    OpenPlace up(::openat(as_fd(_handle), "..", PLACE_FLAGS));
+    if (!up.is_open() || !up.read_facts(fs::path(_final_path).parent_path()))
+        return {};
     int shown = -1;
-    switch (shown_folder(as_fd(_handle), _id, &shown)) {
+    switch (shown_folder(as_fd(_handle), _id, _mount, up._mount, &shown)) {
     case Shown::unknown:
         return {};
     case Shown::elsewhere: {
@@ -198,27 +276,29 @@ OpenPlace OpenPlace::parent() const {
     case Shown::itself:
         break;
     }
-    if (is_root())
-        return {};
-    // ".." of a descriptor is its real parent; at a mount's root the kernel climbs to the folder
-    // it is mounted on.
-    OpenPlace up(::openat(as_fd(_handle), "..", PLACE_FLAGS));
-    if (up.is_open())
-        up.read_facts(fs::path(_final_path).parent_path());
+    if (up.id() == _id)
+        return {}; // the root: its ".." is itself
     return up;
 }
 
 bool OpenPlace::is_root() const {
     if (!is_open())
         return false;
-    struct stat st {};
-    if (::fstatat(as_fd(_handle), "..", &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (static_cast<std::uint64_t>(st.st_dev) == _id.volume && static_cast<std::uint64_t>(st.st_ino) == _id.file_low)
+    PlaceId up_id;
+    std::uint64_t up_mount = 0;
+    if (!identity_and_mount(as_fd(_handle), "..", up_id, up_mount)) {
+        // Where statx tells less, ".." is opened and read as any place is.
+        OpenPlace up(::openat(as_fd(_handle), "..", PLACE_FLAGS));
+        if (!up.is_open() || !up.read_facts(fs::path(_final_path).parent_path()))
+            return false;
+        up_id = up.id();
+        up_mount = up.mount();
+    }
+    if (up_id == _id)
         return true;
     // A bind mount of a file system's root is that root.
     int shown = -1;
-    if (shown_folder(as_fd(_handle), _id, &shown) != Shown::elsewhere)
+    if (shown_folder(as_fd(_handle), _id, _mount, up_mount, &shown) != Shown::elsewhere)
         return false;
     OpenPlace there(shown);
     return there.read_facts(fs::path(_final_path)) && there.is_root();

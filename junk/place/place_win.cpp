@@ -93,6 +93,21 @@ bool detail::identity_of_handle(void* handle, PlaceId& id) {
     return identity_of(static_cast<HANDLE>(handle), id);
 }
 
+bool detail::identity_of_file(const fs::path& path, PlaceId& id) {
+    // Its attributes only, shared every way: an update's file may be open, and stays so.
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    const bool file = ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+                      !(tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    const bool known = file && identity_of(handle, id);
+    ::CloseHandle(handle);
+    return known;
+}
+
 void OpenPlace::close() {
     if (_handle != CLOSED)
         ::CloseHandle(as_handle(_handle));

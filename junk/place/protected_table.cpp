@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "place_rules.h"
+#include "user_dirs.h"
 
 namespace junk {
 
@@ -21,6 +22,27 @@ std::string windows_folder(const EnvLookup& env, const SystemFolders& system) {
         return system.windows;
     std::string windir = env("WINDIR");
     return windir.empty() ? std::string("C:\\Windows") : windir;
+}
+
+SystemFolders system_records(const SystemFolders& system) {
+    SystemFolders records;
+    records.windows = system.windows;
+    records.profile = system.profile;
+    records.users = system.users;
+    records.program_data = system.program_data;
+    records.program_files = system.program_files;
+    records.program_files_x86 = system.program_files_x86;
+    records.password_home = system.password_home;
+    return records;
+}
+
+std::vector<std::string> user_named_folders(const EnvLookup& env, const SystemFolders& system) {
+    std::vector<std::string> folders = system.known_folders;
+    for (const std::string& folder :
+         {system.desktop, system.documents, system.downloads, system.local_appdata, system.roaming_appdata,
+          env("LOCALAPPDATA"), env("APPDATA"), env("USERPROFILE"), env("HOME")})
+        add(folders, folder);
+    return folders;
 }
 
 ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const SystemFolders& system) {
@@ -41,6 +63,16 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
         if (text::split_path(home, style).absolute)
             add(table.folders, home);
         add(table.folders, system.password_home);
+        // The user's registered folders, as on Windows; the folders of keys and settings hold no junk
+        // anywhere inside them.
+        for (const std::string& known : system.known_folders)
+            add(table.folders, known);
+        for (const std::string& owner_home : {home, system.password_home}) {
+            for (const std::string& folder : private_home_folders(owner_home)) {
+                add(table.folders, folder);
+                add(table.system_trees, folder);
+            }
+        }
         const text::PathParts pw = text::split_path(system.password_home, style);
         if (pw.absolute && !pw.dotdot && !pw.parts.empty()) // a home of "/" opens nothing
             add(table.tree_openings, system.password_home);
@@ -61,13 +93,18 @@ ProtectedTable protected_table(PathStyle style, const EnvLookup& env, const Syst
         return table;
 
     // On Windows the user's environment must not aim the elevated program at system places. Inside
-    // the system's Windows folder only the rows' own folders are open.
-    if (text::split_path(windir, style).absolute) {
+    // the system's Windows folder and ProgramData only the rows' own folders are open.
+    if (text::split_path(windir, style).absolute)
         add(table.system_trees, windir);
-        for (const std::string& opening : {joined(style, windir, {"Temp"}), joined(style, windir, {"Prefetch"}),
-                                           joined(style, windir, {"SoftwareDistribution", "Download"})})
-            add(table.tree_openings, opening);
-    }
+    const bool program_data = text::split_path(system.program_data, style).absolute;
+    for (const Row& row : rows())
+        for (const RowFolder& folder : row.folder_list()) {
+            if (folder.base == FolderBase::windows && text::split_path(windir, style).absolute)
+                add(table.tree_openings, joined(style, windir, std::span<const std::string_view>(folder.parts)));
+            if (folder.base == FolderBase::program_data && program_data)
+                add(table.tree_openings,
+                    joined(style, system.program_data, std::span<const std::string_view>(folder.parts)));
+        }
     // The usual places stand in for whatever the system could not name.
     for (const std::string& folder :
          {system.program_files, system.program_files_x86, env("ProgramFiles"), env("ProgramFiles(x86)"),

@@ -9,23 +9,25 @@ namespace junk {
 namespace {
 
 // `same(i, j)`: rows i and j hold one folder; `inside(i, j)`: row i's folder lies below row j's.
-template <typename Same, typename Inside>
-void relate(std::array<FolderPlace, FOLDER_ROWS>& places, Same same, Inside inside) {
-    for (std::size_t i = 0; i < FOLDER_ROWS; ++i) {
+template <typename Same, typename Inside> void relate(std::vector<FolderPlace>& places, Same same, Inside inside) {
+    const std::size_t n = places.size();
+    for (std::size_t i = 0; i < n; ++i) {
         if (places[i].state != PlaceState::found)
             continue;
         for (std::size_t j = 0; j < i; ++j) {
             if (places[j].state == PlaceState::found && same(i, j)) {
                 places[i].state = PlaceState::shared;
+                places[i].rule = rule::SHARED;
+                places[i].rule_folder = places[j].resolved;
                 places[i].shared_with = static_cast<int>(j);
                 break;
             }
         }
     }
-    for (std::size_t j = 0; j < FOLDER_ROWS; ++j) {
+    for (std::size_t j = 0; j < n; ++j) {
         if (places[j].state != PlaceState::found)
             continue;
-        for (std::size_t i = 0; i < FOLDER_ROWS; ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             if (i == j || places[i].state != PlaceState::found)
                 continue;
             if (inside(i, j))
@@ -43,7 +45,7 @@ void relate(std::array<FolderPlace, FOLDER_ROWS>& places, Same same, Inside insi
 
 } // namespace
 
-void relate_rows_by_identity(std::array<FolderPlace, FOLDER_ROWS>& places) {
+void relate_rows_by_identity(std::vector<FolderPlace>& places) {
     relate(
         places, [&](std::size_t i, std::size_t j) { return places[i].pin.id == places[j].pin.id; },
         [&](std::size_t i, std::size_t j) {
@@ -52,9 +54,9 @@ void relate_rows_by_identity(std::array<FolderPlace, FOLDER_ROWS>& places) {
         });
 }
 
-void relate_rows_by_text(std::array<FolderPlace, FOLDER_ROWS>& places, PathStyle style) {
-    std::array<text::PathParts, FOLDER_ROWS> parts;
-    for (std::size_t i = 0; i < FOLDER_ROWS; ++i)
+void relate_rows_by_text(std::vector<FolderPlace>& places, PathStyle style) {
+    std::vector<text::PathParts> parts(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
         parts[i] = text::split_path(places[i].resolved, style);
     relate(
         places,

@@ -5,8 +5,8 @@
 
 namespace junk {
 
-bool system_vouches(const OpenPlace&, RowOwner, const OpenPlace&) {
-    return true;
+Verdict system_vouches(const OpenPlace&, RowOwner, const OpenPlace&, const platform::TokenAccounts*) {
+    return {};
 }
 
 } // namespace junk

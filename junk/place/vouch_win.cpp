@@ -26,19 +26,24 @@ bool system_attribute(const OpenPlace& place) {
 
 } // namespace
 
-bool system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root) {
+Verdict system_vouches(const OpenPlace& place, RowOwner owner, const OpenPlace& below_root,
+                       const platform::TokenAccounts* user) {
     if (owner == RowOwner::system)
-        return true;
+        return {};
     // The table's judgement has walked the way up to the volume's root: Windows' own folder there, if
     // any, is the one it met right below the root (the place itself when it lies there).
-    if (system_attribute(below_root.is_open() ? below_root : place))
-        return false;
+    const OpenPlace& top = below_root.is_open() ? below_root : place;
+    if (system_attribute(top))
+        return {PlaceState::refused, rule::SYSTEM_ATTRIBUTE, top.final_path()};
     // Without rights the user's rights are this program's own: nothing more to judge. With them, a
     // limited token that cannot be read vouches for nothing.
     if (!platform::process_elevated())
-        return true;
-    const std::optional<platform::TokenAccounts> limited = platform::limited_token_groups();
-    return limited && platform::handle_may_be_emptied_by(reinterpret_cast<void*>(place.native_handle()), *limited);
+        return {};
+    const std::optional<platform::TokenAccounts> limited =
+        user != nullptr ? std::optional<platform::TokenAccounts>(*user) : platform::limited_token_groups();
+    if (limited && platform::handle_may_be_emptied_by(reinterpret_cast<void*>(place.native_handle()), *limited))
+        return {};
+    return {PlaceState::refused, rule::USER_CANNOT_EMPTY, place.final_path()};
 }
 
 } // namespace junk

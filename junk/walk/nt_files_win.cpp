@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 
 #include <windows.h>
 #include <winternl.h>
@@ -72,6 +73,32 @@ std::atomic<bool> stat_class_unknown{false};
 // Set once a file system (or Wine, which answers 87) has refused the Ex disposition.
 std::atomic<bool> disposition_ex_refused{false};
 
+Refused refusal_of_status(NTSTATUS status) {
+    switch (static_cast<std::uint32_t>(status)) {
+    case 0xC0000043: // STATUS_SHARING_VIOLATION
+    case 0xC0000056: // STATUS_DELETE_PENDING
+        return Refused::in_use;
+    case 0xC0000121: // STATUS_CANNOT_DELETE
+        return Refused::read_only;
+    case 0xC0000022: // STATUS_ACCESS_DENIED
+        return Refused::no_right;
+    default:
+        return Refused::other;
+    }
+}
+
+Refused refusal_of_error(DWORD error) {
+    switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return Refused::in_use;
+    case ERROR_ACCESS_DENIED:
+        return Refused::no_right;
+    default:
+        return Refused::other;
+    }
+}
+
 std::wstring_view without_prefix(std::wstring_view path) {
     if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\??\\"))
         path.remove_prefix(4);
@@ -94,7 +121,9 @@ Handle open_location(const std::wstring& path) {
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
-Handle open_child(Handle parent, std::wstring_view name, Open how) {
+Handle open_child(Handle parent, std::wstring_view name, Open how, Refused* why) {
+    if (why)
+        *why = Refused::other;
     if (!parent || name.empty() || name.size() > 32767 / sizeof(wchar_t))
         return nullptr;
     UNICODE_STRING text;
@@ -132,7 +161,11 @@ Handle open_child(Handle parent, std::wstring_view name, Open how) {
     IO_STATUS_BLOCK io{};
     const NTSTATUS status =
         ::NtCreateFile(&handle, access, &object, &io, nullptr, 0, share, OPEN_EXISTING_OBJECT, options, nullptr, 0);
-    return status >= 0 ? handle : nullptr;
+    if (status >= 0)
+        return handle;
+    if (why)
+        *why = refusal_of_status(status);
+    return nullptr;
 }
 
 void close(Handle handle) {
@@ -209,6 +242,12 @@ bool volume_serial(Handle handle, std::uint32_t& out) {
     return true;
 }
 
+bool numbers_files_by_record(Handle handle) {
+    wchar_t name[MAX_PATH + 1] = {};
+    return ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1) &&
+           std::wcscmp(name, L"NTFS") == 0;
+}
+
 std::wstring final_path(Handle handle) {
     std::wstring text(512, L'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -256,9 +295,11 @@ bool same_path_text(std::wstring_view a, std::wstring_view b) {
            CSTR_EQUAL;
 }
 
-bool remove(Handle handle, bool* at_once) {
+bool remove(Handle handle, bool* at_once, Refused* why) {
     if (at_once)
         *at_once = false;
+    if (why)
+        *why = Refused::other;
     if (!disposition_ex_refused.load(std::memory_order_relaxed)) {
         // POSIX semantics: the name goes at once, even while another program holds the file open.
         DispositionInfoEx ex{DISPOSITION_DELETE | DISPOSITION_POSIX_SEMANTICS};
@@ -268,13 +309,20 @@ bool remove(Handle handle, bool* at_once) {
             return true;
         }
         const DWORD error = ::GetLastError();
-        if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION)
+        if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
+            if (why)
+                *why = refusal_of_error(error);
             return false;
+        }
         if (error == ERROR_INVALID_PARAMETER)
             disposition_ex_refused.store(true, std::memory_order_relaxed);
     }
     FILE_DISPOSITION_INFO plain{TRUE};
-    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &plain, sizeof plain);
+    if (::SetFileInformationByHandle(handle, FileDispositionInfo, &plain, sizeof plain))
+        return true;
+    if (why)
+        *why = refusal_of_error(::GetLastError());
+    return false;
 }
 
 Listing::Listing() : _buffer(static_cast<unsigned char*>(::operator new (LISTING_BUFFER, std::align_val_t{8}))) {}

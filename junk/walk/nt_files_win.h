@@ -48,10 +48,19 @@ struct Entry {
     std::int64_t created = 0, written = 0; // 100 ns since 1601, UTC
 };
 
+/// Why an open or a removal was refused, in the terms a walk reports what stayed.
+enum class Refused {
+    other,     // gone meanwhile, or a failure that says nothing of the file
+    in_use,    // a sharing violation (open elsewhere without delete sharing), or delete pending
+    read_only, // the system will not delete it (STATUS_CANNOT_DELETE)
+    no_right,  // access denied
+};
+
 /// Opens the folder `path` itself, never what a reparse point there leads to; nullptr on failure.
 Handle open_location(const std::wstring& path);
-/// Opens `name` inside the folder `parent`, never following a reparse point; nullptr on failure.
-Handle open_child(Handle parent, std::wstring_view name, Open how);
+/// Opens `name` inside the folder `parent`, never following a reparse point; nullptr on failure, and
+/// then `*why` (when not null) says why.
+Handle open_child(Handle parent, std::wstring_view name, Open how, Refused* why = nullptr);
 void close(Handle handle);
 
 constexpr unsigned SIZES = 1;  // link count and sizes
@@ -66,6 +75,9 @@ bool file_index(Handle handle, std::uint64_t& out);
 bool index_and_reparse(Handle handle, std::uint64_t& index, bool& reparse);
 /// The volume serial number of the object of `handle`; false on failure.
 bool volume_serial(Handle handle, std::uint32_t& out);
+/// Whether the file system of `handle` is NTFS, whose file index is a record number (low 48 bits)
+/// and a count of that record's reuses (high 16); false when it cannot be told.
+bool numbers_files_by_record(Handle handle);
 /// The path the system resolves `handle` to, without a "\\?\" prefix; empty on failure.
 std::wstring final_path(Handle handle);
 /// The long form of `path` (no short 8.3 parts), or `path` when that cannot be had.
@@ -75,7 +87,8 @@ bool same_path_text(std::wstring_view a, std::wstring_view b);
 
 /// Marks the object of `handle` for deletion (POSIX semantics where offered); true if it took. `at_once`:
 /// the name went now; otherwise it goes when the last handle closes, if the system still can then.
-bool remove(Handle handle, bool* at_once = nullptr);
+/// On failure `*why` (when not null) says why.
+bool remove(Handle handle, bool* at_once = nullptr, Refused* why = nullptr);
 
 /// Reads a folder's listing (names, attributes, sizes and file indexes only) in one reused buffer.
 class Listing final {

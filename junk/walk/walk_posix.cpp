@@ -4,11 +4,11 @@
 // the location's mount and holds a bounded number of descriptors at any depth.
 //
 // Counting: a file counts min(size, allocated bytes), and only when its last name goes, since
-// the data of a file with another name stays on the disk. A clean reads the link count just
-// before each unlink; a scan predicts that by counting a file with several names once, when the
-// walk has met all of them (only such files are remembered). Sums stop at INT64_MAX.
+// the data of a file with another name stays on the disk. A clean reads the link count of the
+// file it holds open around each unlink (bench/counting.md); a scan predicts that by counting a file with several names
+// once, when the walk has met all of them (only such files are remembered). Sums stop at INT64_MAX.
 
-#include "operations.h"
+#include "walk.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,15 +18,18 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -37,6 +40,7 @@
 #include "place/mounts_posix.h"
 #include "place/place.h"
 #include "walk_shared.h"
+#include "walk_tree.h"
 
 namespace fs = std::filesystem;
 using junk::race_hook::Point;
@@ -53,6 +57,10 @@ constexpr std::size_t OPEN_FRAMES = 16;
 // before a thread would have started.
 constexpr int FOLDERS_BEFORE_THREADS = 8;
 constexpr std::size_t LISTING_BUFFER = 32 * 1024;
+// A clean hands half of a piece of a listing to another thread when the piece holds at least this
+// many files: the lookups, reads and final releases of one wide folder then go on two threads (the
+// unlinks themselves take the folder's lock one at a time).
+constexpr std::size_t FILES_TO_SPLIT = 256;
 // A clean with a progress callback looks at the clock once per this many files of a thread.
 constexpr unsigned FILES_PER_CLOCK_CHECK = 64;
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{20};
@@ -60,7 +68,7 @@ constexpr std::chrono::milliseconds PROGRESS_INTERVAL{20};
 // Set once a kernel without statx has been met; stat then stands in, without mount ids.
 std::atomic<bool> statx_missing{false};
 
-enum class Mode { measure, clean };
+using Mode = detail::WalkMode;
 
 void close_fd(int fd) {
     if (fd >= 0)
@@ -77,7 +85,8 @@ struct Identity {
     std::uint64_t allocated = 0;
     std::uint64_t mount_id = 0; // 0 when the kernel gives none
     bool mount_root = false;
-    std::int64_t written = 0; // last write, seconds since 1970
+    std::int64_t written = 0;     // last write, seconds since 1970
+    std::uint64_t attributes = 0; // STATX_ATTR_* the kernel tells; 0 without statx
 };
 
 // The age rule on Linux reads the last write alone: a birth time, where the file system keeps one,
@@ -118,6 +127,7 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
                 (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
             // A time the file system does not give keeps the file young: the age rule leaves it.
             id.written = (stx.stx_mask & STATX_MTIME) ? stx.stx_mtime.tv_sec : INT64_MAX;
+            id.attributes = stx.stx_attributes & stx.stx_attributes_mask;
             return true;
         }
         if (errno != ENOSYS)
@@ -136,6 +146,7 @@ bool identify_at(int dirfd, const char* name, Identity& id) {
     id.mount_id = 0;
     id.mount_root = false;
     id.written = st.st_mtim.tv_sec;
+    id.attributes = 0;
     return true;
 }
 
@@ -147,29 +158,38 @@ bool identify(int fd, Identity& id) {
 // back to the disk: the file's bytes only when no name of it is left after, so the count is of the
 // object the walk holds, not of what the listing said. A name swapped for another object since it was
 // opened removes that object, which is not counted, while the file held keeps its name. -1 when the
-// unlink failed.
-std::int64_t unlink_held(int dirfd, const char* name, int held, const Identity& id) {
+// unlink failed (errno tells why); `last` says whether the file held has no name left.
+std::int64_t unlink_held(int dirfd, const char* name, int held, const Identity& id, bool& last) {
+    last = false;
     if (::unlinkat(dirfd, name, 0) != 0)
         return -1;
     struct stat after {};
-    return ::fstat(held, &after) == 0 && after.st_nlink == 0 ? counted_size(id.size, id.allocated) : 0;
+    last = ::fstat(held, &after) == 0 && after.st_nlink == 0;
+    return last ? counted_size(id.size, id.allocated) : 0;
 }
 
-// The same for a name not opened yet: -1, and nothing removed, when it is no regular file on the
-// mount of `mount_of` now.
-std::int64_t unlink_counted(int dirfd, const char* name, const Identity& mount_of) {
-    const int held = ::openat(dirfd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (held < 0)
-        return -1;
-    Identity id;
-    const std::int64_t bytes =
-        identify(held, id) && S_ISREG(id.mode) && on_mount_of(mount_of, id) ? unlink_held(dirfd, name, held, id) : -1;
-    ::close(held);
-    return bytes;
-}
-
-int open_location(const fs::path& path) {
-    return detail::open_without_links(path, O_RDONLY);
+// Why an unlink of a file that `id` describes, in the folder `dirfd`, failed with `error`; nothing
+// when the file went another way meanwhile.
+std::optional<KeptReason> kept_reason(int error, const Identity& id, int dirfd) {
+    constexpr std::uint64_t UNCHANGEABLE = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    switch (error) {
+    case EBUSY:
+    case ETXTBSY:
+        return KeptReason::in_use;
+    case EROFS:
+        return KeptReason::read_only;
+    case EACCES:
+        return KeptReason::no_right;
+    case EPERM: {
+        // An immutable or append-only file, or one in such a folder, cannot lose its name even for root.
+        Identity folder;
+        if ((id.attributes & UNCHANGEABLE) || (identify(dirfd, folder) && (folder.attributes & UNCHANGEABLE)))
+            return KeptReason::read_only;
+        return KeptReason::no_right;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 // Opens ".." of `fd` and accepts it only if it is still `expected_dev`/`expected_ino`: a folder
@@ -203,6 +223,7 @@ struct Node {
 struct Task {
     Node* node;
     int fd;
+    std::string files; // when not empty: only these files of the folder (names each ended by '\0')
 };
 
 class Walk;
@@ -222,13 +243,23 @@ private:
         int fd = -1;         // -1 while closed to bound the descriptors, or when lost
         std::string subdirs; // sub-folder names still to visit, each ended by '\0'
         std::size_t next = 0;
-        bool lost = false; // could not be found again: the rest of it is left alone
+        std::size_t left = 0; // of those names, how many are still to visit
+        bool lost = false;    // could not be found again: the rest of it is left alone
     };
 
+    void walk(const Task& task);
+    void remove_files(const Task& task);
     void push_frame(Node* node, int fd);
+    void add_subdir(Frame& frame, const char* name) {
+        frame.subdirs.append(name).push_back('\0');
+        ++frame.left;
+        ++_pending;
+    }
     void list(Frame& frame);
     void entry(Frame& frame, const char* name, unsigned char type);
     void file(Frame& frame, const char* name, const Identity& id, int held);
+    void keep(Frame& frame, const Identity& id, int error);
+    void unlink_listed_file(Frame& frame, const char* name);
     void freed(std::int64_t bytes);
     void descend(Frame& frame, const char* name);
     void finish_top();
@@ -236,10 +267,13 @@ private:
 
     Walk& _walk;
     std::unique_ptr<char[]> _buffer{new char[LISTING_BUFFER]};
-    std::vector<Frame> _stack; // frames [0, _depth) are live; the rest keep their buffers for reuse
+    std::vector<const struct dirent64*> _batch; // a clean's piece of the listing, into inode order
+    std::vector<Frame> _stack;                  // frames [0, _depth) are live; the rest keep their buffers for reuse
     std::size_t _depth = 0;
     std::size_t _lowest_open = 1; // frames [1, _lowest_open) are closed; frame 0 never is
+    std::size_t _pending = 0;     // sub-folders of the live frames still to visit
     std::int64_t _bytes = 0;
+    WalkResult _tally; // files, and what stayed; the bytes go by `_bytes`
     unsigned _files_since_clock = 0;
 };
 
@@ -251,17 +285,32 @@ struct Skipped {
 
 class Walk final {
 public:
-    Walk(Mode mode, const Identity& root, std::vector<Skipped> skipped, const Progress& progress, NameBook* names)
-        : mode(mode), _threads(detail::walk_threads()), _root(root), _skipped(std::move(skipped)),
-          _progress(progress.report ? &progress : nullptr), _names(names ? names : &_own_names) {}
+    // On an overlay the figures on the way mean nothing (the disk tells the freed bytes at the end),
+    // and its files' link counts are the overlay's: each is looked at before it goes.
+    Walk(const detail::WalkPlan& plan, const Identity& root, std::vector<Skipped> skipped, bool overlay)
+        : mode(plan.mode), files_before(plan.files_before), top_name_rule(plan.options.top_name_rule),
+          unlink_first(plan.mode == Mode::clean && plan.files_before == 0 && !overlay && !plan.options.keep_files),
+          keep_files(plan.options.keep_files), _threads(detail::walk_threads()), _root(root),
+          _skipped(std::move(skipped)),
+          _progress(!overlay && plan.options.progress.report ? &plan.options.progress : nullptr),
+          _names(plan.options.names ? plan.options.names : &_own_names) {}
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
     const Mode mode;
-    std::int64_t files_before = 0; // the age rule of `Pin::files_before`, set before the walk runs
+    const std::int64_t files_before;                    // the age rule of `Pin::files_before`
+    bool (*const top_name_rule)(std::string_view name); // only these entries of the root, none deeper
+    const bool unlink_first;                            // a clean with no age rule: see unlink_listed_file
+    const std::vector<PlaceId>* const keep_files;       // files left alone by identity (may be null)
 
     // The walk stays on the location's mount; the root of any mount inside is left alone.
     bool on_location_mount(const Identity& id) const { return on_mount_of(_root, id); }
+    bool kept_by_identity(const Identity& id) const {
+        if (!keep_files)
+            return false;
+        const PlaceId place{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)};
+        return std::find(keep_files->begin(), keep_files->end(), place) != keep_files->end();
+    }
     const Identity& root() const { return _root; }
 
     bool skipped(const Identity& id) const {
@@ -298,25 +347,36 @@ public:
         }
     }
 
-    void final_report() {
-        if (_progress)
-            (*_progress)(_bytes.load());
-    }
-
-    std::int64_t run(Node& root, int fd) {
+    // Walks the tree below `fd` (which it closes) and returns what it found or did.
+    WalkResult run(Node& root, int fd) {
         {
             Worker caller(*this);
-            caller.run({&root, fd});
+            caller.run({&root, fd, {}});
             serve(caller);
         }
         for (std::thread& helper : _helpers)
             helper.join();
-        return _bytes.load();
+        WalkResult result = _tally;
+        result.bytes = _bytes.load();
+        return result;
+    }
+
+    // A thread's files and what stayed, once its task is done.
+    void add_tally(const WalkResult& part) {
+        std::lock_guard lock(_mutex);
+        _tally.add(part);
     }
 
     // Called on the calling thread for each folder until helpers have started.
     void note_folder() {
-        if (_parallel || _threads < 2 || ++_folders < FOLDERS_BEFORE_THREADS)
+        if (_parallel || ++_folders < FOLDERS_BEFORE_THREADS)
+            return;
+        start_helpers();
+    }
+
+    // Called on the calling thread, or once helpers run (when it does nothing).
+    void start_helpers() {
+        if (_parallel || _threads < 2)
             return;
         _parallel = true;
         try {
@@ -330,13 +390,35 @@ public:
         }
     }
 
-    // Hands a folder to another thread when one is likely idle; false means "walk it yourself".
-    bool share(Node* node, int fd) {
-        if (!_parallel || _queued.load(std::memory_order_relaxed) >= static_cast<std::size_t>(_threads))
+    // Hands a folder to another thread, through a queue a little longer than the threads, but only
+    // when the caller has other folders of its own to walk: a thread never gives away the one folder
+    // it would go into next, so a chain of single folders stays on one thread instead of waking
+    // another for every folder. False means "walk it yourself".
+    bool share(Node* node, int fd, bool more_of_its_own) {
+        if (!_parallel || !more_of_its_own ||
+            _queued.load(std::memory_order_relaxed) >= static_cast<std::size_t>(_threads))
             return false;
         {
             std::lock_guard lock(_mutex);
-            _queue.push_back({node, fd});
+            _queue.push_back({node, fd, {}});
+            _queued.fetch_add(1, std::memory_order_relaxed);
+        }
+        _wake.notify_one();
+        return true;
+    }
+
+    // Hands the files of `node` named in `files` to another thread, through a dup of the folder's
+    // descriptor; false means "remove them yourself".
+    bool share_files(Node* node, int fd, std::string&& files) {
+        if (!_parallel || _queued.load(std::memory_order_relaxed) >= static_cast<std::size_t>(_threads))
+            return false;
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            return false;
+        node->pending.fetch_add(1, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(_mutex);
+            _queue.push_back({node, copy, std::move(files)});
             _queued.fetch_add(1, std::memory_order_relaxed);
         }
         _wake.notify_one();
@@ -369,7 +451,7 @@ private:
                 _wake.wait(lock, [this] { return _done || !_queue.empty(); });
                 if (_queue.empty())
                     return;
-                task = _queue.back();
+                task = std::move(_queue.back());
                 _queue.pop_back();
                 _queued.fetch_sub(1, std::memory_order_relaxed);
             }
@@ -387,6 +469,7 @@ private:
     std::atomic<std::size_t> _queued{0};
     bool _done = false;
     std::atomic<std::int64_t> _bytes{0};
+    WalkResult _tally; // under `_mutex`
     const Identity _root;
     const std::vector<Skipped> _skipped;
     const Progress* const _progress; // null when nobody listens
@@ -400,6 +483,36 @@ private:
 Worker::Worker(Walk& walk) : _walk(walk) {}
 
 void Worker::run(Task task) {
+    if (!task.files.empty()) {
+        remove_files(task);
+    } else {
+        walk(task);
+    }
+    _walk.add_bytes(_bytes);
+    _bytes = 0;
+    _walk.add_tally(_tally);
+    _tally = {};
+}
+
+// Files of one folder another thread listed; a folder swapped in for one of them stays for the next
+// clean. The last piece of the folder to finish removes it.
+void Worker::remove_files(const Task& task) {
+    Frame frame;
+    frame.node = task.node;
+    frame.fd = task.fd;
+    for (std::size_t at = 0; at < task.files.size();) {
+        const char* name = task.files.c_str() + at;
+        at += std::strlen(name) + 1;
+        unlink_listed_file(frame, name);
+    }
+    _pending -= frame.left;
+    if (task.node->pending.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        close_fd(task.fd);
+    else
+        complete(task.node, task.fd, nullptr);
+}
+
+void Worker::walk(const Task& task) {
     _depth = 0;
     _lowest_open = 1;
     push_frame(task.node, task.fd);
@@ -408,13 +521,13 @@ void Worker::run(Task task) {
         if (!top.lost && top.next < top.subdirs.size()) {
             const char* name = top.subdirs.c_str() + top.next;
             top.next += std::strlen(name) + 1;
+            --top.left;
+            --_pending;
             descend(top, name);
         } else {
             finish_top();
         }
     }
-    _walk.add_bytes(_bytes);
-    _bytes = 0;
 }
 
 void Worker::push_frame(Node* node, int fd) {
@@ -430,29 +543,68 @@ void Worker::push_frame(Node* node, int fd) {
     frame.fd = fd;
     frame.subdirs.clear();
     frame.next = 0;
+    frame.left = 0;
     frame.lost = false;
     list(frame);
 }
 
+// A clean takes each piece of the listing in inode order: the file systems keep their inodes in
+// that order, so removing them so touches their tables in sequence (unlinking a large folder in
+// listing order costs measurably more).
 void Worker::list(Frame& frame) {
+    const bool by_inode = _walk.mode == Mode::clean;
     for (;;) {
         const ssize_t got = ::getdents64(frame.fd, _buffer.get(), LISTING_BUFFER);
         if (got <= 0)
             return; // the end, or a listing that failed: what was read so far stands
+        _batch.clear();
         for (ssize_t offset = 0; offset < got;) {
             const auto* d = reinterpret_cast<const struct dirent64*>(_buffer.get() + offset);
             offset += d->d_reclen;
             const char* name = d->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            entry(frame, name, d->d_type);
+            if (by_inode)
+                _batch.push_back(d);
+            else
+                entry(frame, name, d->d_type);
         }
+        std::sort(_batch.begin(), _batch.end(),
+                  [](const struct dirent64* a, const struct dirent64* b) { return a->d_ino < b->d_ino; });
+        std::size_t own = _batch.size();
+        // Only a whole walk is split: a name rule picks its files in `entry`, which a shared half skips.
+        if (_walk.unlink_first && !_walk.top_name_rule && _batch.size() >= FILES_TO_SPLIT) {
+            // The upper half by inode goes to another thread, if one can take it; its folders stay here.
+            _walk.start_helpers();
+            std::string files;
+            const std::size_t half = _batch.size() / 2;
+            for (std::size_t i = half; i < _batch.size(); ++i)
+                if (_batch[i]->d_type == DT_REG)
+                    files.append(_batch[i]->d_name).push_back('\0');
+            if (!files.empty() && _walk.share_files(frame.node, frame.fd, std::move(files))) {
+                for (std::size_t i = half; i < _batch.size(); ++i)
+                    if (_batch[i]->d_type != DT_REG)
+                        entry(frame, _batch[i]->d_name, _batch[i]->d_type);
+                own = half;
+            }
+        }
+        for (std::size_t i = 0; i < own; ++i)
+            entry(frame, _batch[i]->d_name, _batch[i]->d_type);
     }
 }
 
 void Worker::entry(Frame& frame, const char* name, unsigned char type) {
+    const bool by_rule = _walk.top_name_rule != nullptr;
+    if (by_rule && !_walk.top_name_rule(name))
+        return; // the rule names the entries of the root that are walked; nothing deeper is
     if (type == DT_DIR) {
-        frame.subdirs.append(name).push_back('\0');
+        if (by_rule)
+            return;
+        add_subdir(frame, name);
+        return;
+    }
+    if (type == DT_REG && _walk.unlink_first) {
+        unlink_listed_file(frame, name);
         return;
     }
     if (type == DT_REG || type == DT_UNKNOWN) {
@@ -472,12 +624,18 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
         }
         close_fd(held);
         if (S_ISDIR(id.mode)) {
-            frame.subdirs.append(name).push_back('\0');
+            if (!by_rule)
+                add_subdir(frame, name);
             return;
         }
+        if (S_ISSOCK(id.mode) || S_ISFIFO(id.mode))
+            return;
     }
-    // Links, pipes, sockets and device nodes hold no bytes of their own: removed, counted 0.
-    // unlinkat removes a link itself, never what it points to.
+    // Sockets and pipes belong to running programs, whatever their age: they stay, and hold no bytes.
+    if (type == DT_SOCK || type == DT_FIFO)
+        return;
+    // Links and device nodes hold no bytes of their own: removed, counted 0. unlinkat removes a link
+    // itself, never what it points to.
     if (_walk.mode == Mode::clean)
         ::unlinkat(frame.fd, name, 0);
 }
@@ -485,14 +643,62 @@ void Worker::entry(Frame& frame, const char* name, unsigned char type) {
 void Worker::file(Frame& frame, const char* name, const Identity& id, int held) {
     if (!_walk.on_location_mount(id))
         return; // a file mounted over this one, from this file system or another: it stays
+    if (_walk.kept_by_identity(id))
+        return; // an update's, renamed or deleted at the next restart: neither counted nor removed
     if (!old_enough(_walk.files_before, id))
         return; // younger than the age rule: neither counted nor removed
     if (_walk.mode == Mode::measure) {
-        if (id.links <= 1 || _walk.last_name_met(id))
+        if (id.links <= 1 || _walk.last_name_met(id)) {
             _bytes = add_saturated(_bytes, counted_size(id.size, id.allocated));
-    } else if (const std::int64_t gone = unlink_held(frame.fd, name, held, id); gone >= 0) {
-        freed(gone); // 0 when another name keeps the data
+            ++_tally.files;
+        }
+        return;
     }
+    bool last = false;
+    const std::int64_t gone = unlink_held(frame.fd, name, held, id, last);
+    if (gone < 0) {
+        keep(frame, id, errno);
+        return;
+    }
+    if (last)
+        ++_tally.files;
+    freed(gone); // 0 when another name keeps the data
+}
+
+// A clean without an age rule removes a listed file first and reads what it was after, from the
+// descriptor it holds: the object its unlink removed, if it is still the one the name led to, and
+// counted only when no name of it is left. What the look before the unlink guarded, the kernel
+// refuses itself: a folder swapped in (EISDIR), a file mounted over this one (EBUSY). Four calls per
+// file instead of five.
+void Worker::unlink_listed_file(Frame& frame, const char* name) {
+    const int held = ::openat(frame.fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return;
+    Identity id;
+    if (::unlinkat(frame.fd, name, 0) == 0) {
+        // A link, pipe or socket swapped in since the listing went as any does, counting 0.
+        if (identify(held, id) && S_ISREG(id.mode) && id.links == 0) {
+            ++_tally.files;
+            freed(counted_size(id.size, id.allocated));
+        }
+    } else {
+        const int error = errno;
+        if (identify(held, id)) {
+            if (S_ISDIR(id.mode)) {
+                if (!_walk.top_name_rule)
+                    add_subdir(frame, name); // a folder now: walked as one
+            } else if (S_ISREG(id.mode) && _walk.on_location_mount(id))
+                keep(frame, id, error);
+        }
+    }
+    ::close(held);
+}
+
+// A file the measure counts that its unlink could not remove. One with another name holds no bytes
+// of its own: its data stays either way.
+void Worker::keep(Frame& frame, const Identity& id, int error) {
+    if (const std::optional<KeptReason> reason = kept_reason(error, id, frame.fd))
+        _tally.keep(*reason, id.links <= 1 ? counted_size(id.size, id.allocated) : 0);
 }
 
 void Worker::freed(std::int64_t bytes) {
@@ -527,12 +733,13 @@ void Worker::descend(Frame& frame, const char* name) {
     Node* child = new Node{frame.node, name, id.dev, id.ino};
     frame.node->pending.fetch_add(1, std::memory_order_relaxed);
     _walk.note_folder();
-    if (!_walk.share(child, fd))
+    if (!_walk.share(child, fd, _pending > 0))
         push_frame(child, fd);
 }
 
 void Worker::finish_top() {
     Frame& frame = _stack[--_depth];
+    _pending -= frame.left; // a lost folder's rest is left alone
     Node* node = frame.node;
     const int fd = frame.fd;
     Frame* parent_frame = nullptr;
@@ -587,29 +794,6 @@ void Worker::complete(Node* node, int fd, Frame* parent_frame) {
     }
 }
 
-// Opens a location and reads its identity; -1 when either fails.
-int open_identified(const fs::path& path, Identity& id) {
-    if (path.empty())
-        return -1;
-    const int fd = open_location(path);
-    if (fd < 0)
-        return -1;
-    if (!identify(fd, id)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Whether the folder opened is still the one judged at start: the same object on the same mount. A
-// file system mounted anew at the path (a tmpfs unmounted and mounted again) may give the same device
-// and inode numbers to another folder; only the mount id tells them apart.
-bool still_pinned(const Pin& pin, const Identity& id, int fd) {
-    if (!(pin.id == PlaceId{static_cast<std::uint64_t>(id.dev), 0, static_cast<std::uint64_t>(id.ino)}))
-        return false;
-    return pin.mount == 0 || pin.mount == (id.mount_id != 0 ? id.mount_id : detail::unique_mount_of(fd));
-}
-
 // Free bytes of the file system that holds `fd`'s data; -1 when unknown.
 std::int64_t free_bytes(int fd) {
     struct statfs s {};
@@ -626,160 +810,69 @@ bool on_overlay(int fd) {
 // On an overlay a file whose data lies in a lower layer gives nothing back when its name goes (the
 // upper layer records that it is gone instead), and nothing the overlay shows of a file tells which
 // layer holds its data. So a clean there counts at most what the file system holding the upper layer
-// gained, whose free space is what the overlay reports. `clean` runs the walk with no progress.
-template <typename Clean> std::int64_t clean_counted_by_disk(int fd, const Progress& progress, Clean clean) {
+// gained, whose free space is what the overlay reports. `clean` runs the walk, reporting no progress.
+template <typename Clean> WalkResult clean_counted_by_disk(int fd, Clean clean) {
     const int watch = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); // the walk closes `fd`
     const std::int64_t before = watch < 0 ? -1 : free_bytes(watch);
-    std::int64_t bytes = clean();
+    WalkResult result = clean();
     const std::int64_t after = watch < 0 ? -1 : free_bytes(watch);
     close_fd(watch);
-    bytes = before < 0 || after < 0 ? 0 : std::clamp<std::int64_t>(after - before, 0, bytes);
-    progress(bytes);
-    return bytes;
-}
-
-// Walks the location when it is still the folder `pin` holds (any folder when `pin` is null).
-std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, const std::vector<Skipped>& skipped,
-                           const Progress& progress, NameBook* names, bool* moved) {
-    if (moved)
-        *moved = false;
-    Identity id;
-    const int fd = open_identified(path, id);
-    if (fd >= 0 && pin && !still_pinned(*pin, id, fd)) {
-        // Renamed away or replaced since it was judged: nothing of what stands there now is touched.
-        ::close(fd);
-        if (moved)
-            *moved = true;
-        return 0;
-    }
-    if (fd < 0) {
-        if (moved && pin)
-            *moved = !path.empty();
-        return 0;
-    }
-    if (mode == Mode::clean && on_overlay(fd)) {
-        return clean_counted_by_disk(fd, progress, [&] {
-            Node root{nullptr, {}, id.dev, id.ino};
-            Walk walk(mode, id, skipped, {}, names);
-            return walk.run(root, fd);
-        });
-    }
-    Node root{nullptr, {}, id.dev, id.ino};
-    Walk walk(mode, id, skipped, progress, names);
-    walk.files_before = pin ? pin->files_before : 0;
-    const std::int64_t bytes = walk.run(root, fd);
-    walk.final_report();
-    return bytes;
-}
-
-std::vector<Skipped> skipped_of(const Skip& skip) {
-    std::vector<Skipped> skipped;
-    for (const fs::path& folder : skip) {
-        Identity other;
-        const int other_fd = open_identified(folder, other);
-        if (other_fd < 0)
-            continue; // not there: nothing to leave alone
-        ::close(other_fd);
-        skipped.push_back({other.dev, other.ino});
-    }
-    return skipped;
-}
-
-std::vector<Skipped> skipped_of(const Pin& pin) {
-    std::vector<Skipped> skipped;
-    for (const PlaceId& id : pin.skip)
-        skipped.push_back({static_cast<dev_t>(id.volume), static_cast<ino_t>(id.file_low)});
-    return skipped;
-}
-
-std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr,
-                             NameBook* names = nullptr) {
-    if (moved)
-        *moved = false;
-    Identity id;
-    const int fd = open_identified(dir, id);
-    if (fd >= 0 && pin && !still_pinned(*pin, id, fd)) {
-        ::close(fd); // another folder stands where the judged one was: its files are not ours
-        if (moved)
-            *moved = true;
-        return 0;
-    }
-    if (fd < 0) {
-        if (moved && pin)
-            *moved = !dir.empty();
-        return 0;
-    }
-    auto list_and_count = [&] {
-        std::int64_t bytes = 0;
-        auto buffer = std::make_unique<char[]>(LISTING_BUFFER);
-        for (ssize_t got; (got = ::getdents64(fd, buffer.get(), LISTING_BUFFER)) > 0;) {
-            for (ssize_t offset = 0; offset < got;) {
-                const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
-                offset += d->d_reclen;
-                if (!is_thumbnail_cache_name(d->d_name))
-                    continue;
-                Identity file;
-                if (!identify_at(fd, d->d_name, file))
-                    continue;
-                if (S_ISREG(file.mode) && on_mount_of(id, file)) {
-                    if (pin && !old_enough(pin->files_before, file))
-                        continue;
-                    // Cache files have one name; one with more counts where the scan meets its last name,
-                    // in this walk or another of the same scan, as the clean frees it where its last name goes.
-                    if (mode == Mode::clean) {
-                        bytes = add_saturated(bytes, std::max<std::int64_t>(0, unlink_counted(fd, d->d_name, id)));
-                    } else if (file.links <= 1 ||
-                               (names && names->last_name_met({static_cast<std::uint64_t>(file.dev), 0,
-                                                               static_cast<std::uint64_t>(file.ino)},
-                                                              file.links))) {
-                        bytes = add_saturated(bytes, counted_size(file.size, file.allocated));
-                    }
-                } else if (S_ISLNK(file.mode) && mode == Mode::clean) {
-                    ::unlinkat(fd, d->d_name, 0); // the link goes, its target stays: 0 freed
-                }
-            }
-        }
-        return bytes;
-    };
-    const std::int64_t bytes = mode == Mode::clean && on_overlay(fd)
-                                   ? clean_counted_by_disk(fd, Progress{}, list_and_count)
-                                   : list_and_count();
-    ::close(fd);
-    return bytes;
+    result.bytes = before < 0 || after < 0 ? 0 : std::clamp<std::int64_t>(after - before, 0, result.bytes);
+    return result;
 }
 
 } // namespace
 
-std::int64_t dir_size(const fs::path& path, const Skip& skip) {
-    return walk_location(path, Mode::measure, nullptr, skipped_of(skip), {}, nullptr, nullptr);
+namespace detail {
+
+int usable_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-std::int64_t clean_dir(const fs::path& path, const Skip& skip, const Progress& progress) {
-    return walk_location(path, Mode::clean, nullptr, skipped_of(skip), progress, nullptr, nullptr);
+struct WalkRoot {
+    int fd = -1;
+    Identity id;
+};
+
+void WalkRootClose::operator()(WalkRoot* root) const {
+    close_fd(root->fd);
+    delete root;
 }
 
-std::int64_t dir_size(const fs::path& path, const Pin& pin, NameBook* names, bool* moved) {
-    return walk_location(path, Mode::measure, &pin, skipped_of(pin), {}, names, moved);
+WalkRootPtr open_walk_root(const fs::path& path) {
+    WalkRootPtr root(new WalkRoot);
+    root->fd = detail::open_without_links(path, O_RDONLY);
+    if (root->fd < 0 || !identify(root->fd, root->id) || !S_ISDIR(root->id.mode))
+        return nullptr;
+    return root;
 }
 
-std::int64_t clean_dir(const fs::path& path, const Pin& pin, const Progress& progress, bool* moved) {
-    return walk_location(path, Mode::clean, &pin, skipped_of(pin), progress, nullptr, moved);
+PlaceId walk_root_id(const WalkRoot& root) {
+    return {static_cast<std::uint64_t>(root.id.dev), 0, static_cast<std::uint64_t>(root.id.ino)};
 }
 
-std::int64_t thumbnail_size(const fs::path& dir) {
-    return walk_thumbnails(dir, Mode::measure);
+std::uint64_t walk_root_mount(const WalkRoot& root) {
+    return root.id.mount_id != 0 ? root.id.mount_id : detail::unique_mount_of(root.fd);
 }
 
-std::int64_t clean_thumbnails(const fs::path& dir) {
-    return walk_thumbnails(dir, Mode::clean);
+void walk_tree(WalkRootPtr root, const WalkPlan& plan, WalkResult& result) {
+    const int fd = std::exchange(root->fd, -1); // the walk closes it
+    const Identity id = root->id;
+    std::vector<Skipped> skipped;
+    for (const PlaceId& s : plan.skip)
+        skipped.push_back({static_cast<dev_t>(s.volume), static_cast<ino_t>(s.file_low)});
+    // The same walk everywhere, with every rule of the plan; on an overlay only its figure is another.
+    const auto run = [&](bool overlay) {
+        Node top{nullptr, {}, id.dev, id.ino};
+        Walk walk(plan, id, std::move(skipped), overlay);
+        return walk.run(top, fd);
+    };
+    result.add(plan.mode == Mode::clean && on_overlay(fd) ? clean_counted_by_disk(fd, [&] { return run(true); })
+                                                          : run(false));
 }
 
-std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, NameBook* names, bool* moved) {
-    return walk_thumbnails(dir, Mode::measure, &pin, moved, names);
-}
-
-std::int64_t clean_thumbnails(const fs::path& dir, const Pin& pin, bool* moved) {
-    return walk_thumbnails(dir, Mode::clean, &pin, moved);
-}
+} // namespace detail
 
 } // namespace junk

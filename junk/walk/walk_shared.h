@@ -21,13 +21,23 @@ inline void at(race_hook::Point point, int dirfd, const char* name) {
         hook(point, dirfd, name, hook_context.load(std::memory_order_relaxed));
 }
 
-/// Threads for one walk: the cores, at most 4 (beyond that the kernel's locks dominate).
+/// The processors this process may run on (its affinity, not the machine's cores); 0 when unknown.
+/// Each system's walker defines it.
+int usable_cpus();
+
+/// Most threads one walk uses: a machine of many cores is not spent on one walk, whose system calls
+/// past that mostly wait on the kernel's locks of folders and names.
+inline constexpr int MAX_WALK_THREADS = 8;
+
+/// Threads for one walk: the processors the process may use, at most MAX_WALK_THREADS.
 inline int walk_threads() {
     const int forced = max_threads_override.load(std::memory_order_relaxed);
     if (forced > 0)
         return forced;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores < 4 ? cores : 4);
+    int cpus = usable_cpus();
+    if (cpus <= 0)
+        cpus = static_cast<int>(std::thread::hardware_concurrency());
+    return cpus <= 0 ? 1 : cpus < MAX_WALK_THREADS ? cpus : MAX_WALK_THREADS;
 }
 
 /// The age rule of `Pin::files_before` (0: every file), times in seconds since 1970.

@@ -3,24 +3,31 @@
 // checked to be what was resolved at start; every other object is opened relative to its parent's
 // handle without following a reparse point, and what the opened handle itself says decides what
 // happens to it. No reparse point is ever entered, so a walk cannot loop or leave the location.
-// One thread: under Wine the gain of walking parts on several threads (bench/walk_win_bench.cpp)
-// was unsteady, from none to under 2x on two cores, and one thread keeps the order of work simple.
+// A location with more than one top folder is walked by two threads taking its top folders in turn:
+// each keeps its own stack of folders, so the order of work in a tree stays that of one thread.
 
-#include "operations.h"
+#include "walk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <compare>
 #include <cstdint>
 #include <cwchar>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "byte_count.h"
 #include "nt_files_win.h"
 #include "place/place.h"
+#include "platform/platform.h"
 #include "platform/wide_text.h"
 #include "walk_shared.h"
+#include "walk_tree.h"
 
 namespace fs = std::filesystem;
 using junk::race_hook::Point;
@@ -39,7 +46,7 @@ constexpr std::size_t FIRST_STRIDE = 16;
 constexpr int FILES_PER_CLOCK_CHECK = 64;
 constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(50);
 
-enum class Mode { measure, clean };
+using Mode = detail::WalkMode;
 
 // The listing's signed sizes, as the shared rule wants them; a negative one (never valid) counts 0.
 std::int64_t occupied(std::int64_t end_of_file, std::int64_t allocation) {
@@ -89,82 +96,120 @@ nt::Handle open_checked(const fs::path& path, nt::Facts& facts) {
     return handle;
 }
 
-// The folders a walk leaves alone, as identities; one that cannot be opened is not there.
-std::vector<PlaceId> identities(const Skip& skip) {
-    std::vector<PlaceId> ids;
-    for (const fs::path& path : skip) {
-        const OpenPlace place = OpenPlace::open_location(path);
-        if (place.is_open())
-            ids.push_back(place.id());
-    }
-    return ids;
-}
+// What the walkers of one walk share: the book of the files met, the bytes so far and their reports,
+// and the location's top folders still to walk.
+struct Shared {
+    explicit Shared(const detail::WalkPlan& plan)
+        : names(plan.options.names ? plan.options.names : &own_names), progress(plan.options.progress) {}
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    NameBook own_names;
+    NameBook* const names; // measuring: a file with a known index counts at its first meeting
+    // The part of a file index that names a file alone while it exists: on NTFS the record number (the
+    // low 48 bits; the high 16 count the record's reuses), elsewhere all of it.
+    std::uint64_t index_mask = ~std::uint64_t{0};
+    std::atomic<std::int64_t> bytes{0};
+    const Progress& progress;
+    std::mutex report_mutex;
+    std::int64_t reported = 0;                                                            // under `report_mutex`
+    std::chrono::steady_clock::time_point last_report = std::chrono::steady_clock::now(); // the same
+    std::vector<std::wstring> tops;
+    std::vector<std::uint64_t> top_indexes;
+    std::atomic<std::size_t> next_top{0};
+};
 
 class Walker final {
 public:
-    Walker(Mode mode, std::uint32_t volume, std::vector<PlaceId> skip, const Progress& progress,
-           NameBook* names = nullptr)
-        : _mode(mode), _volume(volume), _skip(std::move(skip)), _progress(progress), _names(names) {}
+    Walker(const detail::WalkPlan& plan, std::uint32_t volume, Shared& shared)
+        : _plan(plan), _mode(plan.mode), _volume(volume), _skip(plan.skip), _shared(shared),
+          _rule(plan.options.top_name_rule), _before(file_time(plan.files_before)),
+          _keep_files(plan.options.keep_files) {}
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
-    // The age rule of `Pin::files_before` (seconds since 1970), as the file times' 100 ns since 1601.
-    void files_before(std::int64_t unix_seconds) {
-        _before = unix_seconds == 0 ? 0 : (unix_seconds + 11'644'473'600) * 10'000'000;
-    }
-
-    // Walks the tree below `root` (which it closes) and returns the bytes measured or freed.
-    std::int64_t run(nt::Handle root, std::uint64_t index) {
+    // Walks the tree below `root` (which it closes) and returns what it measured or freed. With more
+    // than one top folder, a second thread takes them in turn with this one.
+    WalkResult run(nt::Handle root, std::uint64_t index) {
         push(root, nt::Open::folder, {}, index);
-        while (_depth > 0) {
-            Frame& top = _stack[_depth - 1];
-            if (!top.lost && top.next_index < top.subdir_indexes.size()) {
-                // A closed folder is found again only when there is more to walk in it.
-                if (!top.handle)
-                    reopen(_depth - 1);
-                if (top.lost)
-                    continue;
-                const std::size_t length = std::wcslen(top.subdirs.c_str() + top.next);
-                _name.assign(top.subdirs, top.next, length);
-                top.next += length + 1;
-                descend(_depth - 1, _name, top.subdir_indexes[top.next_index++]);
-            } else {
-                finish_top();
+        Frame& top = _stack[0];
+        if (std::min(detail::walk_threads(), 2) == 2 && !top.lost && top.subdir_indexes.size() >= 2) {
+            for (std::size_t at = 0; at < top.subdirs.size();) {
+                const std::size_t length = std::wcslen(top.subdirs.c_str() + at);
+                _shared.tops.emplace_back(top.subdirs, at, length);
+                at += length + 1;
             }
-        }
-        count_listed_files();
-        if (_mode == Mode::clean)
-            _progress(_bytes);
-        return _bytes;
-    }
-
-    // Only the thumbnail cache files directly in `folder` (which it closes).
-    std::int64_t thumbnails(nt::Handle folder) {
-        if (_stack.empty())
-            _stack.emplace_back();
-        _stack[0].handle = folder;
-        _depth = 1;
-        if (_listing.start(folder)) {
-            nt::Entry entry;
-            while (_listing.next(entry)) {
-                if (!is_thumbnail_cache_name(platform::detail::to_utf8(entry.name)))
-                    continue;
-                if (is_reparse(entry.attributes)) {
-                    if (_mode == Mode::clean)
-                        remove_link(0, entry);
-                } else if (!(entry.attributes & nt::ATTRIBUTE_DIRECTORY)) {
-                    file(0, entry);
-                }
+            _shared.top_indexes = std::move(top.subdir_indexes);
+            top.subdirs.clear();
+            top.subdir_indexes.clear();
+            WalkResult helped;
+            std::thread helper;
+            try {
+                helper = std::thread([&] {
+                    Walker other(_plan, _volume, _shared);
+                    helped = other.take_tops(root);
+                });
+            } catch (const std::system_error&) {
+                // No second thread: this one takes every top folder.
             }
+            take_tops_here();
+            if (helper.joinable())
+                helper.join();
+            _tally.add(helped);
         }
-        nt::close(folder);
-        _stack[0].handle = nullptr;
-        _depth = 0;
-        count_listed_files();
-        return _bytes;
+        while (_depth > 0)
+            step();
+        _tally.bytes = _shared.bytes.load();
+        return _tally;
     }
 
 private:
+    // A second walker's share: `root`, still the first walker's, is its frame 0.
+    WalkResult take_tops(nt::Handle root) {
+        if (_stack.empty())
+            _stack.emplace_back();
+        _stack[0] = Frame{};
+        _stack[0].handle = root;
+        _depth = 1;
+        take_tops_here();
+        _stack[0].handle = nullptr; // the first walker closes it
+        _depth = 0;
+        return _tally;
+    }
+
+    void take_tops_here() {
+        for (;;) {
+            const std::size_t i = _shared.next_top.fetch_add(1);
+            if (i >= _shared.tops.size())
+                return;
+            descend(0, _shared.tops[i], _shared.top_indexes[i]);
+            while (_depth > 1)
+                step();
+        }
+    }
+
+    void step() {
+        Frame& top = _stack[_depth - 1];
+        if (!top.lost && top.next_index < top.subdir_indexes.size()) {
+            // A closed folder is found again only when there is more to walk in it.
+            if (!top.handle)
+                reopen(_depth - 1);
+            if (top.lost)
+                return;
+            const std::size_t length = std::wcslen(top.subdirs.c_str() + top.next);
+            _name.assign(top.subdirs, top.next, length);
+            top.next += length + 1;
+            descend(_depth - 1, _name, top.subdir_indexes[top.next_index++]);
+        } else {
+            finish_top();
+        }
+    }
+
+    // The age rule of `Pin::files_before` (seconds since 1970), as the file times' 100 ns since 1601.
+    static std::int64_t file_time(std::int64_t unix_seconds) {
+        return unix_seconds == 0 ? 0 : (unix_seconds + 11'644'473'600) * 10'000'000;
+    }
+
     struct Frame {
         nt::Handle handle = nullptr; // nullptr while closed to bound the handles, or when lost
         std::wstring name;           // within the parent
@@ -255,10 +300,15 @@ private:
             return; // a listing that cannot be read leaves the folder as it is
         nt::Entry entry;
         while (_listing.next(entry)) {
+            // The rule names the entries of the root that are walked; nothing deeper is.
+            if (_rule && !_rule(platform::detail::to_utf8(entry.name)))
+                continue;
             if (is_reparse(entry.attributes)) {
                 if (_mode == Mode::clean)
                     remove_link(at, entry);
             } else if (entry.attributes & nt::ATTRIBUTE_DIRECTORY) {
+                if (_rule)
+                    continue;
                 Frame& frame = _stack[at];
                 frame.subdirs.append(entry.name).push_back(L'\0');
                 frame.subdir_indexes.push_back(entry.index);
@@ -272,51 +322,103 @@ private:
         return detail::old_enough(_before, written, created);
     }
 
+    // Whether the file of index `index` on the walk's volume is one an update still needs.
+    // The identities were read with FILE_ID_INFO: a 64-bit volume serial, whose low half is the one the walk
+    // knows its volume by, and a 128-bit file ID. A 128-bit ID's low half is matched against the listing's index
+    // alone: a file kept that need not be is the safe mistake.
+    bool kept_by_identity(std::uint64_t index) const {
+        if (!_keep_files || !known(index))
+            return false;
+        return std::any_of(_keep_files->begin(), _keep_files->end(), [&](const PlaceId& keep) {
+            return static_cast<std::uint32_t>(keep.volume) == _volume && keep.file_low == index;
+        });
+    }
+
     void file(std::size_t at, const nt::Entry& entry) {
+        if (kept_by_identity(entry.index))
+            return; // an update's, renamed or deleted at the next restart: neither counted nor removed
         if (_mode == Mode::measure) {
             if (!old_enough(entry.created, entry.written))
                 return; // younger than the age rule: not counted
 
-            const std::int64_t bytes = occupied(entry.end_of_file, entry.allocation);
-            if (known(entry.index))
-                _listed_files.push_back({entry.index, bytes});
-            else
-                count(bytes);
+            // A file listed under several names counts once, as a clean frees it once: the listing has no
+            // link count, so the book notes every file met, one bit each.
+            if (!known(entry.index) || _shared.names->first_meeting({_volume, 0, entry.index & _shared.index_mask})) {
+                ++_tally.files;
+                count(occupied(entry.end_of_file, entry.allocation));
+            }
             return;
         }
-        const nt::Handle handle = nt::open_child(_stack[at].handle, entry.name, nt::Open::entry_for_removal);
-        if (!handle)
-            return; // in use without delete sharing, or not ours to delete
+        nt::Refused why = nt::Refused::other;
+        const nt::Handle handle = nt::open_child(_stack[at].handle, entry.name, nt::Open::entry_for_removal, &why);
+        if (!handle) {
+            // In use without delete sharing, or not ours to delete: kept, with what the listing says.
+            // A read-only file refused is kept for its attribute, whatever the refusal's code.
+            if (why != nt::Refused::other && (entry.attributes & nt::ATTRIBUTE_READONLY))
+                why = nt::Refused::read_only;
+            if (old_enough(entry.created, entry.written))
+                keep(why, occupied(entry.end_of_file, entry.allocation));
+            return;
+        }
         nt::Facts facts;
-        bool gone = false, at_once = false;
+        bool gone = false, at_once = false, tried = false;
         if (nt::facts(handle, facts, nt::SIZES | (_before != 0 ? nt::TIMES : 0))) {
             if (is_reparse(facts.attributes)) {
                 // Swapped for a link since the listing: the link itself may go; it frees nothing.
                 if (removable_reparse(facts.reparse_tag, at == 0))
                     nt::remove(handle);
-            } else if (!(facts.attributes & (nt::ATTRIBUTE_DIRECTORY | nt::ATTRIBUTE_READONLY)) &&
-                       (!known(entry.index) || facts.index == entry.index) &&
+            } else if (!(facts.attributes & nt::ATTRIBUTE_DIRECTORY) &&
+                       (!known(entry.index) || facts.index == entry.index) && !kept_by_identity(facts.index) &&
                        old_enough(facts.created, facts.written)) {
                 // A read-only file stays: its attribute is never cleared. Another object under the
                 // listed name (the opened one is not what was listed) is left alone.
-                gone = nt::remove(handle, &at_once);
+                if (facts.attributes & nt::ATTRIBUTE_READONLY) {
+                    why = nt::Refused::read_only;
+                } else {
+                    gone = nt::remove(handle, &at_once, &why);
+                }
+                tried = true;
             }
         }
         nt::close(handle);
         // Without POSIX semantics the file goes when its handle closes, and only if the system can still
         // do it then (Wine removes it by the name it was opened by, which a renamed folder no longer
-        // holds): counted only when the name no longer opens to the same file.
+        // holds): counted only when the name no longer opens to the same file. One still there is
+        // another program's to close: delete pending, in use.
         if (gone && !at_once) {
             const nt::Handle again = nt::open_child(_stack[at].handle, entry.name, nt::Open::identity);
             nt::Facts still;
-            if (again && nt::facts(again, still, 0) && still.index == facts.index)
+            if (again && nt::facts(again, still, 0) && still.index == facts.index) {
                 gone = false;
+                why = nt::Refused::in_use;
+            }
             if (again)
                 nt::close(again);
         }
         // Another name keeps the data on the disk: the last name to go counts it.
-        if (gone && facts.links <= 1)
-            count(occupied(facts.end_of_file, facts.allocation));
+        const std::int64_t bytes = facts.links <= 1 ? occupied(facts.end_of_file, facts.allocation) : 0;
+        if (gone && facts.links <= 1) {
+            ++_tally.files;
+            count(bytes);
+        } else if (tried && !gone) {
+            keep(why, bytes);
+        }
+    }
+
+    void keep(nt::Refused why, std::int64_t bytes) {
+        switch (why) {
+        case nt::Refused::in_use:
+            _tally.keep(KeptReason::in_use, bytes);
+            break;
+        case nt::Refused::read_only:
+            _tally.keep(KeptReason::read_only, bytes);
+            break;
+        case nt::Refused::no_right:
+            _tally.keep(KeptReason::no_right, bytes);
+            break;
+        case nt::Refused::other:
+            break; // gone meanwhile, or nothing that tells of the file
+        }
     }
 
     // A reparse point in the listing. It goes only when the opened handle is that reparse point
@@ -424,133 +526,85 @@ private:
         close_frame(k);
     }
 
-    // A file listed under several names counts once, as a clean frees it once. The listing has no
-    // link count, so every file's index is kept until the end of the walk.
-    void count_listed_files() {
-        std::sort(_listed_files.begin(), _listed_files.end());
-        for (std::size_t i = 0; i < _listed_files.size(); ++i)
-            if ((i == 0 || _listed_files[i].index != _listed_files[i - 1].index) &&
-                (!_names || _names->first_meeting({_volume, 0, _listed_files[i].index})))
-                count(_listed_files[i].bytes);
-        _listed_files.clear();
-    }
-
+    // Adds to the walk's bytes and, at most every PROGRESS_INTERVAL, tells the total: one report at a
+    // time, never a smaller figure after a larger one.
     void count(std::int64_t bytes) {
-        _bytes = add_saturated(_bytes, bytes);
-        if (_mode != Mode::clean || !_progress.report || ++_files_unchecked < FILES_PER_CLOCK_CHECK)
+        std::int64_t sum = _shared.bytes.load(std::memory_order_relaxed);
+        while (bytes > 0 && !_shared.bytes.compare_exchange_weak(sum, add_saturated(sum, bytes)))
+            ;
+        if (_mode != Mode::clean || !_shared.progress.report || ++_files_unchecked < FILES_PER_CLOCK_CHECK)
             return;
         _files_unchecked = 0;
+        std::unique_lock lock(_shared.report_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - _last_report >= PROGRESS_INTERVAL) {
-            _last_report = now;
-            _progress(_bytes);
+        const std::int64_t total = _shared.bytes.load();
+        if (now - _shared.last_report >= PROGRESS_INTERVAL && total > _shared.reported) {
+            _shared.last_report = now;
+            _shared.reported = total;
+            _shared.progress(total);
         }
     }
 
+    const detail::WalkPlan& _plan;
     const Mode _mode;
     const std::uint32_t _volume;
     const std::vector<PlaceId> _skip;
-    const Progress& _progress;
-    NameBook* const _names; // measuring: the files other walks of the same scan have counted
+    Shared& _shared;
+    bool (*const _rule)(std::string_view name);
     nt::Listing _listing;
     std::vector<Frame> _stack; // frames [0, _depth) are live; the rest keep their buffers for reuse
     std::size_t _depth = 0;
     std::size_t _stride = FIRST_STRIDE;
     std::wstring _name;
-    struct ListedFile {
-        std::uint64_t index;
-        std::int64_t bytes;
-        auto operator<=>(const ListedFile&) const = default;
-    };
-    std::vector<ListedFile> _listed_files; // measuring: every file with a known index, counted at the end
-    std::int64_t _bytes = 0;
-    std::int64_t _before = 0; // the age rule in file-time ticks; 0 for every file
+    WalkResult _tally;                             // files, and what stayed; the bytes go by `_shared.bytes`
+    const std::int64_t _before;                    // the age rule in file-time ticks; 0 for every file
+    const std::vector<PlaceId>* const _keep_files; // files left alone by identity (may be null)
     int _files_unchecked = 0;
-    std::chrono::steady_clock::time_point _last_report = std::chrono::steady_clock::now();
 };
-
-// Walks the location when it is still the folder `pin` holds (any folder when `pin` is null).
-std::int64_t walk_location(const fs::path& path, Mode mode, const Pin* pin, std::vector<PlaceId> skip,
-                           const Progress& progress, bool* moved, NameBook* names = nullptr) {
-    if (moved)
-        *moved = false;
-    nt::Facts facts;
-    const nt::Handle root = open_checked(path, facts);
-    PlaceId id;
-    if (root && pin && !(detail::identity_of_handle(root, id) && id == pin->id)) {
-        nt::close(root); // renamed away or replaced since it was judged: nothing there is touched
-        if (moved)
-            *moved = true;
-        return 0;
-    }
-    if (!root) {
-        if (moved && pin)
-            *moved = !path.empty();
-        return 0;
-    }
-    Walker walker(mode, facts.volume, std::move(skip), progress, names);
-    walker.files_before(pin ? pin->files_before : 0);
-    return walker.run(root, facts.index);
-}
-
-std::int64_t walk_thumbnails(const fs::path& dir, Mode mode, const Pin* pin = nullptr, bool* moved = nullptr,
-                             NameBook* names = nullptr) {
-    if (moved)
-        *moved = false;
-    nt::Facts facts;
-    const nt::Handle folder = open_checked(dir, facts);
-    PlaceId id;
-    if (folder && pin && !(detail::identity_of_handle(folder, id) && id == pin->id)) {
-        nt::close(folder); // another folder stands where the judged one was: its files are not ours
-        if (moved)
-            *moved = true;
-        return 0;
-    }
-    if (!folder) {
-        if (moved && pin)
-            *moved = !dir.empty();
-        return 0;
-    }
-    const Progress none;
-    Walker walker(mode, facts.volume, {}, none, mode == Mode::measure ? names : nullptr);
-    walker.files_before(pin ? pin->files_before : 0);
-    return walker.thumbnails(folder);
-}
 
 } // namespace
 
-std::int64_t dir_size(const fs::path& path, const Skip& skip) {
-    return walk_location(path, Mode::measure, nullptr, identities(skip), {}, nullptr);
+namespace detail {
+
+struct WalkRoot {
+    nt::Handle handle = nullptr;
+    nt::Facts facts;
+};
+
+void WalkRootClose::operator()(WalkRoot* root) const {
+    nt::close(root->handle);
+    delete root;
 }
 
-std::int64_t clean_dir(const fs::path& path, const Skip& skip, const Progress& progress) {
-    return walk_location(path, Mode::clean, nullptr, identities(skip), progress, nullptr);
+WalkRootPtr open_walk_root(const fs::path& path) {
+    WalkRootPtr root(new WalkRoot);
+    root->handle = open_checked(path, root->facts);
+    return root->handle ? std::move(root) : nullptr;
 }
 
-// The listing gives no link counts, so the book remembers every file the scan has counted: a file
-// with names in two rows counts in the first that meets it.
-std::int64_t dir_size(const fs::path& path, const Pin& pin, NameBook* names, bool* moved) {
-    return walk_location(path, Mode::measure, &pin, pin.skip, {}, moved, names);
+PlaceId walk_root_id(const WalkRoot& root) {
+    PlaceId id;
+    return identity_of_handle(root.handle, id) ? id : PlaceId{};
 }
 
-std::int64_t clean_dir(const fs::path& path, const Pin& pin, const Progress& progress, bool* moved) {
-    return walk_location(path, Mode::clean, &pin, pin.skip, progress, moved);
+std::uint64_t walk_root_mount(const WalkRoot&) {
+    return 0;
 }
 
-std::int64_t thumbnail_size(const fs::path& dir) {
-    return walk_thumbnails(dir, Mode::measure);
+int usable_cpus() {
+    return platform::process_cpu_count();
 }
 
-std::int64_t clean_thumbnails(const fs::path& dir) {
-    return walk_thumbnails(dir, Mode::clean);
+void walk_tree(WalkRootPtr root, const WalkPlan& plan, WalkResult& result) {
+    Shared shared(plan);
+    if (plan.mode == Mode::measure && nt::numbers_files_by_record(root->handle))
+        shared.index_mask = 0x0000'FFFF'FFFF'FFFF;
+    Walker walker(plan, root->facts.volume, shared);
+    result.add(walker.run(std::exchange(root->handle, nullptr), root->facts.index));
 }
 
-std::int64_t thumbnail_size(const fs::path& dir, const Pin& pin, NameBook* names, bool* moved) {
-    return walk_thumbnails(dir, Mode::measure, &pin, moved, names);
-}
-
-std::int64_t clean_thumbnails(const fs::path& dir, const Pin& pin, bool* moved) {
-    return walk_thumbnails(dir, Mode::clean, &pin, moved);
-}
+} // namespace detail
 
 } // namespace junk

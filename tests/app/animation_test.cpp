@@ -29,7 +29,7 @@ TEST_F(Animation, RowCountUpStartsAt186BytesAndEndsExactly) {
             frames << value->text();
         return value->text() == "1.5 KB";
     }));
-    QTest::qWait(60);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(value->text(), "1.5 KB");
     // Every frame seen is one of the eased ones, in order (polling may miss some).
     QStringList eased;
@@ -69,7 +69,7 @@ TEST_F(Animation, ACountUpToZeroIsSetAtOnceWithNoTimer) {
     // Had a step been scheduled, it would write over these.
     window->total_value->setText("x");
     value->setText("y");
-    QTest::qWait(150);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(window->total_value->text(), "x");
     EXPECT_EQ(value->text(), "y");
 }
@@ -79,7 +79,7 @@ TEST_F(Animation, ProgressWithinAThousandthIsSetDirectly) {
     probe().set_progress(0.5);
     probe().animate_progress(0.5009);
     EXPECT_DOUBLE_EQ(window->progress->value(), 0.5009);
-    QTest::qWait(80);
+    ASSERT_TRUE(settle());
     EXPECT_DOUBLE_EQ(window->progress->value(), 0.5009);
 }
 
@@ -119,7 +119,7 @@ TEST_F(Animation, ClosingDuringACountUpEndsTheChain) {
     ASSERT_EQ(value->text(), "186 B");
     const double progress = window->progress->value();
     window->close();
-    QTest::qWait(500);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(value->text(), "186 B");
     EXPECT_EQ(window->progress->value(), progress);
 }
@@ -131,5 +131,5 @@ TEST_F(Animation, DestroyingTheWindowDuringACountUpIsHarmless) {
     probe().animate_progress(1.0);
     window->close();
     ASSERT_TRUE(wait_until([this] { return window.isNull(); }));
-    QTest::qWait(500);
+    ASSERT_TRUE(settle()); // the chains that outlive the window run out harmlessly
 }

@@ -41,3 +41,39 @@ TEST(CleanSpans, RowsWeighByTheirScannedBytesOverASmallFloor) {
     }
     EXPECT_TRUE(clean_spans({}, true).empty());
 }
+
+TEST(BarWithin, ByFiguresOrApproachingTheEndWithout) {
+    const BarSpan span{0.2, 0.6};
+    constexpr std::int64_t MB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        bool by_figures;
+        std::int64_t scanned, freed;
+        double at;
+    };
+    const Case cases[] = {
+        {"by figures: nothing gone yet", true, 1000, 0, 0.2},
+        {"by figures: half of what was scanned", true, 1000, 500, 0.4},
+        {"by figures: more than scanned stops at the end", true, 1000, 5000, 0.6},
+        {"by figures: a row scanned at 0 waits for its end", true, 0, 5000, 0.2},
+        {"no figures: nothing gone yet", false, 0, 0, 0.2},
+        {"no figures: half way at 64 MB", false, 0, 64 * MB, 0.2 + 0.4 * 0.45},
+        {"no figures: never past the cap", false, 0, std::int64_t{1} << 50, 0.2 + 0.4 * 0.9},
+        {"no figures: a negative report counts as nothing", false, 0, -7, 0.2},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(bar_within(span, c.by_figures, c.scanned, c.freed), c.at, 1e-6) << c.name;
+    // Without figures every byte more moves it on, however many have gone.
+    double last = span.start;
+    for (std::int64_t freed = MB; freed <= (std::int64_t{1} << 40); freed *= 4) {
+        const double at = bar_within(span, false, 0, freed);
+        EXPECT_GT(at, last) << freed;
+        last = at;
+    }
+}
+
+TEST(BarWithin, FiguresOnlyAfterAScanThatFoundSomething) {
+    EXPECT_FALSE(spans_by_figures({100, 200}, false));
+    EXPECT_FALSE(spans_by_figures({0, 0}, true));
+    EXPECT_TRUE(spans_by_figures({0, 200}, true));
+}

@@ -1,9 +1,11 @@
 #include "fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include <QByteArray>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QtGlobal>
 
 #include "locations.h"
+#include "rows.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -49,8 +52,32 @@ fs::path recent() {
     return g_root / "roaming" / "Microsoft" / "Windows" / "Recent";
 }
 
+namespace {
+
+// Every folder of every row of the table in force that lies in the fixture, as its environment names them.
+std::vector<fs::path> row_folders() {
+    std::vector<fs::path> folders;
+    const auto env = [](const char* name) { return qEnvironmentVariable(name).toStdString(); };
+    junk::SystemFolders system;
+    const std::u8string windows = (g_root / "windows").u8string();
+    system.windows.assign(windows.begin(), windows.end());
+    for (const junk::Row& row : junk::rows())
+        for (const junk::RowFolder& folder : row.folder_list())
+            if (const std::string text = junk::folder_text(folder, junk::NATIVE_STYLE, env, system); !text.empty()) {
+                const fs::path path(std::u8string(text.begin(), text.end()));
+                // Only the fixture's own: a row of the system drive's (the previous installation) names a
+                // folder no test may make or empty.
+                const auto [end, _] = std::mismatch(g_root.begin(), g_root.end(), path.begin(), path.end());
+                if (end == g_root.end())
+                    folders.push_back(path);
+            }
+    return folders;
+}
+
+} // namespace
+
 void reset() {
-    for (const auto& dir : {user_temp(), windows_temp(), prefetch(), wu_cache(), explorer(), recent()}) {
+    for (const auto& dir : row_folders()) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(dir, ec))
             fs::remove_all(entry.path(), ec);
@@ -86,6 +113,13 @@ void write_file(const fs::path& path, std::uintmax_t bytes) {
         ::close(fd);
 #endif
     }
+}
+
+void age(const fs::path& path, int days) {
+    std::error_code ec;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * days), ec);
+    if (ec)
+        std::abort();
 }
 
 std::uintmax_t bytes_under(const fs::path& dir) {

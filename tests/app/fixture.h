@@ -25,6 +25,9 @@ void reset();
 // A file of `bytes` bytes; large ones are sparse, so tier-sized fixtures cost no disk.
 void write_file(const std::filesystem::path& path, std::uintmax_t bytes);
 
+// Sets the file's last write time `days` days back (Wine's creation time follows it).
+void age(const std::filesystem::path& path, int days);
+
 // Sum of the sizes of the regular files under `dir`.
 std::uintmax_t bytes_under(const std::filesystem::path& dir);
 

@@ -2,18 +2,21 @@
 // Enter pressing, Esc closing the settings card, and row names a screen reader can say.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include "appearance.h"
-#include "categories.h"
 #include "chrome/caption_button.h"
 #include "chrome/settings_overlay.h"
 #include "focus_ring.h"
 #include "log_view.h"
 #include "palette.h"
+#include "platform/platform.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "support.h"
 
 using namespace ui;
@@ -58,8 +61,12 @@ protected:
 
 TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgainShiftTabBack) {
     std::vector<QWidget*> order{window->settings_btn, window->min_btn, window->close_btn};
-    for (const auto& item : junk::ITEMS)
-        order.push_back(probe().check(item.key));
+    // The summary card's boxes, then its "Tempat Lain" row; the other places' boxes are on their card.
+    for (const auto& item : junk::rows())
+        if (item.card == junk::RowCard::summary && !item.shown_only)
+            order.push_back(probe().check(item.key));
+    if (window->other_btn != nullptr)
+        order.push_back(window->other_btn);
     order.insert(order.end(), {window->scan_btn, window->clean_btn, window->log});
 
     order.back()->setFocus(Qt::TabFocusReason);
@@ -86,6 +93,9 @@ TEST_F(Keyboard, TheFocusMarkIsACyanRingDrawnOverTheWindowAndOnlyForTheKeyboard)
         QPoint probe; // a point of the ring, in the widget's coordinates
     };
     QCheckBox* box = probe().check("win_temp");
+    // SCAN holds the focus from the start; each case gives its widget the focus afresh.
+    if (focused() != nullptr)
+        focused()->clearFocus();
     const Case cases[] = {
         {"SCAN, around its cyan face", window->scan_btn, {-2, window->scan_btn->height() / 2}},
         {"BERSIHKAN", window->clean_btn, {window->clean_btn->width() + 1, window->clean_btn->height() / 2}},
@@ -110,8 +120,9 @@ TEST_F(Keyboard, TheFocusMarkIsACyanRingDrawnOverTheWindowAndOnlyForTheKeyboard)
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_NE(focused(), box);
     EXPECT_EQ(ring->target(), nullptr);
+    // Unless the user asked Windows for focus cues at all times (Wine's default): then it shows at once.
     window->scan_btn->setFocus(Qt::ActiveWindowFocusReason);
-    EXPECT_EQ(ring->target(), nullptr);
+    EXPECT_EQ(ring->target(), platform::keyboard_cues_always() ? window->scan_btn : nullptr);
 }
 
 TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
@@ -126,8 +137,9 @@ TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
     EXPECT_FALSE(box->isChecked());
 
     // With every box cleared BERSIHKAN only says so, by Space and by Enter alike.
-    for (const auto& item : junk::ITEMS)
-        probe().check(item.key)->setChecked(false);
+    for (const auto& item : junk::rows())
+        if (!item.shown_only)
+            probe().check(item.key)->setChecked(false);
     for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return}) {
         window->status_label->clear();
         window->clean_btn->setFocus(Qt::TabFocusReason);
@@ -144,10 +156,34 @@ TEST_F(Keyboard, SpaceAndEnterPressTheBoxesAndTheActions) {
     }
 }
 
+// At start SCAN has the focus, without a ring until the keyboard is used; Enter then scans, and the
+// gear, first in the reading order, is only reached by Tab. On Windows the start-up chain has hidden and
+// shown the window again by now, and the focus came back with it.
+TEST_F(Keyboard, TheWindowOpensOnScanAndEnterScans) {
+    ASSERT_EQ(focused(), window->scan_btn);
+    if (platform::keyboard_cues_always()) {
+        EXPECT_EQ(ring->target(), window->scan_btn) << "focus cues asked for at all times: the ring from the start";
+    } else {
+        EXPECT_EQ(ring->target(), nullptr) << "no ring before a key";
+        const QColor before = pixel_at(window->scan_btn, {-2, window->scan_btn->height() / 2});
+        EXPECT_NE(before, colour(CYAN));
+    }
+    key(Qt::Key_Return); // to the focused widget, as the system sends it
+    EXPECT_EQ(ring->target(), window->scan_btn) << "the key shows where the focus is";
+    EXPECT_EQ(pixel_at(window->scan_btn, {-2, window->scan_btn->height() / 2}), colour(CYAN));
+    EXPECT_TRUE(probe().busy()) << "Enter started a scan";
+    EXPECT_FALSE(probe().settings_open());
+    ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
+    EXPECT_TRUE(window->log->line_text(0).startsWith("Scan dimulai: "));
+    EXPECT_FALSE(probe().settings_open()) << "the gear was never pressed";
+}
+
 TEST_F(Keyboard, TheGearOpensTheCardTabStaysInItAndEscClosesIt) {
-    // The gear has the focus from the window's activation, without a ring: the first key shows it.
+    // The gear by the keyboard, as a Tab reaches it from the window's end: its ring shows.
+    window->log->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
     ASSERT_EQ(focused(), window->settings_btn);
-    EXPECT_EQ(ring->target(), nullptr);
+    EXPECT_EQ(ring->target(), window->settings_btn);
     for (Qt::Key open_key : {Qt::Key_Space, Qt::Key_Return}) {
         SCOPED_TRACE(open_key == Qt::Key_Space ? "Space" : "Enter");
         ASSERT_EQ(focused(), window->settings_btn);
@@ -197,22 +233,31 @@ TEST_F(Keyboard, EnterOnCloseClosesTheWindow) {
     ASSERT_TRUE(wait_until([this] { return window.isNull(); }));
 }
 
-TEST_F(Keyboard, EachRowsBoxIsNamedByItsLabelStateAndSize) {
+TEST_F(Keyboard, EachRowsBoxIsNamedByItsLabelWithItsSizeAndStateApart) {
+    // A screen reader says the name, the state it reads from the box, then the description: the name
+    // carries neither, or the state would be said twice.
     struct Case {
         const char* key;
         std::function<void()> act;
-        const char* expected;
+        const char* name;
+        const char* description;
+        bool checked;
     };
     const Case cases[] = {
-        {"user_temp", [] {}, "User Temp, dicentang, —"},
-        {"recycle", [] {}, "Recycle Bin, tidak dicentang, —"},
-        {"user_temp", [this] { probe().update_value("user_temp", 33030144, true); }, "User Temp, dicentang, 31.5 MB"},
-        {"user_temp", [this] { probe().check("user_temp")->click(); }, "User Temp, tidak dicentang, 31.5 MB"},
-        {"recycle", [this] { probe().check("recycle")->click(); }, "Recycle Bin, dicentang, 0 B"},
-        {"prefetch", [this] { probe().update_value("prefetch", 1536, false); }, "Prefetch, dicentang, 1.5 KB"},
+        {"user_temp", [] {}, "User Temp", "belum diukur", true},
+        {"recycle", [] {}, "Recycle Bin", "belum diukur", false},
+        {"user_temp", [this] { probe().update_value("user_temp", 33030144, true); }, "User Temp", "31.5 MB", true},
+        {"user_temp", [this] { probe().check("user_temp")->click(); }, "User Temp", "31.5 MB", false},
+        {"recycle", [this] { probe().check("recycle")->click(); }, "Recycle Bin", "0 B", true},
+        {"prefetch", [this] { probe().update_value("prefetch", 1536, false); }, "Prefetch", "1.5 KB", true},
     };
     for (const Case& c : cases) {
         c.act();
-        EXPECT_EQ(probe().check(c.key)->accessibleName(), QString::fromUtf8(c.expected));
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(probe().check(c.key));
+        ASSERT_EQ(box->role(), QAccessible::CheckBox) << c.key;
+        EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_TRUE(box->state().checkable) << c.key;
+        EXPECT_EQ(static_cast<bool>(box->state().checked), c.checked) << c.key;
+        EXPECT_EQ(box->text(QAccessible::Description), QString::fromUtf8(c.description)) << c.key;
     }
 }

@@ -9,11 +9,12 @@
 #include <QScrollBar>
 
 #include "appearance.h"
-#include "categories.h"
 #include "chrome/geometry.h"
 #include "log_view.h"
 #include "palette.h"
 #include "progress_bar.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "size_text.h"
 #include "support.h"
 
@@ -65,10 +66,14 @@ TEST_F(Panel, StartsWithPlaceholdersAndTheHint) {
     EXPECT_EQ(window->height(), std::min(778, area.height));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
-    for (const auto& item : junk::ITEMS) {
+    for (const junk::Row* row : summary_rows()) {
+        const junk::Row& item = *row;
         const std::string key(item.key);
         SCOPED_TRACE(key);
-        EXPECT_EQ(probe().check(key)->isChecked(), item.checked_at_start);
+        // A row only shown has no box to check.
+        if (!item.shown_only) {
+            EXPECT_EQ(probe().check(key)->isChecked(), item.checked_at_start);
+        }
         EXPECT_EQ(text(window->name_labels.at(key)), QString::fromUtf8(item.label.data(), item.label.size()));
         // The unchecked recycle row looks like the others until its first update.
         EXPECT_EQ(text_colour(window->name_labels.at(key)), TEXT);

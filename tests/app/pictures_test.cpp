@@ -9,8 +9,9 @@
 #include <QPushButton>
 
 #include "appearance.h"
-#include "categories.h"
 #include "palette.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "support.h"
 
 using namespace ui;
@@ -67,7 +68,7 @@ class Pictures : public WindowTest {};
 TEST_F(Pictures, WithEveryPictureAbsentTheTextFallbacksShowAndStillChangeColour) {
     open(no_pictures());
     EXPECT_TRUE(window->icon_labels.empty());
-    EXPECT_EQ(window->dot_labels.size(), junk::ITEMS.size());
+    EXPECT_EQ(window->dot_labels.size(), junk::rows().size());
     EXPECT_EQ(window->total_icon, nullptr);
     EXPECT_FALSE(window->img_broom || window->img_broom_btn || window->img_magnifier);
     EXPECT_TRUE(window->scan_btn->icon().isNull());
@@ -91,7 +92,7 @@ TEST_F(Pictures, RowsAndTotalAreTintedInTheirColoursAtTheWindowsPixelRatio) {
     const qreal dpr = window->devicePixelRatioF();
 
     EXPECT_TRUE(window->dot_labels.empty());
-    ASSERT_EQ(window->icon_labels.size(), junk::ITEMS.size());
+    ASSERT_EQ(window->icon_labels.size(), junk::rows().size());
     ASSERT_NE(window->total_icon, nullptr);
     EXPECT_EQ(window->total_icon->width(), 24);
     for (const auto& [key, label] : window->icon_labels) {
@@ -99,11 +100,15 @@ TEST_F(Pictures, RowsAndTotalAreTintedInTheirColoursAtTheWindowsPixelRatio) {
         EXPECT_EQ(shown_colour(label), EMPTY) << key;
     }
     EXPECT_EQ(shown_colour(window->total_icon), EMPTY);
-    // Seven rows at 17 and the total at 22, all EMPTY, all at the window's ratio.
-    ASSERT_EQ(tints->calls.size(), 8u);
+    // Every row at 17 (the summary card's, then the total at 22, then the other places card's), all EMPTY,
+    // all at the window's ratio.
+    ASSERT_EQ(tints->calls.size(), junk::rows().size() + 1);
+    std::size_t summary = 0;
+    for (const auto& item : junk::rows())
+        summary += item.card == junk::RowCard::summary && !item.shown_only ? 1 : 0;
     for (std::size_t i = 0; i < tints->calls.size(); ++i) {
         EXPECT_EQ(tints->calls[i].colour, EMPTY);
-        EXPECT_EQ(tints->calls[i].size, i < 7 ? 17 : 22);
+        EXPECT_EQ(tints->calls[i].size, i == summary ? 22 : 17);
         EXPECT_EQ(tints->calls[i].dpr, dpr);
     }
     ASSERT_TRUE(window->img_magnifier && window->img_broom_btn && window->img_broom);
@@ -166,7 +171,7 @@ TEST_F(Pictures, ASilhouetteWhoseFirstTintFailsStillGetsItsGlyphLabel) {
     auto tints = std::make_shared<TintLog>();
     tints->fail_next = 1; // the first row's tint while the panel is built
     open(stand_in_pictures(tints));
-    const std::string first(junk::ITEMS[0].key);
+    const std::string first(junk::rows()[0].key);
     ASSERT_EQ(window->icon_labels.count(first), 1u);
     EXPECT_EQ(window->dot_labels.count(first), 0u);
     EXPECT_TRUE(window->icon_labels.at(first)->pixmap().isNull());
@@ -178,7 +183,7 @@ TEST_F(Pictures, ASilhouetteWhoseFirstTintFailsStillGetsItsGlyphLabel) {
 
 TEST_F(Pictures, TheEmbeddedPicturesGiveEachRowAGlyphOrADotNeverBoth) {
     open(GlyphApi{});
-    for (const auto& item : junk::ITEMS) {
+    for (const auto& item : junk::rows()) {
         const bool glyph = window->icon_labels.count(item.key) == 1;
         const bool dot = window->dot_labels.count(item.key) == 1;
         EXPECT_NE(glyph, dot) << item.key;

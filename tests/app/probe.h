@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "clean_progress.h"
 #include "dustrova.h"
 #include "tray.h"
 
@@ -35,6 +36,7 @@ struct DustrovaProbe {
     void animate_progress(double target) { w._animate_progress(target); }
     void set_progress(double value) { w._set_progress(value); }
     void log_line(const QString& text, const char* colour) { w._log_line(text, colour); }
+    void set_status(const QString& text, const char* colour = nullptr) { w._set_status(text, colour); }
     // How many writes were asked of a label or the bar so far.
     std::uint64_t writes_of(const QObject* target) const {
         const auto it = w._writes.find(target);
@@ -42,11 +44,16 @@ struct DustrovaProbe {
     }
     // A clean of the given categories, each with the size its row was last scanned at, as BERSIHKAN starts one
     // (after a scan unless told otherwise); the stretches of the bar its rows were given.
-    std::vector<BarSpan> clean_with(const std::vector<std::pair<junk::Category, std::int64_t>>& categories,
-                                    bool after_scan = true) {
+    // Each row runs through `run`, a stand-in for the one road.
+    using RowRunner = junk::RowOutcome (*)(const junk::Row&, const junk::RowRun&);
+    struct FakeRow {
+        const junk::Row* row = nullptr;
+        RowRunner run = nullptr;
+    };
+    std::vector<BarSpan> clean_with(const std::vector<std::pair<FakeRow, std::int64_t>>& rows, bool after_scan = true) {
         std::vector<Dustrova::CleanItem> items;
-        for (const auto& [category, scanned] : categories)
-            items.push_back({category, scanned, {}});
+        for (const auto& [fake, scanned] : rows)
+            items.push_back({fake.row, scanned, {}, false, fake.run});
         Dustrova::_plan_clean(items, after_scan);
         std::vector<BarSpan> spans;
         for (const auto& item : items)
@@ -57,6 +64,11 @@ struct DustrovaProbe {
         return spans;
     }
     double progress_target() const { return w._progress_target; }
+    // A clean's reports for one row, posting to this window as a clean's row does.
+    std::unique_ptr<CleanProgress> clean_progress(CleanProgress::Row row, CleanProgress::Clock clock) {
+        return std::make_unique<CleanProgress>(w._ui, &Dustrova::_advance_progress, &Dustrova::_set_status,
+                                               std::move(row), clock);
+    }
 
     const auto& row_imgs() const { return w._row_imgs; }
     const auto& total_img() const { return w._total_img; }

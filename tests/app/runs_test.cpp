@@ -9,11 +9,12 @@
 #include <QPushButton>
 
 #include "appearance.h"
-#include "categories.h"
 #include "fixture.h"
 #include "log_view.h"
 #include "palette.h"
 #include "progress_bar.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "size_text.h"
 #include "support.h"
 
@@ -43,13 +44,17 @@ void populate() {
     fixture::write_file(fixture::user_temp() / "sub" / "deep" / "b.bin", USER_TEMP - 1000);
     fixture::write_file(fixture::windows_temp() / "w.tmp", WIN_TEMP);
     fixture::write_file(fixture::prefetch() / "APP.EXE-1234.pf", PREFETCH);
+    fixture::age(fixture::prefetch() / "APP.EXE-1234.pf", 30); // a trace Windows no longer uses
     fixture::write_file(fixture::explorer() / "thumbcache_32.db", THUMB);
     fixture::write_file(fixture::explorer() / "iconcache_32.db", 999);
     fixture::write_file(fixture::recent() / "note.lnk", RECENT);
 }
 
 void expect_log(const ui::LogView* log, const std::vector<Line>& lines) {
-    ASSERT_EQ(log->line_count(), static_cast<int>(lines.size()));
+    QStringList shown;
+    for (int i = 0; i < log->line_count(); ++i)
+        shown << log->line_text(i);
+    ASSERT_EQ(log->line_count(), static_cast<int>(lines.size())) << shown.join(u'\n').toStdString();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int at = static_cast<int>(i);
         EXPECT_EQ(log->line_text(at), lines[i].text) << "line " << i;
@@ -63,7 +68,7 @@ bool is_clock_line(const QString& line, const char* lead) {
 }
 
 QString label_of(std::size_t i) {
-    const auto label = junk::ITEMS[i].label;
+    const auto label = junk::rows()[i].label;
     return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
@@ -110,13 +115,34 @@ TEST_F(Runs, ScanShowsEverySizeInItsTierTheLogAndTheCheckedTotal) {
         EXPECT_EQ(probe().sizes().at(row.key), row.size);
     }
 
+    // The summary card's rows over the fixture, line for line; then the other places card's rows, each its
+    // step and what the one road says of it (which differs by system: their places exist only on Windows).
     std::vector<Line> expected{{window->log->line_text(0), LOG_CYAN}};
-    for (std::size_t i = 0; i < junk::ITEMS.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
         expected.push_back({QStringLiteral("Scan: %1...").arg(label_of(i)), LOG_GRAY});
         expected.push_back({QStringLiteral("→ %1 ditemukan").arg(size_text(rows[i].size)), LOG_GREEN});
     }
-    expected.push_back({QStringLiteral("✓ Scan selesai. Total: %1").arg(size_text(total)), LOG_DONE});
-    expect_log(window->log, expected);
+    ASSERT_GE(window->log->line_count(), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int at = static_cast<int>(i);
+        EXPECT_EQ(window->log->line_text(at), expected[i].text) << "line " << i;
+        EXPECT_EQ(window->log->line_colour(at), expected[i].colour) << "line " << i;
+    }
+    int at = static_cast<int>(expected.size());
+    for (std::size_t i = std::size(rows); i < junk::rows().size(); ++i) {
+        SCOPED_TRACE(label_of(i).toStdString());
+        ASSERT_LT(at, window->log->line_count());
+        EXPECT_EQ(window->log->line_text(at), QStringLiteral("Scan: %1...").arg(label_of(i)));
+        EXPECT_EQ(window->log->line_colour(at), LOG_GRAY);
+        ++at;
+        int told = 0;
+        for (; at < window->log->line_count() - 1 && !window->log->line_text(at).startsWith("Scan: "); ++at)
+            ++told;
+        EXPECT_GE(told, 1) << "each row's outcome is told";
+    }
+    EXPECT_EQ(at, window->log->line_count() - 1);
+    EXPECT_EQ(window->log->line_text(at), QStringLiteral("✓ Scan selesai. Total: %1").arg(size_text(total)));
+    EXPECT_EQ(window->log->line_colour(at), LOG_DONE);
     EXPECT_TRUE(is_clock_line(window->log->line_text(0), "Scan dimulai: "));
 
     EXPECT_TRUE(is_clock_line(window->last_scan_label->text(), "Scan terakhir "));
@@ -158,7 +184,7 @@ TEST_F(Runs, CleanEmptiesTheCheckedCategoriesAndReportsTheBytesFreed) {
     for (const auto& [i, bytes] : cleaned) {
         expected.push_back({QStringLiteral("Membersihkan: %1...").arg(label_of(i)), LOG_GRAY});
         expected.push_back({QStringLiteral("→ %1 dibersihkan").arg(size_text(bytes)), LOG_GREEN});
-        const std::string key(junk::ITEMS[i].key);
+        const std::string key(junk::rows()[i].key);
         EXPECT_EQ(window->value_labels.at(key)->text(), "0 B") << key;
         EXPECT_EQ(text_colour(window->value_labels.at(key)), EMPTY) << key;
     }
@@ -213,10 +239,15 @@ TEST_F(Runs, ASecondPressDuringARunDoesNothing) {
     window->scan_btn->click();
     ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
     ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(settle()); // a second run, had one started, would have posted by now
 
     // One scan, whole, and nothing deleted.
-    EXPECT_EQ(window->log->line_count(), 1 + 2 * 7 + 1);
+    // A scan covers every row of the table, the ones only shown included: one step line each.
+    int steps = 0;
+    for (int i = 0; i < window->log->line_count(); ++i)
+        steps += window->log->line_text(i).startsWith("Scan: ") ? 1 : 0;
+    EXPECT_EQ(steps, static_cast<int>(junk::rows().size()));
+    EXPECT_TRUE(window->log->line_text(window->log->line_count() - 1).startsWith("✓ Scan selesai. "));
     EXPECT_TRUE(window->log->line_text(0).startsWith("Scan dimulai: "));
     EXPECT_EQ(fixture::bytes_under(fixture::prefetch()), static_cast<std::uintmax_t>(PREFETCH));
 
@@ -224,7 +255,7 @@ TEST_F(Runs, ASecondPressDuringARunDoesNothing) {
     window->clean_btn->click();
     window->scan_btn->click();
     ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(window->log->line_count(), 1 + 2 * 6 + 1);
     EXPECT_TRUE(window->log->line_text(0).startsWith("Pembersihan dimulai: "));
     EXPECT_EQ(window->last_scan_label->text().startsWith("Scan terakhir "), true);
@@ -253,8 +284,8 @@ TEST_F(Runs, CleanWithNothingCheckedOnlySaysSo) {
     open();
     run_to_end(window->scan_btn);
     ASSERT_TRUE(wait_until([this] { return window->progress->value() == 1.0; }));
-    for (const auto& item : junk::ITEMS) {
-        if (probe().check(item.key)->isChecked())
+    for (const auto& item : junk::rows()) {
+        if (!item.shown_only && probe().check(item.key)->isChecked())
             probe().check(item.key)->click();
     }
     probe().set_progress(0.25);
@@ -269,7 +300,7 @@ TEST_F(Runs, CleanWithNothingCheckedOnlySaysSo) {
     EXPECT_EQ(window->log->line_count(), lines);
     EXPECT_EQ(window->log->line_text(lines - 1), last);
     EXPECT_EQ(window->progress->value(), 0.25);
-    QTest::qWait(50);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(fixture::bytes_under(fixture::prefetch()), static_cast<std::uintmax_t>(PREFETCH));
 }
 
@@ -311,10 +342,10 @@ TEST_F(Runs, NothingPostedRunsOnceTheWindowIsClosing) {
     EXPECT_TRUE(shared->closing());
     std::thread([shared, &ran] { shared->post([&ran](Dustrova&) { ++ran; }); }).join();
     ASSERT_TRUE(wait_until([this] { return window.isNull(); }));
-    QTest::qWait(20);
+    ASSERT_TRUE(settle()); // the posts queued before have had their turn
     EXPECT_EQ(ran, 0);
     // The road outlives the window: posting to it now is still harmless.
     shared->post([&ran](Dustrova&) { ++ran; });
-    QTest::qWait(20);
+    ASSERT_TRUE(settle()); // the posts queued before have had their turn
     EXPECT_EQ(ran, 0);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QPixmap>
@@ -13,6 +14,17 @@
 
 #include "dustrova.h"
 #include "probe.h"
+#include "rows.h"
+#include "settle.h"
+
+// The rows of the main panel's summary card, in table order (the other places have a card of their own).
+inline std::vector<const junk::Row*> summary_rows() {
+    std::vector<const junk::Row*> rows;
+    for (const junk::Row& row : junk::rows())
+        if (row.card == junk::RowCard::summary)
+            rows.push_back(&row);
+    return rows;
+}
 
 // Runs the event loop until `done` holds or `timeout_ms` passes; true when it held.
 inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 10000) {

@@ -11,11 +11,13 @@
 #include <QPushButton>
 
 #include "appearance.h"
-#include "categories.h"
 #include "fixture.h"
+#include "log_view.h"
 #include "palette.h"
 #include "place_text.h"
 #include "progress_bar.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "size_text.h"
 #include "support.h"
 
@@ -43,7 +45,7 @@ TEST_F(Truth, UncheckingARowWhileTheScansTotalCountsUpShowsTheNewTotalAndKeepsIt
     ASSERT_NE(window->total_value->text(), size_text(90000));
     probe().check("recent")->click();
     EXPECT_EQ(window->total_value->text(), size_text(60000));
-    QTest::qWait(700);
+    ASSERT_TRUE(settle()); // the superseded count-up would have written its last frames by now
     EXPECT_EQ(window->total_value->text(), size_text(60000));
     EXPECT_EQ(text_colour(window->total_value), RED);
     EXPECT_EQ(window->value_labels.at("recent")->text(), size_text(30000));
@@ -98,35 +100,82 @@ TEST_F(Truth, TheLastValueAskedOfALabelOrTheBarIsTheOneShown) {
         SCOPED_TRACE(c.name);
         c.ask();
         ASSERT_TRUE(wait_until(c.shown, 20000));
-        QTest::qWait(500); // longer than any chain
+        ASSERT_TRUE(settle()); // every chain asked before has run out
         EXPECT_TRUE(c.shown());
     }
 }
 
-TEST(PlaceTooltip, SaysWhyARowMayFindNothingThenItsFolders) {
+TEST(PlaceTooltip, SaysWhyARowMayFindNothingByWhichRuleThenItsFolders) {
     struct Case {
-        junk::Place place;
+        junk::RowState state;
+        std::string_view rule;
+        std::string rule_folder;
+        std::vector<std::string> folders;
+        std::string_view shared_with;
         const char* expected;
     };
+    using junk::RowState;
+    namespace rule = junk::rule;
     const Case cases[] = {
-        {{{"/tmp/x"}, junk::PlaceState::found, {}}, "/tmp/x"},
-        {{{"C:\\Windows\\Temp", "D:\\Temp"}, junk::PlaceState::found, {}}, "C:\\Windows\\Temp\nD:\\Temp"},
-        {{{}, junk::PlaceState::found, {}}, ""},
-        {{{"/nowhere/temp"}, junk::PlaceState::missing, {}}, "Lokasi tidak ditemukan\n/nowhere/temp"},
-        {{{}, junk::PlaceState::missing, {}}, "Lokasi tidak ditemukan"},
-        {{{"/etc"}, junk::PlaceState::refused, {}}, "Lokasi tidak aman, dilewati\n/etc"},
-        {{{"/tmp/x"}, junk::PlaceState::shared, "User Temp"}, "Sama dengan User Temp\n/tmp/x"},
-        {{{"/tmp/åäö €"}, junk::PlaceState::found, {}}, "/tmp/åäö €"},
+        {RowState::found, {}, {}, {"/tmp/x"}, {}, "/tmp/x"},
+        {RowState::found, {}, {}, {"C:\\Windows\\Temp", "D:\\Temp"}, {}, "C:\\Windows\\Temp\nD:\\Temp"},
+        {RowState::found, {}, {}, {}, {}, ""},
+        {RowState::missing,
+         rule::ABSENT,
+         "/nowhere/temp",
+         {"/nowhere/temp"},
+         {},
+         "Lokasi tidak ditemukan\nSebab: folder tidak ada (/nowhere/temp)\n/nowhere/temp"},
+        {RowState::missing,
+         rule::UNSET,
+         {},
+         {},
+         {},
+         "Lokasi tidak ditemukan\nSebab: tidak ada variabel lingkungan yang menunjuknya"},
+        {RowState::refused,
+         rule::SYSTEM_TREE,
+         "/",
+         {"/var/log"},
+         {},
+         "Lokasi tidak aman, dilewati\nSebab: di dalam folder sistem (/)\n/var/log"},
+        {RowState::refused,
+         rule::PROTECTED,
+         "/etc",
+         {"/etc"},
+         {},
+         "Lokasi tidak aman, dilewati\nSebab: folder yang dilindungi (/etc)\n/etc"},
+        {RowState::shared,
+         rule::SHARED,
+         "/tmp/x",
+         {"/tmp/x"},
+         "User Temp",
+         "Sama dengan User Temp\nSebab: folder yang sama dengan baris lain (/tmp/x)\n/tmp/x"},
+        {RowState::moved,
+         rule::MOVED,
+         "/tmp/x",
+         {"/tmp/x"},
+         {},
+         "Lokasi berubah sejak program dimulai, dilewati\nSebab: berubah sejak program dimulai (/tmp/x)\n/tmp/x"},
+        {RowState::failed, rule::FAILED, "/tmp/x", {"/tmp/x"}, {}, "Gagal\nSebab: gagal dibaca (/tmp/x)\n/tmp/x"},
+        {RowState::found, {}, {}, {"/tmp/åäö €"}, {}, "/tmp/åäö €"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(place_tooltip(c.place), QString::fromUtf8(c.expected)) << c.expected;
+    for (const Case& c : cases) {
+        junk::RowOutcome outcome;
+        outcome.state = c.state;
+        outcome.rule = c.rule;
+        outcome.rule_folder = c.rule_folder;
+        outcome.folders = c.folders;
+        outcome.shared_with = c.shared_with;
+        EXPECT_EQ(place_tooltip(outcome), QString::fromUtf8(c.expected)) << c.expected;
+    }
 }
 
 TEST_F(Truth, EachRowsNameCarriesItsPlaceAsATooltip) {
     open();
-    for (const auto& item : junk::ITEMS) {
+    for (const auto& item : junk::rows()) {
         SCOPED_TRACE(item.key);
-        EXPECT_EQ(window->name_labels.at(std::string(item.key))->toolTip(), place_tooltip(junk::place_of(item.key)));
+        EXPECT_EQ(window->name_labels.at(std::string(item.key))->toolTip(),
+                  place_tooltip(junk::outcome_at_start(item)));
     }
     EXPECT_EQ(window->name_labels.at("user_temp")->toolTip(), QString::fromStdString(fixture::user_temp().string()));
 }
@@ -173,12 +222,17 @@ std::int64_t chatty_clean(const junk::Progress& progress) {
     return freed;
 }
 
-junk::Category fake(const char* key, std::int64_t (*clean)(const junk::Progress&)) {
-    for (const auto& item : junk::ITEMS) {
-        if (item.key == key)
-            return {item.key, item.label, nullptr, clean, true};
-    }
-    return {};
+// The one road's stand-in for a row: the paced clean `CLEAN`, reporting through the run's progress.
+template <std::int64_t (*CLEAN)(const junk::Progress&)>
+junk::RowOutcome faked(const junk::Row& row, const junk::RowRun& run) {
+    junk::RowOutcome outcome;
+    outcome.key = row.key;
+    outcome.bytes = CLEAN(run.progress);
+    return outcome;
+}
+
+template <std::int64_t (*CLEAN)(const junk::Progress&)> DustrovaProbe::FakeRow fake(const char* key) {
+    return {junk::row_of(key), faked<CLEAN>};
 }
 
 } // namespace
@@ -189,9 +243,9 @@ TEST_F(Truth, DuringACleanTheBarFollowsTheBytesFreedWithinEachRowNeverBackNorPas
     g_bar_seen = 0.0;
     // Three rows after a scan: one that frees what it was scanned at, one that frees twice that (capped at its
     // end), and one scanned at 0 (its small share waits for its end).
-    const std::vector<BarSpan> spans = probe().clean_with({{fake("user_temp", paced_clean), 1000000},
-                                                           {fake("win_temp", slow_clean), 500000},
-                                                           {fake("prefetch", slow_clean), 0}});
+    const std::vector<BarSpan> spans = probe().clean_with({{fake<paced_clean>("user_temp"), 1000000},
+                                                           {fake<slow_clean>("win_temp"), 500000},
+                                                           {fake<slow_clean>("prefetch"), 0}});
     ASSERT_EQ(spans.size(), 3u);
     g_first_end = spans[0].end;
     struct Seen {
@@ -245,6 +299,82 @@ struct SecondRow {
 };
 
 } // namespace
+
+namespace {
+
+// The clock a row's reports are throttled by, moved on by the test alone.
+std::atomic<int> g_ticks{0};
+std::chrono::steady_clock::time_point ticked_clock() {
+    return std::chrono::steady_clock::time_point(g_ticks.load() * std::chrono::milliseconds(100));
+}
+
+} // namespace
+
+// Without a scan's figures, every report of a row's walk raises the bar's target within the row's step and
+// tells the bytes in the status; with them, the bar follows the row's figure.
+TEST_F(Truth, EveryReportOfARowsWalkMovesTheBarAndTheStatusWithOrWithoutFigures) {
+    open();
+    constexpr std::int64_t MB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        bool by_figures;
+        std::int64_t scanned;
+    };
+    const Case cases[] = {{"no scan", false, 0}, {"after a scan", true, 400 * MB}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe().set_progress(0.0);
+        const BarSpan span{0.25, 0.5};
+        const QString status = QStringLiteral("Membersihkan 2/4: Windows Temp…");
+        auto reports = probe().clean_progress({span, c.by_figures, c.scanned, status}, ticked_clock);
+        double last = 0.0;
+        for (const std::int64_t freed : {10 * MB, 60 * MB, 200 * MB, 390 * MB}) {
+            g_ticks += 1;
+            reports->progress()(freed);
+            const QString told = status + " " + QString::fromStdString(junk::human_size(double(freed)));
+            ASSERT_TRUE(wait_until([&] { return window->status_label->text() == told; })) << freed;
+            ASSERT_TRUE(wait_until([&] { return probe().progress_target() > last; })) << freed;
+            last = probe().progress_target();
+            EXPECT_GT(last, span.start);
+            EXPECT_LT(last, span.end) << "the row's step ends only when the row does";
+        }
+    }
+}
+
+namespace {
+
+// A row's clean that left files behind: two in use, one read-only.
+junk::RowOutcome clean_that_kept(const junk::Row& row, const junk::RowRun&) {
+    junk::RowOutcome outcome;
+    outcome.key = row.key;
+    outcome.bytes = 300 * 1024 * 1024;
+    outcome.files = 120;
+    outcome.in_use = {2, 6 * 1024 * 1024};
+    outcome.read_only = {1, 2 * 1024 * 1024};
+    outcome.kept = {3, 8 * 1024 * 1024};
+    return outcome;
+}
+
+} // namespace
+
+// After a clean a row shows what stayed, in its tier's colour, and the log, the closing line and the status
+// say how much stayed and why.
+TEST_F(Truth, WhatACleanLeftIsShownOnItsRowAndToldWithItsReasons) {
+    open();
+    probe().clean_with({{{junk::row_of("user_temp"), clean_that_kept}, 300 * 1024 * 1024}});
+    ASSERT_TRUE(wait_until([&] { return !probe().busy(); }, 30000));
+    EXPECT_EQ(window->value_labels.at("user_temp")->text(), "8.0 MB");
+    QStringList lines;
+    for (int i = 0; i < window->log->line_count(); ++i)
+        lines << window->log->line_text(i);
+    const int result = static_cast<int>(lines.indexOf("→ 300.0 MB dibersihkan"));
+    ASSERT_GE(result, 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.value(result + 1), "  2 file tetap (6.0 MB): sedang dipakai");
+    EXPECT_EQ(window->log->line_colour(result + 1), ui::LOG_GRAY);
+    EXPECT_EQ(lines.value(result + 2), "  1 file tetap (2.0 MB): hanya-baca");
+    EXPECT_EQ(lines.last(), "✓ Pembersihan selesai. 300.0 MB dibebaskan, 8.0 MB tetap.");
+    EXPECT_EQ(window->status_label->text(), "✓ 300.0 MB berhasil dibebaskan, 8.0 MB tetap");
+}
 
 class CleanWeights : public WindowTest {
 protected:
@@ -308,7 +438,7 @@ TEST_F(Truth, AChattyCleanReachesTheUiThreadOnlyAFewTimesASecond) {
     open();
     const std::uint64_t before = probe().writes_of(window->progress);
     // Unthrottled, every thousandth of the way would be a post of its own.
-    probe().clean_with({{fake("user_temp", chatty_clean), 300000}});
+    probe().clean_with({{fake<chatty_clean>("user_temp"), 300000}});
     ASSERT_TRUE(wait_until([this] { return !probe().busy(); }));
     const std::uint64_t writes = probe().writes_of(window->progress) - before;
     // The reset to 0, the end of the row, and at most one move per 40 ms in between.

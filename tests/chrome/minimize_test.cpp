@@ -8,6 +8,7 @@
 #include "dustrova.h"
 #include "platform/platform.h"
 #include "probe.h"
+#include "settle.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(WindowsFixes, AreInertOffWindows) {
     EXPECT_TRUE(host.isVisible()) << "no hide-and-show chain off Windows";
     probe.set_icon();
     probe.round_corners();
-    QTest::qWait(100);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(host.isVisible());
     EXPECT_EQ(host.geometry(), before);
     EXPECT_TRUE(host.windowIcon().isNull() || host.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());

@@ -20,6 +20,7 @@
 #include "desktop_session.h"
 #include "dustrova.h"
 #include "probe.h"
+#include "settle.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(Tray, MinimizeHidesTheWindowToOneIconThatBringsItBackAndIsReused) {
     host.minimize();
     EXPECT_TRUE(host.isHidden());
     EXPECT_EQ(probe.tray_icon(), first) << "the second minimize reuses the icon";
-    QTest::qWait(300);
+    ASSERT_TRUE(settle()); // a second icon would have been asked for by now
     EXPECT_EQ(session->docked_icons().size(), 1);
 
     items[0]->trigger();
@@ -115,7 +116,7 @@ TEST_F(Tray, MinimizeHidesTheWindowToOneIconThatBringsItBackAndIsReused) {
 
     // "Buka Dustrova" on a visible window changes nothing.
     items[0]->trigger();
-    QTest::qWait(100);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(host.isVisible());
     EXPECT_EQ(probe.tray_icon(), first);
 }
@@ -158,7 +159,8 @@ TEST_F(Tray, AStartInTheTrayShowsOnlyTheIconAndTheFirstOpenMayHandTheWindowOver)
         host->start_in_tray();
         ASSERT_NE(probe.tray_icon(), nullptr);
         ASSERT_TRUE(wait_until([] { return session->docked_icons().size() == 1; })) << "the icon docks";
-        QTest::qWait(300); // what would show the window (the start-up fixes) has had its time
+        ASSERT_TRUE(wait_until([&] { return probe.fixes_done(); })); // what would show the window
+        ASSERT_TRUE(settle());
         EXPECT_FALSE(host->isVisible()) << "the window stays hidden until opened";
         EXPECT_EQ(asked, 0) << "nothing is asked at start";
 
@@ -209,7 +211,7 @@ TEST_F(Tray, WithTheIconFileMissingOrUnreadableEveryMinimizeFallsBackUntilItAppe
         EXPECT_TRUE(host.windowState() & Qt::WindowMinimized);
         host.showNormal();
     }
-    QTest::qWait(200);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(session->docked_icons().isEmpty());
 
     // A file that holds no picture is no better than none.

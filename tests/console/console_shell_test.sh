@@ -94,7 +94,7 @@ check "only the new files stay" test "$left" = "./mixed/new.log ./new.tmp "
 check "a folder emptied by the rule goes" test ! -e "$WORK/f/temp/deep"
 check "the other rows are left alone" test -e "$WORK/f/windows/Temp/w.tmp"
 
-# ---- every wrong command line exits 2, says why with the usage, and touches nothing ----
+# ---- every wrong command line exits 2, says why in one line that points to --help, and touches nothing ----
 fill
 before="$(listing)"
 while IFS= read -r line; do
@@ -102,7 +102,8 @@ while IFS= read -r line; do
     run "$WORK/out" "$WORK/err" -- "${args[@]}"
     code=$?
     check "exit 2 for: $line" test "$code" = 2
-    check "usage on stderr for: $line" grep -q '^Penggunaan:' "$WORK/err"
+    check "one line on stderr, ending \"Lihat --help.\", for: $line" \
+        bash -c "test \$(wc -l <'$WORK/err') = 1 && grep -q '^Dustrova: .*\\. Lihat --help\\.\$' '$WORK/err'"
     check "nothing on stdout for: $line" test ! -s "$WORK/out"
 done <<'EOF_LINES'
 --clean --bogus
@@ -115,7 +116,28 @@ done <<'EOF_LINES'
 --schedule sometimes
 --json
 --clean --rows user-temp --json --older-than 1d --all-profiles --bogus
+--scan --json --json
+--clean --all-profiles --all-profiles
+--scan --quiet --quiet
+--scan --quiet --json
+--clean --all-profiles
+--schedule weekly --all-profiles
+--schedule daily --at 3:00
+--schedule weekly --day someday
+--schedule daily --day monday
+--clean --at 03:00
 EOF_LINES
+run "$WORK/out" "$WORK/err" -- --clean --bogus
+check "the wrong option is named" grep -qx 'Dustrova: Pilihan tidak dikenal: --bogus. Lihat --help.' "$WORK/err"
+run "$WORK/out" "$WORK/err" -- --clean --all-profiles
+check "--all-profiles off Windows says why" grep -q '^Dustrova: --all-profiles hanya ada di Windows' "$WORK/err"
+if [[ -n "$TWIN" ]]; then
+    # The window program takes a name it does not know for the window's; the console form alone refuses it.
+    PROGRAM="$TWIN" run "$WORK/out" "$WORK/err" -- /h
+    code=$?
+    check "dustrova-console /h: exit 2, one line naming it" \
+        bash -c "test $code = 2 && grep -qx 'Dustrova: Pilihan tidak dikenal: /h. Lihat --help.' '$WORK/err'"
+fi
 check "wrong command lines deleted nothing" test "$(listing)" = "$before"
 
 # ---- a refused row: exit 1, nothing of it touched, and the same words as the window ----
@@ -129,7 +151,22 @@ check "the refused folder keeps its files" test -e "$WORK/f/temp/new.tmp"
 run "$WORK/out" "$WORK/err" TEMP=/usr -- --scan --rows user-temp
 code=$?
 check "a system folder is refused with exit 1" test "$code" = 1
-check "in the window's words" grep -qx '→ Lokasi tidak aman, dilewati' "$WORK/out"
+check "in the window's words, naming the folder and the rule" \
+    grep -qx '→ Lokasi tidak aman, dilewati: /usr (folder yang dilindungi)' "$WORK/out"
+check "the closing line says the run had a problem" grep -qx '✗ Selesai dengan masalah: 1 kategori dilewati.' "$WORK/out"
+check "and no line says it went well" bash -c "! grep -q '✓' '$WORK/out'"
+
+# ---- --quiet: nothing but the problems, on stderr, and the exit code ----
+fill
+run "$WORK/out" "$WORK/err" -- --clean --quiet --rows recent
+code=$?
+check "--quiet clean: exit 0, nothing on stdout or stderr" bash -c "test $code = 0 && test ! -s '$WORK/out' && test ! -s '$WORK/err'"
+check "--quiet clean: the row emptied all the same" test ! -e "$WORK/f/roaming/Microsoft/Windows/Recent/a.lnk"
+run "$WORK/out" "$WORK/err" TEMP=/usr -- --scan --quiet --rows user-temp,windows-temp
+code=$?
+check "--quiet with a refused row: exit 1, nothing on stdout" bash -c "test $code = 1 && test ! -s '$WORK/out'"
+check "--quiet with a refused row: one line naming the row, its folder and why" \
+    bash -c "test \$(wc -l <'$WORK/err') = 1 && grep -qx 'Dustrova: User Temp di /usr: Lokasi tidak aman, dilewati (folder yang dilindungi)' '$WORK/err'"
 
 # ---- a missing row is no error ----
 run "$WORK/out" "$WORK/err" TEMP="$WORK/f/nowhere" -- --scan --json --rows user-temp
@@ -141,8 +178,19 @@ check "a missing row is missing" test "$(json_field "$WORK/out" 'd["rows"][0]["s
 run "$WORK/out" "$WORK/err" -- --help
 code=$?
 check "--help exits 0 with the usage" bash -c "test $code = 0 && grep -q '^Penggunaan:' '$WORK/out'"
+for program in "$PROGRAM" ${TWIN:+"$TWIN"}; do
+    for switch in --help -h '-?' '/?'; do
+        PROGRAM="$program" run "$WORK/out" "$WORK/err" -- "$switch"
+        code=$?
+        check "$(basename "$program") $switch: exit 0, the usage on stdout, nothing on stderr" \
+            bash -c "test $code = 0 && grep -q '^Penggunaan:' '$WORK/out' && grep -qF -- '/?' '$WORK/out' && test ! -s '$WORK/err'"
+    done
+done
 run "$WORK/out" "$WORK/err" -- --version
 check "--version" grep -qx 'Dustrova [0-9.]*' "$WORK/out"
+run "$WORK/out" "$WORK/err" -- --version --json
+check "--version --json is JSON" test "$(json_field "$WORK/out" 'd["schema"], d["command"], d["version"]')" = \
+    "$(sed -n 's/^Dustrova \([0-9.]*\)$/1 version \1/p' <<<"$(PROGRAM="$PROGRAM" "$PROGRAM" --version)")"
 run "$WORK/out" "$WORK/err" -- --schedule daily
 code=$?
 check "no Task Scheduler off Windows: exit 1" test "$code" = 1

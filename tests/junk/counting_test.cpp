@@ -23,15 +23,32 @@
 #include <unistd.h>
 
 #include "byte_count.h"
-#include "categories.h"
 #include "child_process.h"
+#include "locations.h"
 #include "operations.h"
+#include "place/place.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "temp_tree.h"
 #include "walk/race_hook.h"
+#include "walk/walk.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A row measured through the one road, with the scan's book; emptied likewise.
+std::int64_t measure_row(const junk::Row& row, junk::NameBook* book) {
+    junk::RowRun run;
+    run.names = book;
+    return junk::run_row(row, run).bytes;
+}
+
+std::int64_t empty_row(const junk::Row& row) {
+    junk::RowRun run;
+    run.action = junk::RowAction::empty;
+    return junk::run_row(row, run).bytes;
+}
 
 constexpr std::int64_t KIB = 1024;
 constexpr std::int64_t MIB = 1024 * KIB;
@@ -274,6 +291,52 @@ TEST(Counting, OverlayOnTwoFileSystems) {
     }
 }
 
+// A clean on an overlay counts by the disk, yet keeps every rule of the walk: with an age rule of one
+// day (`--older-than 1d`) a young file in an overlay TEMP stays, and the old one's bytes are freed.
+TEST(Counting, OverlayCleanKeepsTheAgeRule) {
+    TempTree tree;
+    const Disks disks{tree.dir("a"), tree.dir("b")};
+    const auto got = in_child_text([&]() -> std::string {
+        if (::geteuid() != 0)
+            return "cannot: an overlay needs root here";
+        if (!enter_private_mounts())
+            return "cannot: no private mount namespace here";
+        try {
+            mount_or_throw("tmpfs", disks.a, "tmpfs", 0, "size=64m");
+            mount_or_throw("tmpfs", disks.b, "tmpfs", 0, "size=64m");
+            for (const char* dir : {"lower", "loc"})
+                fs::create_directories(disks.a / dir);
+            for (const char* dir : {"upper", "work"})
+                fs::create_directories(disks.b / dir);
+            const std::string options = "lowerdir=" + (disks.a / "lower").string() +
+                                        ",upperdir=" + (disks.b / "upper").string() +
+                                        ",workdir=" + (disks.b / "work").string();
+            mount_or_throw("overlay", disks.loc(), "overlay", 0, options.c_str());
+        } catch (const std::exception& e) {
+            return std::string("cannot: ") + e.what();
+        }
+        write_file(disks.loc() / "old", 64 * KIB);
+        write_file(disks.loc() / "sub/young", 16 * KIB);
+        fs::last_write_time(disks.loc() / "old", fs::file_time_type::clock::now() - std::chrono::hours(72));
+        const junk::OpenPlace place = junk::OpenPlace::open_location(disks.loc());
+        if (!place.is_open())
+            return "the overlay did not open";
+        const auto now =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+        const junk::WalkOptions options{.pin = junk::Pin{place.id(), {}, place.mount(), now.count() - 24 * 3600}};
+        const junk::WalkResult scan = junk::measure_folder(disks.loc(), options);
+        const junk::WalkResult clean = junk::empty_folder(disks.loc(), options);
+        return "scan=" + std::to_string(scan.bytes) + " freed=" + std::to_string(clean.bytes) +
+               " files=" + std::to_string(clean.files) +
+               " young=" + (holds(disks.loc() / "sub/young", 16 * KIB) ? "1" : "0") +
+               " old=" + (fs::exists(disks.loc() / "old") ? "1" : "0");
+    });
+    ASSERT_TRUE(got.has_value());
+    if (got->starts_with("cannot:"))
+        GTEST_SKIP() << *got;
+    EXPECT_EQ(*got, "scan=65536 freed=65536 files=1 young=1 old=0");
+}
+
 // The rows as the program runs them: locations from the environment, each folder owned by one
 // row. In a child (the locations are resolved once per process) with a tmpfs of its own, which
 // lies under the system's temp folder since no location may lie in /dev.
@@ -284,24 +347,46 @@ TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
         std::vector<std::pair<const char*, std::int64_t>> files;
         const char* expected;
         const char* must_stay = nullptr;
+        std::vector<const char*> aged = {}; // files last written a month ago
     };
     const RowCase cases[] = {
+        {"Recent keeps its jump lists, which hold the user's pins, and desktop.ini",
+         {{"TEMP", "t"}, {"APPDATA", "a"}},
+         {{"a/Microsoft/Windows/Recent/report.docx.lnk", 4 * KIB},
+          {"a/Microsoft/Windows/Recent/desktop.ini", 4 * KIB},
+          {"a/Microsoft/Windows/Recent/AutomaticDestinations/5f7b5f1e01b83767.automaticDestinations-ms", 8 * KIB},
+          {"a/Microsoft/Windows/Recent/CustomDestinations/28c8b86deab549a1.customDestinations-ms", 8 * KIB}},
+         "sizes=0,0,0,0,0,0,4096 states=mmmmmmf shared=,,,,,, freed=0,0,0,0,0,0,4096 disk=4096",
+         "a/Microsoft/Windows/Recent/AutomaticDestinations/5f7b5f1e01b83767.automaticDestinations-ms"},
+        {"Prefetch takes only the traces Windows has not written for a week",
+         {{"TEMP", "t"}, {"WINDIR", "win"}},
+         {{"win/Prefetch/OLD.EXE-1A2B3C4D.pf", 4 * KIB},
+          {"win/Prefetch/NEW.EXE-5E6F7A8B.pf", 8 * KIB},
+          {"win/Prefetch/Layout.ini", 4 * KIB},
+          {"win/Prefetch/AgGlFaultHistory.db", 4 * KIB},
+          {"win/Prefetch/ReadyBoot/Trace7.fx", 4 * KIB}},
+         "sizes=0,0,4096,0,0,0,0 states=mmfmmmm shared=,,,,,, freed=0,0,4096,0,0,0,0 disk=4096",
+         "win/Prefetch/NEW.EXE-5E6F7A8B.pf",
+         {"win/Prefetch/OLD.EXE-1A2B3C4D.pf", "win/Prefetch/Layout.ini", "win/Prefetch/AgGlFaultHistory.db",
+          "win/Prefetch/ReadyBoot/Trace7.fx"}},
         {"TEMP holds Recent",
          {{"TEMP", "appdata/Microsoft"}, {"APPDATA", "appdata"}},
          {{"appdata/Microsoft/junk", 40 * KIB},
           {"appdata/Microsoft/Windows/other", 8 * KIB},
           {"appdata/Microsoft/Windows/Recent/r.lnk", 4 * KIB},
           {"appdata/Microsoft/Windows/Recent/sub/s.lnk", 4 * KIB}},
-         "sizes=49152,0,0,0,0,0,8192 states=fmmmmmf shared=,,,,,, freed=49152,0,0,0,0,0,8192 disk=57344"},
+         // Recent takes only its own shortcuts, none in a folder of it.
+         "sizes=49152,0,0,0,0,0,4096 states=fmmmmmf shared=,,,,,, freed=49152,0,0,0,0,0,4096 disk=53248"},
         {"TEMP is Recent",
          {{"TEMP", "a/Microsoft/Windows/Recent"}, {"APPDATA", "a"}},
          {{"a/Microsoft/Windows/Recent/r.lnk", 4 * KIB}, {"a/Microsoft/Windows/Recent/x/y", 8 * KIB}},
          "sizes=12288,0,0,0,0,0,0 states=fmmmmms shared=,,,,,,User Temp freed=12288,0,0,0,0,0,0 disk=12288"},
         {"TEMP is Windows Temp",
          {{"TEMP", "win/Temp"}, {"WINDIR", "win"}},
+         // Prefetch takes only traces Windows has not written for a week: a file of another kind stays.
          {{"win/Temp/t", 1 * MIB}, {"win/Prefetch/p", 4 * KIB}},
-         "sizes=1048576,0,4096,0,0,0,0 states=fsfmmmm shared=,User Temp,,,,, freed=1048576,0,4096,0,0,0,0 "
-         "disk=1052672"},
+         "sizes=1048576,0,0,0,0,0,0 states=fsfmmmm shared=,User Temp,,,,, freed=1048576,0,0,0,0,0,0 "
+         "disk=1048576"},
         {"TEMP is the Windows folder",
          {{"TEMP", "win"}, {"WINDIR", "win"}},
          {{"win/System32/kernel32.dll", 8 * KIB}, {"win/Temp/t", 4 * KIB}},
@@ -323,20 +408,38 @@ TEST(Rows, EachFolderCountedAndEmptiedByOneRow) {
                 ::setenv(name, (disk / value).c_str(), 1);
             for (const auto& [name, size] : c.files)
                 write_file(disk / name, size);
-            std::string sizes, states, shared, freed;
-            for (const junk::Category& item : junk::ITEMS) {
-                sizes += (sizes.empty() ? "" : ",") + std::to_string(item.size());
+            for (const char* name : c.aged)
+                fs::last_write_time(disk / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
+            // The summary card's rows are told one by one; the other places must take nothing here.
+            std::string sizes, states, shared, freed, others;
+            junk::NameBook book;
+            for (const junk::Row& item : junk::rows()) {
+                const std::int64_t size = measure_row(item, &book);
+                if (item.card != junk::RowCard::summary) {
+                    if (size != 0)
+                        others += " other " + std::string(item.id) + "=" + std::to_string(size);
+                    continue;
+                }
+                sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
                 const junk::Place place = junk::place_of(item.key);
                 states.push_back("fmrs"[static_cast<int>(place.state)]);
-                shared += (&item == &junk::ITEMS[0] ? "" : ",") + std::string(place.shared_with);
+                shared += (&item == &junk::rows()[0] ? "" : ",") + std::string(place.shared_with);
             }
             const std::int64_t before = used_bytes(disk);
-            for (const junk::Category& item : junk::ITEMS)
-                freed += (freed.empty() ? "" : ",") + std::to_string(item.clean(junk::Progress{}));
+            for (const junk::Row& item : junk::rows()) {
+                const std::int64_t gone = empty_row(item);
+                if (item.card != junk::RowCard::summary) {
+                    if (gone != 0)
+                        others += " other " + std::string(item.id) + " freed " + std::to_string(gone);
+                    continue;
+                }
+                freed += (freed.empty() ? "" : ",") + std::to_string(gone);
+            }
             const std::int64_t after = used_bytes(disk);
             const bool stayed = !c.must_stay || fs::exists(disk / c.must_stay);
             return "sizes=" + sizes + " states=" + states + " shared=" + shared + " freed=" + freed +
-                   " disk=" + std::to_string(before - after) + (stayed ? "" : " lost " + std::string(c.must_stay));
+                   " disk=" + std::to_string(before - after) + (stayed ? "" : " lost " + std::string(c.must_stay)) +
+                   others;
         });
         ASSERT_TRUE(got.has_value());
         if (*got == "cannot")

@@ -16,14 +16,23 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include "categories.h"
 #include "child_process.h"
+#include "locations.h"
 #include "operations.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "temp_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A row measured through the one road, with the scan's book.
+std::int64_t measure_row(const junk::Row& row, junk::NameBook* book) {
+    junk::RowRun run;
+    run.names = book;
+    return junk::run_row(row, run).bytes;
+}
 
 constexpr std::int64_t KIB = 1024;
 
@@ -104,20 +113,36 @@ std::string run_rows(const AttackCase& c, const Fixture& f) {
         write_full(f.disk / name, static_cast<std::uintmax_t>(size));
     if (c.setup && !c.setup(f))
         return "no stand-in";
-    std::string sizes, states, freed, moved;
-    for (const junk::Category& item : junk::ITEMS) {
-        sizes += (sizes.empty() ? "" : ",") + std::to_string(item.size());
+    // The summary card's rows are told one by one; the other places must take nothing in these fixtures.
+    std::string sizes, states, freed, moved, others;
+    junk::NameBook book;
+    for (const junk::Row& item : junk::rows()) {
+        const std::int64_t size = measure_row(item, &book);
+        if (item.card != junk::RowCard::summary) {
+            if (size != 0)
+                others += " other " + std::string(item.id) + "=" + std::to_string(size);
+            continue;
+        }
+        sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
         states.push_back("fmrs"[static_cast<int>(junk::place_of(item.key).state)]);
     }
     if (c.between)
         c.between(f);
     const std::int64_t before = used_bytes(f.disk);
-    for (const junk::Category& item : junk::ITEMS) {
-        freed += (freed.empty() ? "" : ",") + std::to_string(item.clean(junk::Progress{}));
-        moved.push_back(junk::moved_since_start(item.key) ? '1' : '0');
+    for (const junk::Row& item : junk::rows()) {
+        junk::RowRun run;
+        run.action = junk::RowAction::empty;
+        const junk::RowOutcome outcome = junk::run_row(item, run);
+        if (item.card != junk::RowCard::summary) {
+            if (outcome.bytes != 0)
+                others += " other " + std::string(item.id) + " freed " + std::to_string(outcome.bytes);
+            continue;
+        }
+        freed += (freed.empty() ? "" : ",") + std::to_string(outcome.bytes);
+        moved.push_back(outcome.state == junk::RowState::moved ? '1' : '0');
     }
     std::string result = "sizes=" + sizes + " states=" + states + " freed=" + freed + " moved=" + moved +
-                         " disk=" + std::to_string(before - used_bytes(f.disk));
+                         " disk=" + std::to_string(before - used_bytes(f.disk)) + others;
     for (const char* stay : c.must_stay) {
         const fs::path p = where(f.disk, stay);
         std::error_code ec;
@@ -364,6 +389,41 @@ TEST(Identity, AttacksOnTheRowsAreRefused) {
         }
         EXPECT_EQ(*got, c.expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A FUSE view of a folder (bindfs) is served by a program, not by the kernel's own file system: what it
+// says of a file vouches for nothing, so a row there is refused, as a network volume is on Windows.
+TEST(Identity, AFolderAFuseProgramServesIsRefused) {
+    if (::access("/usr/bin/bindfs", X_OK) != 0)
+        GTEST_SKIP() << "bindfs is not installed";
+    TempTree tree(open_temp_folder());
+    const fs::path real = tree.dir("real");
+    const fs::path view = tree.dir("view");
+    tree.file("real/junk.tmp", 4096);
+    const auto got = in_child_text([&]() -> std::string {
+        if (!enter_private_mounts())
+            return "cannot";
+        const std::string command =
+            "/usr/bin/bindfs --no-allow-other '" + real.string() + "' '" + view.string() + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return "cannot";
+        const junk::Locations l = junk::resolve_safe_locations(
+            [&](const char* name) { return std::string(name) == "TEMP" ? view.string() : std::string(); }, {});
+        const junk::FolderPlace& place = l.place("user_temp");
+        const std::string answer =
+            std::string(place.state == junk::PlaceState::refused ? "refused" : "used") + " " + std::string(place.rule);
+        [[maybe_unused]] const int unmounted = std::system(("umount '" + view.string() + "' 2>/dev/null").c_str());
+        return answer;
+    });
+    ASSERT_TRUE(got.has_value());
+    if (*got == "cannot")
+        GTEST_SKIP() << "needs root and /dev/fuse to mount a FUSE view of its own";
+    EXPECT_EQ(*got, "refused share");
+    EXPECT_TRUE(fs::exists(real / "junk.tmp"));
 }
 
 } // namespace

@@ -173,7 +173,7 @@ TEST(IdentityWin, AttacksOnTheRowsAreRefused) {
         const junk::Locations l = junk::resolve_safe_locations(env_with(c.env), system);
         const std::string states = states_of(l);
         EXPECT_EQ(states.substr(0, 1), c.user_temp);
-        EXPECT_EQ(l.user_temp.empty(), states[0] != 'f');
+        EXPECT_EQ(l.path("user_temp").empty(), states[0] != 'f');
         if (c.wu_cache != '?') {
             EXPECT_EQ(states[3], c.wu_cache);
         }
@@ -194,21 +194,21 @@ TEST(IdentityWin, FolderSwappedAfterStartIsLeftAlone) {
         junk::resolve_safe_locations(env_with({{"TEMP", utf8(scratch / "t")}}), junk::system_folders());
     ASSERT_EQ(l.places[0].state, junk::PlaceState::found);
     bool moved = false;
-    EXPECT_EQ(junk::dir_size(l.user_temp, l.places[0].pin, nullptr, &moved), 8000);
+    EXPECT_EQ(junk::dir_size(l.path("user_temp"), l.places[0].pin, nullptr, &moved), 8000);
     EXPECT_FALSE(moved);
     fs::rename(scratch / "t", scratch / "t.old");
     fs::rename(scratch / "victim", scratch / "t");
-    EXPECT_EQ(junk::dir_size(l.user_temp, l.places[0].pin, nullptr, &moved), 0);
+    EXPECT_EQ(junk::dir_size(l.path("user_temp"), l.places[0].pin, nullptr, &moved), 0);
     EXPECT_TRUE(moved);
     moved = false;
-    EXPECT_EQ(junk::clean_dir(l.user_temp, l.places[0].pin, {}, &moved), 0);
+    EXPECT_EQ(junk::clean_dir(l.path("user_temp"), l.places[0].pin, {}, &moved), 0);
     EXPECT_TRUE(moved);
     EXPECT_TRUE(fs::exists(scratch / "t/canary.bin"));
     EXPECT_TRUE(fs::exists(scratch / "t.old/junk.bin"));
     // Put back, the same folder is emptied again.
     fs::rename(scratch / "t", scratch / "victim");
     fs::rename(scratch / "t.old", scratch / "t");
-    EXPECT_EQ(junk::clean_dir(l.user_temp, l.places[0].pin, {}, &moved), 8000);
+    EXPECT_EQ(junk::clean_dir(l.path("user_temp"), l.places[0].pin, {}, &moved), 8000);
     EXPECT_FALSE(moved);
     EXPECT_TRUE(fs::exists(scratch / "victim/canary.bin"));
 }
@@ -322,7 +322,7 @@ TEST(IdentityWin, WindowsTopsAndTheUsersFilesAreRefused) {
         }
         const junk::Locations l = junk::resolve_safe_locations(env_with({{"TEMP", c.temp}}), system);
         EXPECT_EQ(states_of(l)[0], c.state);
-        EXPECT_EQ(junk::clean_dir(l.user_temp, l.places[0].pin, {}, nullptr), 0);
+        EXPECT_EQ(junk::clean_dir(l.path("user_temp"), l.places[0].pin, {}, nullptr), 0);
     }
     for (const std::string& canary : canaries) {
         EXPECT_TRUE(fs::exists(from_utf8(canary))) << canary;
@@ -350,9 +350,9 @@ TEST(IdentityWin, TempOnAnotherDriveCounts) {
     const junk::Locations l = junk::resolve_safe_locations(env_with({{"TEMP", utf8(temp)}}), junk::system_folders());
     ASSERT_EQ(l.places[0].state, junk::PlaceState::found) << l.places[0].resolved;
     bool moved = true;
-    EXPECT_EQ(junk::dir_size(l.user_temp, l.places[0].pin, nullptr, &moved), 5000) << utf8(l.user_temp);
+    EXPECT_EQ(junk::dir_size(l.path("user_temp"), l.places[0].pin, nullptr, &moved), 5000) << utf8(l.path("user_temp"));
     EXPECT_FALSE(moved);
-    EXPECT_EQ(junk::clean_dir(l.user_temp, l.places[0].pin, {}, &moved), 5000);
+    EXPECT_EQ(junk::clean_dir(l.path("user_temp"), l.places[0].pin, {}, &moved), 5000);
     EXPECT_FALSE(moved);
     EXPECT_TRUE(fs::exists(temp));
     EXPECT_FALSE(fs::exists(temp / "a.bin"));

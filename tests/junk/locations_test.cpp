@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "categories.h"
 #include "locations.h"
 #include "platform/platform.h"
+#include "row_outcome.h"
+#include "rows.h"
 #ifndef _WIN32
 #include "temp_tree.h"
 #endif
@@ -95,20 +96,24 @@ TEST(ResolveLocations, EnvironmentTable) {
         if (const auto it = c.env.find("SYSTEM WINDOWS"); it != c.env.end())
             system.windows = it->second;
         const junk::Locations l = junk::resolve_locations(env_of(c.env), system);
-        EXPECT_EQ(l.user_temp.string(), c.user_temp) << c.what;
-        EXPECT_EQ(l.windows_temp.string(), c.windows_temp) << c.what;
-        EXPECT_EQ(l.prefetch.string(), c.prefetch) << c.what;
-        EXPECT_EQ(l.wu_cache.string(), c.wu_cache) << c.what;
-        EXPECT_EQ(l.explorer_dir.string(), c.explorer_dir) << c.what;
-        EXPECT_EQ(l.recent_dir.string(), c.recent_dir) << c.what;
+        EXPECT_EQ(l.path("user_temp").string(), c.user_temp) << c.what;
+        EXPECT_EQ(l.path("win_temp").string(), c.windows_temp) << c.what;
+        EXPECT_EQ(l.path("prefetch").string(), c.prefetch) << c.what;
+        EXPECT_EQ(l.path("wu_cache").string(), c.wu_cache) << c.what;
+        EXPECT_EQ(l.path("thumb").string(), c.explorer_dir) << c.what;
+        EXPECT_EQ(l.path("recent").string(), c.recent_dir) << c.what;
     }
 }
 
 // One letter per folder row, in table order: f found, m missing, r refused, s shared.
-std::string states_of(const std::array<junk::FolderPlace, junk::FOLDER_ROWS>& places) {
+// The states of the summary card's rows' folders, which come first in table order; the other places
+// have cases of their own.
+std::string states_of(const std::vector<junk::FolderPlace>& places) {
+    const std::vector<junk::RowSlot> slots = junk::row_slots(junk::rows());
     std::string letters;
-    for (const junk::FolderPlace& place : places)
-        letters.push_back("fmrs"[static_cast<int>(place.state)]);
+    for (std::size_t i = 0; i < places.size() && i < slots.size(); ++i)
+        if (junk::rows()[slots[i].row].card == junk::RowCard::summary)
+            letters.push_back("fmrs"[static_cast<int>(places[i].state)]);
     return letters;
 }
 
@@ -397,7 +402,8 @@ TEST(ProtectedFolders, RootsHomeAndItsAncestors) {
         {tree.root() / "elsewhere/new", ""},        // not there: missing
     };
     auto user_temp = [](const fs::path& temp, const fs::path& home) {
-        return junk::resolve_safe_locations(env_of({{"TEMP", temp.string()}, {"HOME", home.string()}}), {}).user_temp;
+        return junk::resolve_safe_locations(env_of({{"TEMP", temp.string()}, {"HOME", home.string()}}), {})
+            .path("user_temp");
     };
     for (const Case& c : cases)
         EXPECT_EQ(user_temp(c.location, home), c.expected) << c.location;
@@ -406,6 +412,39 @@ TEST(ProtectedFolders, RootsHomeAndItsAncestors) {
     EXPECT_EQ(user_temp(home, tree.root() / "home-link/user"), fs::path());
     // No home known: only the root rules apply.
     EXPECT_EQ(user_temp(home, ""), home);
+}
+
+// A user's folder redirected into the Windows folder's Temp (their own registry can do that) neither refuses
+// the administrator's row nor goes with it: the row is judged by the system's own records, and the folder
+// inside it is left whole by its walk.
+TEST(ProtectedFolders, AUsersRedirectIntoASystemRowIsLeftWholeAndTheRowStillRuns) {
+    TempTree tree(open_temp_folder());
+    const fs::path windows = tree.dir("windows");
+    const fs::path temp = tree.dir("windows/Temp");
+    tree.file("windows/Temp/junk.tmp", 1000);
+    tree.file("windows/Temp/Docs/letter.txt", 700);
+    tree.dir("home");
+    junk::SystemFolders system;
+    system.windows = windows.string();
+    system.known_folders = {(temp / "Docs").string()};
+    for (const bool by_environment : {false, true}) {
+        SCOPED_TRACE(by_environment ? "LOCALAPPDATA set to it" : "a registered folder redirected to it");
+        std::map<std::string, std::string> env = {{"HOME", (tree / "home").string()}};
+        junk::SystemFolders asked = system;
+        if (by_environment) {
+            asked.known_folders.clear();
+            env["LOCALAPPDATA"] = (temp / "Docs").string();
+        }
+        const junk::Locations l = junk::resolve_safe_locations(env_of(env), asked);
+        const junk::FolderPlace& row = l.place("win_temp");
+        ASSERT_EQ(row.state, junk::PlaceState::found) << row.rule << " " << row.rule_folder;
+        EXPECT_EQ(junk::dir_size(l.path("win_temp"), row.pin, nullptr, nullptr), 1000);
+    }
+    // The same redirect still protects the user's own rows: a TEMP that holds it is refused.
+    const junk::Locations user =
+        junk::resolve_safe_locations(env_of({{"HOME", (tree / "home").string()}, {"TEMP", temp.string()}}), system);
+    EXPECT_EQ(user.place("user_temp").state, junk::PlaceState::refused);
+    EXPECT_EQ(user.place("user_temp").rule, junk::rule::HOLDS_PROTECTED);
 }
 
 TEST(ProtectedFolders, ResolvedFromTheEnvironment) {
@@ -426,13 +465,13 @@ TEST(ProtectedFolders, ResolvedFromTheEnvironment) {
     };
     for (const Case& c : cases) {
         const junk::Locations l = junk::resolve_safe_locations(env_of(c.env), {});
-        EXPECT_EQ(l.user_temp, c.user_temp);
+        EXPECT_EQ(l.path("user_temp"), c.user_temp);
         // Off Windows, "C:\Windows" and friends are relative paths and so never used.
-        EXPECT_TRUE(l.windows_temp.empty());
-        EXPECT_TRUE(l.prefetch.empty());
-        EXPECT_TRUE(l.wu_cache.empty());
-        EXPECT_TRUE(l.explorer_dir.empty());
-        EXPECT_TRUE(l.recent_dir.empty());
+        EXPECT_TRUE(l.path("win_temp").empty());
+        EXPECT_TRUE(l.path("prefetch").empty());
+        EXPECT_TRUE(l.path("wu_cache").empty());
+        EXPECT_TRUE(l.path("thumb").empty());
+        EXPECT_TRUE(l.path("recent").empty());
     }
 }
 // The program's own resolution: links resolved once, then judged again; a folder that is not
@@ -477,11 +516,11 @@ TEST(ProtectedFolders, ResolvedOnTheFileSystem) {
         SCOPED_TRACE(c.what);
         const junk::Locations l = junk::resolve_safe_locations(env_of(c.env), {});
         EXPECT_EQ(states_of(l.places), c.states);
-        EXPECT_EQ(l.user_temp, c.user_temp);
+        EXPECT_EQ(l.path("user_temp"), c.user_temp);
         EXPECT_EQ(l.places[0].skip, c.user_temp_skip);
-        for (std::size_t row = 1; row < junk::FOLDER_ROWS; ++row)
+        for (std::size_t row = 1; row < l.places.size(); ++row)
             if (l.places[row].state != junk::PlaceState::found) {
-                EXPECT_TRUE(l.path(static_cast<junk::Folder>(row)).empty()) << row;
+                EXPECT_TRUE(l.paths[row].empty()) << row;
             }
     }
 }
@@ -541,13 +580,23 @@ TEST(Items, TableOrderAndInitialChecks) {
     const char* keys[] = {"user_temp", "win_temp", "prefetch", "wu_cache", "thumb", "recycle", "recent"};
     const char* labels[] = {"User Temp",       "Windows Temp", "Prefetch",        "Windows Update Cache",
                             "Thumbnail Cache", "Recycle Bin",  "Recent Files Log"};
-    ASSERT_EQ(junk::ITEMS.size(), 7u);
-    for (std::size_t i = 0; i < junk::ITEMS.size(); ++i) {
-        EXPECT_EQ(junk::ITEMS[i].key, keys[i]);
-        EXPECT_EQ(junk::ITEMS[i].label, labels[i]);
-        EXPECT_EQ(junk::ITEMS[i].checked_at_start, junk::ITEMS[i].key != "recycle");
-        EXPECT_NE(junk::ITEMS[i].size, nullptr);
-        EXPECT_NE(junk::ITEMS[i].clean, nullptr);
+    ASSERT_EQ(junk::rows().size(), 12u);
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        EXPECT_EQ(junk::rows()[i].key, keys[i]);
+        EXPECT_EQ(junk::rows()[i].label, labels[i]);
+        EXPECT_EQ(junk::rows()[i].checked_at_start, junk::rows()[i].key != "recycle");
+        EXPECT_EQ(junk::rows()[i].card, junk::RowCard::summary);
+    }
+    // The other places follow, on their own card, unchecked at start, so a clean nobody changed does
+    // what it did before them.
+    const char* other_ids[] = {"browser-cache", "delivery-optimization", "shader-cache", "error-reports",
+                               "windows-old"};
+    for (std::size_t i = 0; i < std::size(other_ids); ++i) {
+        const junk::Row& row = junk::rows()[std::size(keys) + i];
+        EXPECT_EQ(row.id, other_ids[i]);
+        EXPECT_EQ(row.card, junk::RowCard::other);
+        EXPECT_FALSE(row.checked_at_start) << row.id;
+        EXPECT_EQ(row.shown_only, row.id == std::string_view("windows-old")) << row.id;
     }
 }
 

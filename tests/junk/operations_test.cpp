@@ -6,18 +6,40 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "categories.h"
 #include "child_process.h"
+#include "locations.h"
 #include "operations.h"
+#include "row_outcome.h"
+#include "rows.h"
 #include "temp_tree.h"
 #include "walk/race_hook.h"
+#include "walk/walk.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A row measured through the one road, with the scan's book; emptied likewise.
+std::int64_t measure_row(const junk::Row& row, junk::NameBook* book) {
+    junk::RowRun run;
+    run.names = book;
+    return junk::run_row(row, run).bytes;
+}
+
+std::int64_t empty_row(const junk::Row& row) {
+    junk::RowRun run;
+    run.action = junk::RowAction::empty;
+    return junk::run_row(row, run).bytes;
+}
 
 std::vector<std::string> entries_of(const fs::path& dir) {
     std::vector<std::string> names;
@@ -86,9 +108,38 @@ TEST(CleanDir, EmptiesTheFolderCountsWhatWentAndLeavesLinkTargets) {
     JunkFixture f;
     EXPECT_EQ(junk::clean_dir(f.loc), 7000); // the links count nothing, the files all they held
     EXPECT_TRUE(fs::is_directory(f.loc));
-    EXPECT_TRUE(entries_of(f.loc).empty());
+    // Only the pipe stays, a running program's, and the folder that holds it.
+    EXPECT_EQ(entries_of(f.loc), std::vector<std::string>{"sub"});
+    EXPECT_EQ(entries_of(f.loc / "sub"), std::vector<std::string>{"pipe"});
     f.expect_outside_untouched();
     EXPECT_EQ(junk::clean_dir(f.loc), 0); // nothing left to free
+}
+
+// A socket a program listens on and a pipe it reads are never removed, however old their times: they
+// hold no bytes, and removing them breaks the program (an X server's socket, a service's pipe).
+TEST(CleanDir, SocketsAndPipesStayWhateverTheirAge) {
+    TempTree tree;
+    const fs::path loc = tree.dir("loc");
+    tree.file("loc/deep/old.tmp", 3000);
+    ::mkfifo((loc / "deep/fifo").c_str(), 0600);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (loc / "X0").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const char* name : {"loc/deep/old.tmp", "loc/deep/fifo", "loc/X0"}) {
+        const timespec old[2] = {{946684800, 0}, {946684800, 0}}; // 2000-01-01
+        ::utimensat(AT_FDCWD, (tree / name).c_str(), old, AT_SYMLINK_NOFOLLOW);
+    }
+    const junk::WalkResult result = junk::empty_folder(loc, {});
+    EXPECT_EQ(result.bytes, 3000);
+    EXPECT_FALSE(fs::exists(loc / "deep/old.tmp"));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(loc / "deep/fifo")));
+    EXPECT_TRUE(fs::is_socket(fs::symlink_status(loc / "X0")));
+    ::close(listening);
 }
 
 TEST(CleanDir, LinkDirectlyInsideIsRemovedAndCountsNothing) {
@@ -212,9 +263,10 @@ TEST(Items, OperationsUseTheLocationsOfTheEnvironment) {
         for (const char* name : {"TMPDIR", "TMP", "WINDIR", "LOCALAPPDATA", "APPDATA"})
             ::unsetenv(name);
         std::int64_t measured[7];
+        junk::NameBook book;
         for (std::size_t i = 0; i < 7; ++i)
-            measured[i] = junk::ITEMS[i].size();
-        const std::int64_t freed = junk::ITEMS[0].clean(junk::Progress{});
+            measured[i] = measure_row(junk::rows()[i], &book);
+        const std::int64_t freed = empty_row(junk::rows()[0]);
         // Only "User Temp" leads anywhere off Windows; pack the answer into one number.
         const bool others_zero = measured[1] + measured[2] + measured[3] + measured[4] + measured[5] + measured[6] == 0;
         return others_zero ? measured[0] * 10000 + freed : -1;

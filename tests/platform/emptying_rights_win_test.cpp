@@ -87,6 +87,51 @@ TEST(TokenMayEmpty, FoldersAsWindowsSetsThem) {
     EXPECT_FALSE(platform::token_may_empty(platform::detail::security_facts_of(open.sd, readable), {}));
 }
 
+// Whose a folder is, judged for the right account: another profile's Temp is that profile's user's to
+// empty, never the administrator's who runs --all-profiles; a token with no linked half (SYSTEM, the
+// built-in Administrator, UAC off) counts its own user, not its Administrators group.
+TEST(TokenMayEmpty, EachProfileForItsOwnUserAndNeverThroughAdministrators) {
+    const std::string user = USER, other = OTHER;
+    const std::string admin = "S-1-5-21-1004336348-1177238915-682003330-500";
+    // An administrator's full token and the same without a split, as the task under SYSTEM or UAC off has it.
+    const platform::TokenAccounts admin_full = {admin, {"S-1-1-0", "S-1-5-32-544", "S-1-5-32-545", "S-1-5-11"}, {}};
+    const platform::TokenAccounts system_full = {"S-1-5-18", {"S-1-5-32-544", "S-1-1-0", "S-1-5-11"}, {}};
+    const std::string other_temp =
+        "O:" + other + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + other + ")"; // as Windows makes it
+    const std::string users_temp = "O:" + user + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")";
+    const std::string windows_temp = "O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x100026;;;BU)";
+    struct Case {
+        const char* what;
+        std::string sddl;
+        platform::TokenAccounts token;
+        bool may;
+    };
+    const Case cases[] = {
+        {"another profile's Temp, for that profile's user", other_temp, platform::standard_user_of(other), true},
+        {"another profile's Temp, for the administrator's limited token", other_temp, limited_user(), false},
+        {"another profile's Temp, for the administrator's token without its admin groups", other_temp,
+         platform::without_administrators(admin_full), false},
+        {"the user's own Temp, for the user", users_temp, platform::standard_user_of(user), true},
+        {"another user's folder inside the user's Temp, for the user",
+         "O:" + other + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + other + ")",
+         platform::standard_user_of(user), false},
+        {"SYSTEM's own Temp, for SYSTEM without Administrators", "O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+         platform::without_administrators(system_full), true},
+        {"a folder only Administrators may empty, for SYSTEM without Administrators", "O:BAD:P(A;OICI;FA;;;BA)",
+         platform::without_administrators(system_full), false},
+        {"the Windows folder's Temp, for the profile's user", windows_temp, platform::standard_user_of(other), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Descriptor descriptor(c.sddl);
+        ASSERT_NE(descriptor.sd, nullptr) << c.sddl;
+        bool readable = false;
+        const platform::SecurityFacts facts = platform::detail::security_facts_of(descriptor.sd, readable);
+        ASSERT_TRUE(readable);
+        EXPECT_EQ(platform::token_may_empty(facts, c.token), c.may) << c.sddl;
+    }
+}
+
 // Wine's elevated process has a limited token linked to it; for lists whose owner is not the user the
 // judgement agrees with AccessCheck asked for FILE_DELETE_CHILD on it.
 TEST(TokenMayEmpty, AgreesWithAccessCheckOnTheLinkedToken) {

@@ -36,6 +36,7 @@ TEST(NeutralPlatform, RunValueIsNeverThereAndNeverWritten) {
 
 TEST(NeutralPlatform, WindowStepsDoNothing) {
     EXPECT_EQ(platform::work_area(), std::nullopt);
+    EXPECT_FALSE(platform::keyboard_cues_always());
     // Any handle value, even one that looks real, is left alone.
     for (const platform::NativeWindow window : {platform::NativeWindow{0}, platform::NativeWindow{0x10042}}) {
         EXPECT_EQ(platform::outer_frame(window), 0u);
@@ -72,6 +73,11 @@ TEST(NeutralPlatform, EveryStartIsItsOwnCopy) {
     platform::release_session_instance();
     EXPECT_EQ(shown, 0);
     EXPECT_FALSE(desktop::elevate_with({"Dustrova", "--tray"}));
+}
+
+TEST(NeutralPlatform, NoPendingRenamesAndNoShell) {
+    EXPECT_TRUE(platform::pending_rename_paths().empty());
+    EXPECT_FALSE(platform::open_previous_installation_cleanup());
 }
 
 } // namespace

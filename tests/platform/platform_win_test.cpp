@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -348,6 +349,19 @@ TEST_F(NativeWindowTest, SetWindowIcon) {
     EXPECT_FALSE(platform::set_window_icon(0, platform::detail::to_utf8(icon.wstring())));
 }
 
+// The user's setting as the system holds it, changed for this session only (not written to the profile)
+// and put back.
+TEST(KeyboardCues, FollowTheSystemSetting) {
+    BOOL before = FALSE;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &before, 0));
+    for (const BOOL always : {TRUE, FALSE}) {
+        ASSERT_TRUE(
+            SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(always)), 0));
+        EXPECT_EQ(platform::keyboard_cues_always(), always == TRUE);
+    }
+    SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(before)), 0);
+}
+
 TEST_F(NativeWindowTest, MinimizeWindow) {
     ASSERT_FALSE(IsIconic(_window));
     EXPECT_TRUE(platform::minimize_window(handle(_window)));
@@ -413,6 +427,64 @@ TEST(SessionInstance, AClaimOnANameAlreadyHeldAsksTheHolderToShowItself) {
     EXPECT_FALSE(platform::signal_session_instance(""));
 }
 
+// Any program of the user's can take the name first: as another type of object, or as an event whose list
+// refuses the user. Neither is a copy of the program's; the start runs as the only copy.
+TEST(SessionInstance, ANameTakenByWhatCannotBeSignalledNeverStopsAStart) {
+    struct Case {
+        const char* what;
+        std::function<HANDLE(const std::wstring&, SECURITY_ATTRIBUTES*)> make;
+        const wchar_t* sddl; // the squatter's list; null for the default one
+    };
+    const Case cases[] = {
+        {"a mutex under the name",
+         [](const std::wstring& path, SECURITY_ATTRIBUTES* sa) { return CreateMutexW(sa, FALSE, path.c_str()); },
+         nullptr},
+        {"a file mapping under the name",
+         [](const std::wstring& path, SECURITY_ATTRIBUTES* sa) {
+             return CreateFileMappingW(INVALID_HANDLE_VALUE, sa, PAGE_READWRITE, 0, 4096, path.c_str());
+         },
+         nullptr},
+        {"an event that refuses everyone",
+         [](const std::wstring& path, SECURITY_ATTRIBUTES* sa) { return CreateEventW(sa, FALSE, FALSE, path.c_str()); },
+         L"D:P(D;;GA;;;WD)"},
+        {"an event for SYSTEM alone",
+         [](const std::wstring& path, SECURITY_ATTRIBUTES* sa) { return CreateEventW(sa, FALSE, FALSE, path.c_str()); },
+         L"D:P(A;;GA;;;SY)"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = instance_name(("squatted" + std::to_string(index++)).c_str());
+        const std::wstring path = L"Local\\" + platform::detail::to_wide(name);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (c.sddl != nullptr) {
+            ASSERT_TRUE(
+                ConvertStringSecurityDescriptorToSecurityDescriptorW(c.sddl, SDDL_REVISION_1, &descriptor, nullptr));
+        }
+        SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+        const HANDLE squatter = c.make(path, descriptor != nullptr ? &attributes : nullptr);
+        if (descriptor != nullptr)
+            LocalFree(descriptor);
+        ASSERT_NE(squatter, nullptr);
+        if (c.sddl != nullptr) {
+            const HANDLE opened = OpenEventW(EVENT_MODIFY_STATE, FALSE, path.c_str());
+            if (opened != nullptr) {
+                CloseHandle(opened);
+                CloseHandle(squatter);
+                // Wine's server may grant what the list refuses to an administrator's token.
+                GTEST_SKIP() << "this system lets the process open an event whose list refuses it";
+            }
+        }
+        EXPECT_FALSE(platform::signal_session_instance(name)) << "no copy holds it";
+        bool called = false;
+        EXPECT_EQ(platform::claim_session_instance(name, [&] { called = true; }), platform::SessionClaim::failed)
+            << "the start runs on as the only copy";
+        platform::release_session_instance(); // nothing was claimed: nothing to give up
+        CloseHandle(squatter);
+        EXPECT_FALSE(called);
+    }
+}
+
 TEST(SessionInstance, OthersMayOnlySignalTheClaim) {
     const std::string name = instance_name("rights");
     ASSERT_EQ(platform::claim_session_instance(name, [] {}), platform::SessionClaim::first);
@@ -443,6 +515,38 @@ TEST(SessionInstance, OthersMayOnlySignalTheClaim) {
         signal_only += sddl.compare(at - 10, 10, ";;0x100002") == 0;
     }
     EXPECT_EQ(named, signal_only) << sddl;
+}
+
+// The pending renames as the system's key holds them: written there as an installer would (the value is
+// put back as it was afterwards), read back through the program's own road.
+TEST(PendingRenames, ReadFromTheSystemsKey) {
+    constexpr wchar_t KEY[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    constexpr wchar_t VALUE[] = L"PendingFileRenameOperations";
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, KEY, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &key) !=
+        ERROR_SUCCESS)
+        GTEST_SKIP() << "the Session Manager key cannot be written without rights";
+    DWORD type = 0, bytes = 0;
+    const bool had = ::RegQueryValueExW(key, VALUE, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS;
+    std::vector<BYTE> before(bytes);
+    if (had)
+        ::RegQueryValueExW(key, VALUE, nullptr, &type, before.data(), &bytes);
+    // A delete (empty target), then a replace whose target asks to replace what is there.
+    const std::wstring data = std::wstring(L"\\??\\C:\\users\\Public\\Temp\\old.dll") + L'\0' + L'\0' +
+                              L"\\??\\C:\\users\\Public\\Temp\\new.sys" + L'\0' +
+                              L"!\\??\\C:\\windows\\system32\\drivers\\x.sys" + L'\0' + L'\0';
+    ASSERT_EQ(::RegSetValueExW(key, VALUE, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                               static_cast<DWORD>(data.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const std::vector<std::string> paths = platform::pending_rename_paths();
+    if (had)
+        ::RegSetValueExW(key, VALUE, 0, type, before.data(), bytes);
+    else
+        ::RegDeleteValueW(key, VALUE);
+    ::RegCloseKey(key);
+    const std::vector<std::string> expected = {"C:\\users\\Public\\Temp\\old.dll", "C:\\users\\Public\\Temp\\new.sys",
+                                               "C:\\windows\\system32\\drivers\\x.sys"};
+    EXPECT_EQ(paths, expected);
 }
 
 } // namespace

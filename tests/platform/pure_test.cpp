@@ -1,5 +1,6 @@
 // Pure helpers that behave the same on every system.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,3 +81,23 @@ TEST(ElevationParameters, EscapesQuotesAndTheBackslashesBeforeThem) {
 }
 
 } // namespace
+
+// An administrator's token with no linked half is judged as the limited token Windows would make of it:
+// the administrator groups only deny; every other group and the user stay.
+TEST(WithoutAdministrators, TheAdminGroupsOnlyDeny) {
+    const platform::TokenAccounts full = {"S-1-5-18",
+                                          {"S-1-5-32-544", "S-1-1-0", "S-1-5-114", "S-1-5-21-1-2-3-512",
+                                           "S-1-5-21-1-2-3-519", "S-1-5-21-1-2-3-1512", "S-1-5-11"},
+                                          {"S-1-5-32-555"}};
+    const platform::TokenAccounts limited = platform::without_administrators(full);
+    EXPECT_EQ(limited.user, "S-1-5-18");
+    EXPECT_EQ(limited.enabled, (std::vector<std::string>{"S-1-1-0", "S-1-5-21-1-2-3-1512", "S-1-5-11"}));
+    EXPECT_EQ(limited.deny_only, (std::vector<std::string>{"S-1-5-32-555", "S-1-5-32-544", "S-1-5-114",
+                                                           "S-1-5-21-1-2-3-512", "S-1-5-21-1-2-3-519"}));
+    const platform::TokenAccounts standard = platform::standard_user_of("S-1-5-21-1-2-3-1001");
+    EXPECT_EQ(standard.user, "S-1-5-21-1-2-3-1001");
+    EXPECT_TRUE(standard.deny_only.empty());
+    for (const char* group : {"S-1-5-32-545", "S-1-5-11", "S-1-1-0", "S-1-5-4"})
+        EXPECT_NE(std::find(standard.enabled.begin(), standard.enabled.end(), group), standard.enabled.end()) << group;
+    EXPECT_EQ(std::find(standard.enabled.begin(), standard.enabled.end(), "S-1-5-32-544"), standard.enabled.end());
+}

@@ -143,6 +143,87 @@ TEST(UntrustedWriter, AccessListsAndOwners) {
     }
 }
 
+// A folder on the way to the program: what counts is taking what is there out of the way, not adding beside it.
+TEST(UntrustedPathWriter, OnlyRemovingRenamingOrTakingRightsOpensTheWay) {
+    // A drive's root as Windows makes it: Authenticated Users may add folders there, and their entry for
+    // new children is inherit-only.
+    const std::vector<AccessEntry> drive_root = {allow(AUTHENTICATED, MODIFY, true),
+                                                 allow(AUTHENTICATED, ADD_FOLDER),
+                                                 allow(SYSTEM, FULL),
+                                                 allow(ADMINS, GENERIC_ALL, true),
+                                                 allow(ADMINS, FULL),
+                                                 allow(USERS, READ_EXECUTE)};
+    struct Case {
+        const char* name;
+        std::string owner;
+        std::vector<AccessEntry> entries;
+        std::optional<std::string> on_the_way;
+        std::optional<std::string> as_the_program_folder;
+    };
+    auto with = [](std::vector<AccessEntry> list, AccessEntry extra) {
+        list.push_back(std::move(extra));
+        return list;
+    };
+    const Case cases[] = {
+        {"a drive's root as shipped", INSTALLER, drive_root, std::nullopt, AUTHENTICATED},
+        {"Program Files as shipped", INSTALLER, program_files(), std::nullopt, std::nullopt},
+        {"Users may add files", ADMINS, with(program_files(), allow(USERS, ADD_FILE)), std::nullopt, USERS},
+        {"Users may delete children", ADMINS, with(program_files(), allow(USERS, DELETE_CHILD)), USERS, USERS},
+        {"Users may delete (so rename) the folder", ADMINS, with(program_files(), allow(USERS, DELETE)), USERS, USERS},
+        {"Users may change the access list", ADMINS, with(program_files(), allow(USERS, WRITE_DAC)), USERS, USERS},
+        {"Users may take ownership", ADMINS, with(program_files(), allow(USERS, WRITE_OWNER)), USERS, USERS},
+        {"Users hold GENERIC_ALL", ADMINS, with(program_files(), allow(USERS, GENERIC_ALL)), USERS, USERS},
+        {"Users may modify", ADMINS, with(program_files(), allow(USERS, MODIFY)), USERS, USERS},
+        {"Everyone denied deleting first",
+         ADMINS,
+         {deny(EVERYONE, DELETE_CHILD | DELETE), allow(USERS, MODIFY)},
+         std::nullopt,
+         USERS},
+        {"owned by the current user", ME, program_files(), ME, ME},
+    };
+    for (const Case& c : cases) {
+        const platform::SecurityFacts facts{c.owner, true, c.entries};
+        EXPECT_EQ(platform::untrusted_path_writer(facts), c.on_the_way) << c.name;
+        EXPECT_EQ(platform::untrusted_writer(facts), c.as_the_program_folder) << c.name;
+    }
+    EXPECT_EQ(platform::untrusted_path_writer({ADMINS, false, {}}), EVERYONE) << "a NULL access list";
+}
+
+// With rights, a folder others can change stops everything, in one line that names the place and who.
+TEST(OwnFolderRefusal, OnlyWithRightsAndOnlyForAFolderOthersCanChange) {
+    using State = platform::OwnFolderVerdict::State;
+    const platform::WritableByOthers place{"C:\\Users\\ana\\Downloads\\Dustrova", "PC\\ana"};
+    struct Case {
+        bool with_rights;
+        State state;
+        platform::WritableByOthers where;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {true, State::changeable, place,
+         "Dengan hak administrator salinan ini tidak membersihkan apa pun: C:\\Users\\ana\\Downloads\\Dustrova "
+         "dapat diubah oleh PC\\ana."},
+        {true,
+         State::changeable,
+         {"C:\\Tools\\Dustrova", "link"},
+         "Dengan hak administrator salinan ini tidak membersihkan apa pun: C:\\Tools\\Dustrova adalah tautan (link "
+         "atau junction)."},
+        {true,
+         State::changeable,
+         {"C:\\Tools\\Dustrova\\Dustrova.com", "?"},
+         "Dengan hak administrator salinan ini tidak membersihkan apa pun: C:\\Tools\\Dustrova\\Dustrova.com tidak "
+         "dapat diperiksa."},
+        {false, State::changeable, place, ""}, // without rights it can only do what the user may anyway
+        {true, State::trusted, {}, ""},
+        {true, State::unknowable, {"C:\\windows\\system32", "PC\\ana"}, ""}, // Wine: no access lists to go by
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(desktop::own_folder_refusal(c.with_rights, {c.state, c.where}), c.expected) << c.where.path;
+    if (!platform::is_windows()) {
+        EXPECT_EQ(desktop::own_folder_refusal(), "") << "nothing to judge off Windows";
+    }
+}
+
 TEST(ToolkitVariables, PicksWhatSteersQtInAnyLetterCase) {
     struct Case {
         const char* name;

@@ -222,6 +222,58 @@ TEST(ToolkitEnvironment, RemovedFromEveryCopyQtReads) {
     EXPECT_FALSE(platform::remove_environment_variable("A=B"));
 }
 
+// The program a task would run is the file this process runs from, known by what the system says of it and not
+// by the text that named it: a byte-for-byte copy of the running program is another file.
+TEST_F(ProgramFolder, AProgramFileIsJudgedByIdentityAndWhereItReallyLies) {
+    using Rule = platform::ProgramFileVerdict::Rule;
+    wchar_t running[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, running, MAX_PATH), 0u);
+    const std::filesystem::path copy = root / L"Dustrova.com";
+    ASSERT_TRUE(std::filesystem::copy_file(running, copy));
+    const std::filesystem::path dotted = root / L"platforms" / L".." / L"Dustrova.com";
+
+    const platform::ProgramFileVerdict self = platform::judge_program_file(utf8(running), true);
+    EXPECT_NE(self.rule, Rule::not_the_same) << "the running program is itself";
+    EXPECT_NE(self.rule, Rule::not_opened);
+    EXPECT_EQ(_wcsicmp(platform::detail::to_wide(self.final_path).c_str(), running), 0) << self.final_path;
+
+    struct Case {
+        std::filesystem::path asked;
+        bool running_image;
+        Rule rule;
+    };
+    const Case cases[] = {
+        {copy, true, Rule::not_the_same},  // the same bytes, another file
+        {copy, false, Rule::changeable},   // a file of its own, in a folder the user made
+        {dotted, false, Rule::changeable}, // named through "..": the final path is the folder's own
+        {root / L"missing.com", false, Rule::not_opened},
+    };
+    for (const Case& c : cases) {
+        const platform::ProgramFileVerdict verdict = platform::judge_program_file(utf8(c.asked), c.running_image);
+        EXPECT_EQ(verdict.rule, c.rule) << utf8(c.asked);
+        if (c.rule == Rule::changeable) {
+            EXPECT_EQ(_wcsicmp(platform::detail::to_wide(verdict.final_path).c_str(), copy.c_str()), 0)
+                << verdict.final_path;
+            EXPECT_EQ(_wcsicmp(platform::detail::to_wide(verdict.where.path).c_str(), root.c_str()), 0)
+                << "the folder the user made opens it: " << verdict.where.path;
+        }
+    }
+}
+
+// Wine keeps no access lists, so System32 reads as the user's own there and the program's folder cannot be
+// judged; on Windows System32 is the system's, and a test program's folder in a build tree is the user's.
+TEST(OwnFolder, JudgedOnceAndCalibratedOnSystem32) {
+    using State = platform::OwnFolderVerdict::State;
+    const platform::OwnFolderVerdict& verdict = platform::own_folder_verdict();
+    EXPECT_EQ(&verdict, &platform::own_folder_verdict()) << "judged once";
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+        EXPECT_EQ(verdict.state, State::unknowable);
+        EXPECT_FALSE(verdict.where.path.empty());
+    } else {
+        EXPECT_NE(verdict.state, State::unknowable) << verdict.where.path << " " << verdict.where.account;
+    }
+}
+
 TEST(WindowsRights, TokenAnswersComeBack) {
     // Wine's user is an administrator with an elevated token; a real Windows may say either.
     platform::process_elevated();

@@ -72,7 +72,8 @@ const Named PICTURES[] = {
     {"broom", &BROOM_B64, false},      {"magnifier", &MAGNIFIER_B64, false}, {"folder", &GLYPH_FOLDER, true},
     {"window", &GLYPH_WINDOW, true},   {"bolt", &GLYPH_BOLT, true},          {"download", &GLYPH_DOWNLOAD, true},
     {"image", &GLYPH_IMAGE, true},     {"clock", &GLYPH_CLOCK, true},        {"trash", &GLYPH_TRASH, true},
-    {"recycle", &GLYPH_RECYCLE, true},
+    {"recycle", &GLYPH_RECYCLE, true}, {"browser", &GLYPH_BROWSER, true},    {"delivery", &GLYPH_DELIVERY, true},
+    {"shader", &GLYPH_SHADER, true},   {"report", &GLYPH_REPORT, true},      {"windows-old", &GLYPH_WINDOWS_OLD, true},
 };
 
 // ---- tinting ----
@@ -237,7 +238,7 @@ TEST(EmbeddedPictures, EveryOneDecodesTo64By64) {
         EXPECT_EQ(image->size(), QSize(64, 64));
         EXPECT_TRUE(image->hasAlphaChannel());
     }
-    for (const auto& [key, b64] : CAT_GLYPH) {
+    for (const auto& [key, b64] : NAMED_GLYPHS) {
         SCOPED_TRACE(std::string(key));
         EXPECT_TRUE(decode_glyph(*b64));
     }
@@ -299,7 +300,7 @@ TEST(EmbeddedPictures, ColourPicturesAreInColour) {
     }
 }
 
-TEST(EmbeddedPictures, NineDistinctPicturesWithRecycleSharingTheTrashCan) {
+TEST(EmbeddedPictures, EveryPictureIsDistinctButRecycleSharesTheTrashCan) {
     std::map<QByteArray, std::string> seen;
     for (const Named& picture : PICTURES) {
         if (picture.b64 == &GLYPH_RECYCLE)
@@ -310,7 +311,7 @@ TEST(EmbeddedPictures, NineDistinctPicturesWithRecycleSharingTheTrashCan) {
         const auto [at, fresh] = seen.emplace(pixels, picture.name);
         EXPECT_TRUE(fresh) << picture.name << " repeats " << at->second;
     }
-    EXPECT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen.size(), std::size(PICTURES) - 1);
     EXPECT_EQ(*decode_glyph(GLYPH_RECYCLE), *decode_glyph(GLYPH_TRASH));
 }
 
@@ -340,10 +341,12 @@ TEST(EmbeddedPictures, CutOutsStayOpenAt17Px) {
         int at_64;
         int openings;
     } cases[] = {
-        {"trash slots", &GLYPH_TRASH, true, 41, 3},       {"clock hand", &GLYPH_CLOCK, true, 22, 1},
-        {"window gap", &GLYPH_WINDOW, true, 18, 1},       {"window gap", &GLYPH_WINDOW, false, 46, 1},
-        {"folder flap", &GLYPH_FOLDER, false, 40, 1},     {"picture frame", &GLYPH_IMAGE, false, 44, 1},
-        {"arrow and bar", &GLYPH_DOWNLOAD, false, 32, 1},
+        {"trash slots", &GLYPH_TRASH, true, 41, 3},          {"clock hand", &GLYPH_CLOCK, true, 22, 1},
+        {"window gap", &GLYPH_WINDOW, true, 18, 1},          {"window gap", &GLYPH_WINDOW, false, 46, 1},
+        {"folder flap", &GLYPH_FOLDER, false, 40, 1},        {"picture frame", &GLYPH_IMAGE, false, 44, 1},
+        {"arrow and bar", &GLYPH_DOWNLOAD, false, 32, 1},    {"globe lines", &GLYPH_BROWSER, true, 20, 3},
+        {"parcel faces", &GLYPH_DELIVERY, true, 45, 1},      {"report mark", &GLYPH_REPORT, false, 32, 2},
+        {"old window gap", &GLYPH_WINDOWS_OLD, true, 18, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -103,6 +103,8 @@ SettingsOverlay::SettingsOverlay(bool startup_on, QWidget* parent) : QFrame(pare
     header->addStretch(1);
     _close = new CaptionButton(CaptionGlyph::cross, ui::font(ui::FONT_MDL2, 12), ui::colour(ui::CTRL_ICON),
                                ui::colour(ui::CLOSE_HOVER), QSize(34, 30), _card);
+    // Not "Tutup" alone: that is the window's own close button and the card's "Tutup" button.
+    _close->setAccessibleName(QStringLiteral("Tutup pengaturan"));
     header->addWidget(_close);
     column->addLayout(header);
 

@@ -155,6 +155,71 @@ void draw_trash(QPainter& p) {
         cut(p, segment({column * PX17, 31}, {column * PX17, 52}, 4.8));
 }
 
+void draw_browser(QPainter& p) {
+    // A globe in lines: its rim, one meridian and the equator, each over one 17 px pixel wide.
+    QPainterPath globe;
+    globe.addEllipse(QPointF(32, 32), 29, 29);
+    QPainterPath inside;
+    inside.addEllipse(QPointF(32, 32), 29 - 1.3 * PX17, 29 - 1.3 * PX17);
+    QPainterPath meridian;
+    meridian.addEllipse(QPointF(32, 32), 11.5, 28);
+    QPainterPath lines = globe.subtracted(inside);
+    lines = lines.united(stroke(meridian, 1.3 * PX17)).united(segment({4, 32}, {60, 32}, 1.3 * PX17));
+    fill(p, lines.intersected(globe));
+}
+
+void draw_delivery(QPainter& p) {
+    // A parcel seen from a corner: the three faces part along their edges.
+    fill(p, softened(polygon({{32, 4}, {57, 17}, {57, 47}, {32, 60}, {7, 47}, {7, 17}}), 2));
+    QPainterPath edges(QPointF(8, 18));
+    edges.lineTo(32, 30.5);
+    edges.lineTo(56, 18);
+    edges.moveTo(32, 30.5);
+    edges.lineTo(32, 61);
+    cut(p, stroke(edges, 4.6));
+}
+
+void draw_shader(QPainter& p) {
+    // A graphics chip: a body with three pins on each side and a die inside a frame.
+    fill(p, rounded(13, 13, 38, 38, 5));
+    for (qreal along : {20.5, 32.0, 43.5}) {
+        fill(p, rounded(along - 2.75, 3, 5.5, 12, 2));
+        fill(p, rounded(along - 2.75, 49, 5.5, 12, 2));
+        fill(p, rounded(3, along - 2.75, 12, 5.5, 2));
+        fill(p, rounded(49, along - 2.75, 12, 5.5, 2));
+    }
+    cut(p, rounded(20.5, 20.5, 23, 23, 3));
+    fill(p, rounded(20.5 + PX17, 20.5 + PX17, 23 - 2 * PX17, 23 - 2 * PX17, 2));
+}
+
+void draw_report(QPainter& p) {
+    // A page with a turned corner and an exclamation mark: a report of what went wrong.
+    fill(p, softened(polygon({{11, 4}, {39, 4}, {53, 18}, {53, 60}, {11, 60}}), 2.5));
+    cut(p, softened(polygon({{36.5, 1}, {56, 1}, {56, 20.5}}), 0.5));
+    fill(p, softened(polygon({{35, 6}, {51, 22}, {35, 22}}), 1.2));
+    // The bar and the dot stay over one 17 px pixel apart, so the mark reads as a mark, not one slot.
+    cut(p, segment({32, 25}, {32, 37}, 6.5));
+    QPainterPath dot;
+    dot.addEllipse(QPointF(32, 50), 3.8, 3.8);
+    cut(p, dot);
+}
+
+void draw_windows_old(QPainter& p) {
+    // Three panes of the window picture and, in the fourth, a clock: the Windows that came before.
+    constexpr qreal side = 25, gap = 7, start = (64 - 2 * side - gap) / 2;
+    fill(p, rounded(start, start, side, side, 5));
+    fill(p, rounded(start + side + gap, start, side, side, 5));
+    fill(p, rounded(start, start + side + gap, side, side, 5));
+    QPainterPath face;
+    const QPointF centre(start + side + gap + side / 2, start + side + gap + side / 2);
+    face.addEllipse(centre, side / 2 + 1.5, side / 2 + 1.5);
+    fill(p, face);
+    QPainterPath hands(centre + QPointF(0, -8.5));
+    hands.lineTo(centre);
+    hands.lineTo(centre + QPointF(6.5, 4.5));
+    cut(p, stroke(hands, 4.2));
+}
+
 // ---- full colour ----
 
 // Maps a drawing made around the origin so its outline fills the 64 box with a small margin.
@@ -285,19 +350,25 @@ std::string glyph_source(const std::vector<std::pair<const Glyph*, QByteArray>>&
         {"BROOM_B64", "BROOM"},     {"MAGNIFIER_B64", "MAGNIFIER"}, {"GLYPH_FOLDER", "FOLDER"},
         {"GLYPH_WINDOW", "WINDOW"}, {"GLYPH_BOLT", "BOLT"},         {"GLYPH_DOWNLOAD", "DOWNLOAD"},
         {"GLYPH_IMAGE", "IMAGE"},   {"GLYPH_CLOCK", "CLOCK"},       {"GLYPH_TRASH", "TRASH"},
-        {"GLYPH_RECYCLE", "TRASH"},
+        {"GLYPH_RECYCLE", "TRASH"}, {"GLYPH_BROWSER", "BROWSER"},   {"GLYPH_DELIVERY", "DELIVERY"},
+        {"GLYPH_SHADER", "SHADER"}, {"GLYPH_REPORT", "REPORT"},     {"GLYPH_WINDOWS_OLD", "WINDOWS_OLD"},
     };
     for (const auto& [name, symbol] : names)
         out += std::string("const std::string_view ") + name + " = " + symbol + "_PNG;\n";
     out += "\n"
-           "const std::array<std::pair<std::string_view, const std::string_view*>, 7> CAT_GLYPH{{\n"
-           "    {\"user_temp\", &GLYPH_FOLDER},\n"
-           "    {\"win_temp\", &GLYPH_WINDOW},\n"
-           "    {\"prefetch\", &GLYPH_BOLT},\n"
-           "    {\"wu_cache\", &GLYPH_DOWNLOAD},\n"
-           "    {\"thumb\", &GLYPH_IMAGE},\n"
-           "    {\"recycle\", &GLYPH_RECYCLE},\n"
-           "    {\"recent\", &GLYPH_CLOCK},\n"
+           "const std::array<std::pair<std::string_view, const std::string_view*>, 12> NAMED_GLYPHS{{\n"
+           "    {\"folder\", &GLYPH_FOLDER},\n"
+           "    {\"window\", &GLYPH_WINDOW},\n"
+           "    {\"bolt\", &GLYPH_BOLT},\n"
+           "    {\"download\", &GLYPH_DOWNLOAD},\n"
+           "    {\"image\", &GLYPH_IMAGE},\n"
+           "    {\"trash\", &GLYPH_RECYCLE},\n"
+           "    {\"clock\", &GLYPH_CLOCK},\n"
+           "    {\"browser\", &GLYPH_BROWSER},\n"
+           "    {\"delivery\", &GLYPH_DELIVERY},\n"
+           "    {\"shader\", &GLYPH_SHADER},\n"
+           "    {\"report\", &GLYPH_REPORT},\n"
+           "    {\"windows-old\", &GLYPH_WINDOWS_OLD},\n"
            "}};\n";
     return out;
 }
@@ -384,11 +455,20 @@ int main(int argc, char** argv) {
     }
 
     const Glyph glyphs[] = {
-        {"broom", "BROOM", draw_broom, false},   {"magnifier", "MAGNIFIER", draw_magnifier, false},
-        {"folder", "FOLDER", draw_folder, true}, {"window", "WINDOW", draw_window, true},
-        {"bolt", "BOLT", draw_bolt, true},       {"download", "DOWNLOAD", draw_download, true},
-        {"image", "IMAGE", draw_image, true},    {"clock", "CLOCK", draw_clock, true},
+        {"broom", "BROOM", draw_broom, false},
+        {"magnifier", "MAGNIFIER", draw_magnifier, false},
+        {"folder", "FOLDER", draw_folder, true},
+        {"window", "WINDOW", draw_window, true},
+        {"bolt", "BOLT", draw_bolt, true},
+        {"download", "DOWNLOAD", draw_download, true},
+        {"image", "IMAGE", draw_image, true},
+        {"clock", "CLOCK", draw_clock, true},
         {"trash", "TRASH", draw_trash, true},
+        {"browser", "BROWSER", draw_browser, true},
+        {"delivery", "DELIVERY", draw_delivery, true},
+        {"shader", "SHADER", draw_shader, true},
+        {"report", "REPORT", draw_report, true},
+        {"windows-old", "WINDOWS_OLD", draw_windows_old, true},
     };
 
     std::vector<std::pair<const Glyph*, QByteArray>> pngs;

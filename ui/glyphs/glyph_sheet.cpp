@@ -26,8 +26,19 @@ struct Named {
 };
 
 constexpr Named SILHOUETTES[] = {
-    {"folder", &GLYPH_FOLDER}, {"window", &GLYPH_WINDOW}, {"bolt", &GLYPH_BOLT},   {"download", &GLYPH_DOWNLOAD},
-    {"image", &GLYPH_IMAGE},   {"clock", &GLYPH_CLOCK},   {"trash", &GLYPH_TRASH}, {"recycle", &GLYPH_RECYCLE},
+    {"folder", &GLYPH_FOLDER},
+    {"window", &GLYPH_WINDOW},
+    {"bolt", &GLYPH_BOLT},
+    {"download", &GLYPH_DOWNLOAD},
+    {"image", &GLYPH_IMAGE},
+    {"clock", &GLYPH_CLOCK},
+    {"trash", &GLYPH_TRASH},
+    {"recycle", &GLYPH_RECYCLE},
+    {"browser", &GLYPH_BROWSER},
+    {"delivery", &GLYPH_DELIVERY},
+    {"shader", &GLYPH_SHADER},
+    {"report", &GLYPH_REPORT},
+    {"windows-old", &GLYPH_WINDOWS_OLD},
 };
 
 int sheet_width() {

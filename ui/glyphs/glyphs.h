@@ -17,6 +17,14 @@ extern const std::string_view GLYPH_IMAGE;
 extern const std::string_view GLYPH_CLOCK;
 extern const std::string_view GLYPH_TRASH;
 extern const std::string_view GLYPH_RECYCLE;
+extern const std::string_view GLYPH_BROWSER;     // a globe
+extern const std::string_view GLYPH_DELIVERY;    // a parcel
+extern const std::string_view GLYPH_SHADER;      // a graphics chip
+extern const std::string_view GLYPH_REPORT;      // a page with an exclamation mark
+extern const std::string_view GLYPH_WINDOWS_OLD; // three window panes and a clock
 
-/// Category key → its silhouette, in the category table's order.
-extern const std::array<std::pair<std::string_view, const std::string_view*>, 7> CAT_GLYPH;
+/// The silhouettes a row of the table can name (`Row::glyph`) → the picture.
+extern const std::array<std::pair<std::string_view, const std::string_view*>, 12> NAMED_GLYPHS;
+
+/// The silhouette named `name`; null for none (the row then shows a dot).
+const std::string_view* glyph_named(std::string_view name);
