@@ -7,6 +7,7 @@ The window has no native controls: it is found by its title and size and driven 
 layout (harness/dustrova.py), and what it shows is read from its activity log.
 """
 
+import json
 import os
 import re
 import shutil
@@ -270,6 +271,115 @@ def test_clean_deletes_the_thumbnail_cache(app, cleaned, place, rel):
 @pytest.mark.parametrize("place,rel", STAYED, ids=[r for _, r in STAYED])
 def test_clean_leaves_the_rest(app, cleaned, place, rel):
     assert app.path(place, rel).is_file()
+
+
+# ---- What stays: read-only files and files another program holds open ----
+# (relative path in User Temp, bytes): 7 files, 8.0 MB that a clean cannot remove, beside some it can.
+READ_ONLY = [("kept/ro-1.dat", 1048576), ("kept/ro-2.dat", 1048576), ("kept/ro-3.dat", 1048576),
+             ("kept/sub/ro-4.dat", 1048576)]
+HELD = [("kept/held-1.dat", 2097152), ("kept/held-2.dat", 1048576), ("kept/sub/held-3.dat", 1048576)]
+GOES = [("kept/goes-1.tmp", 8192), ("kept/goes-2.tmp", 4096)]
+KEPT_BYTES = sum(b for _, b in READ_ONLY + HELD)
+KEPT_LINES = [
+    f"  {len(HELD)} file tetap ({human(sum(b for _, b in HELD))}): sedang dipakai",
+    f"  {len(READ_ONLY)} file tetap ({human(sum(b for _, b in READ_ONLY))}): hanya-baca",
+]
+CLEAN_CLOSED = "✓ Pembersihan selesai."
+
+
+def user_temp_block(log):
+    """The lines a clean's log (the log holds one run) wrote for User Temp: its result line and those under it."""
+    lines = log.splitlines()
+    start = next((i for i, l in enumerate(lines) if l.startswith("Membersihkan: User Temp")), None)
+    if start is None:
+        return []
+    out = []
+    for line in lines[start + 1:]:
+        if not (line.startswith("→") or line.startswith("  ")):
+            break
+        out.append(line)
+    return out
+
+
+@pytest.fixture(scope="module")
+def holding(app, shown, cleaned):
+    """The kept fixture in User Temp: its read-only files (no write bit: Wine reads them as read-only) and
+    its held files, each held open without delete sharing by a process of its own, as another program would."""
+    temp = app.places["user_temp"]
+    for rel, size in READ_ONLY + HELD + GOES:
+        path = temp / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(bytes(size))
+    for rel, _ in READ_ONLY:
+        (temp / rel).chmod(0o444)
+    reader = build_reader(app.prefix)
+    holders = []
+    try:
+        for i, (rel, _) in enumerate(HELD):
+            out = app.work / f"hold-{i}.out"
+            holders.append(app.prefix.start(reader, "hold", app.prefix.windows_path(temp / rel), log=out))
+            wait_for(lambda: out.exists() and "held" in out.read_text(errors="replace"), 60, f"{rel} held open")
+        yield temp
+    finally:
+        for h in holders:
+            h.kill()
+            h.wait()
+        for rel, _ in READ_ONLY:
+            (temp / rel).chmod(0o644)
+
+
+def clean_again(window):
+    """BERSIHKAN once more; the log once that clean has closed it (a run starts the log afresh)."""
+    before = window.read_log()
+    window.click("clean")
+    found = [""]
+
+    def closed():
+        found[0] = window.read_log()
+        return found[0] != before and CLEAN_CLOSED in found[0]
+
+    wait_for(closed, 120, f"the clean to close (last read: {found[0][-300:]!r})")
+    return found[0]
+
+
+@pytest.fixture(scope="module")
+def kept_clean(app, shown, holding):
+    return clean_again(shown)
+
+
+def test_a_clean_that_leaves_files_names_why_under_the_row(kept_clean):
+    block = user_temp_block(kept_clean)
+    assert block[:1] == [f"→ {human(sum(b for _, b in GOES))} dibersihkan"], block
+    assert sorted(block[1:]) == sorted(KEPT_LINES), block
+
+
+def test_a_clean_that_leaves_files_says_what_stayed_at_its_close(kept_clean):
+    closing = [l for l in kept_clean.splitlines() if l.startswith(CLEAN_CLOSED)][-1]
+    assert re.fullmatch(rf"✓ Pembersihan selesai\. .+ dibebaskan, {re.escape(human(KEPT_BYTES))} tetap\.", closing), closing
+
+
+def test_what_a_clean_leaves_is_exactly_the_read_only_and_held_files(app, holding, kept_clean):
+    left = sorted(str(p.relative_to(holding)) for p in holding.rglob("*") if p.is_file())
+    assert left == sorted(rel for rel, _ in READ_ONLY + HELD)
+
+
+def test_the_consoles_json_counts_what_stayed(app, holding, kept_clean):
+    result = app.prefix.run(app.exe.with_name("Dustrova.com"), "--clean", "--json", "--rows", "user-temp", timeout=120)
+    assert result.code == 0, result
+    row = json.loads(result.out)["rows"][0]
+    assert row["freed"] == 0, row
+    assert row["kept_bytes"] == KEPT_BYTES and row["kept_files"] == len(READ_ONLY + HELD), row
+    assert row["kept"]["in_use"] == {"files": len(HELD), "bytes": sum(b for _, b in HELD)}, row
+    assert row["kept"]["read_only"] == {"files": len(READ_ONLY), "bytes": sum(b for _, b in READ_ONLY)}, row
+
+
+def test_a_second_clean_frees_nothing_and_says_the_same_stayed(app, shown, holding, kept_clean):
+    log = clean_again(shown)
+    block = user_temp_block(log)
+    assert block[:1] == [f"→ {human(0)} dibersihkan"], block
+    assert sorted(block[1:]) == sorted(KEPT_LINES), block
+    closing = [l for l in log.splitlines() if l.startswith(CLEAN_CLOSED)][-1]
+    assert closing.endswith(f"dibebaskan, {human(KEPT_BYTES)} tetap."), closing
 
 
 def test_ticking_the_box_writes_the_run_value(app, shown, cleaned):
