@@ -1,4 +1,4 @@
-// Windows walker benchmark, run under Wine by tools/wine-qt-tests.sh: `junk::dir_size` against the
+// Windows walker benchmark, run under Wine by tests/e2e/test_qt_programs.py: `junk::dir_size` against the
 // plain walk a peer would write (FindFirstFileExW with FindExInfoBasic and FIND_FIRST_EX_LARGE_FETCH,
 // sizes from the listing, reparse points not entered) on a wide tree and on a deep chain, timed
 // alternately in one process, warm; then whether walking parts of a tree on several threads at once

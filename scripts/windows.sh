@@ -12,7 +12,7 @@
 #   DIST                     where the zip and the installer go (default dist)
 #   SOURCE_DATE_EPOCH        the time stamp of every packed file (default: the commit's time, below; a shallow
 #                            clone cannot tell it, and the script says so)
-# Two runs on one commit give the same bytes in any two folders (tools/reproducible.sh checks it).
+# Two runs on one commit give the same bytes in any two folders (tests/e2e/test_reproducible.py checks it).
 # Prints the kit's folder and the build folder on its last lines.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -48,7 +48,12 @@ flock 9
 if [[ ! -f "$prefix/dustrova-prefix-2" ]]; then
     made_here=0
     if [[ ! -f "$prefix/system.reg" ]]; then
-        "$WINE" wineboot -i >/dev/null 2>&1
+        # What wineboot said is kept beside the prefix and shown when it fails.
+        "$WINE" wineboot -i >"$prefix.wineboot.log" 2>&1 || {
+            echo "wine-run: wineboot -i failed (status $?) for $prefix:" >&2
+            tail -n 20 "$prefix.wineboot.log" >&2
+            exit 1
+        }
         made_here=1
     fi
     # Every Windows has Consolas and Segoe UI; Wine has neither, so its font mapper hands out the

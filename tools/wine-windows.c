@@ -1,8 +1,12 @@
 // A small Windows program for the Wine tests of the installer and the program: it reads what the pages
 // show, the way a screen reader would, holds a file open the way another program would, and takes a
 // kernel object's name first, the way any program of the user's can.
-//   wine-windows.exe list        every visible top-level window, then each of its visible controls:
-//                                "W hwnd x y w h title" and "C hwnd x y w h enabled class text", in UTF-8
+//   wine-windows.exe list        every visible top-level window with each of its controls, as one JSON
+//                                document in UTF-8 (tests/e2e/harness/pages.py reads it):
+//                                {"windows": [{"hwnd", "title", "class", "x", "y", "width", "height",
+//                                  "enabled", "visible", "controls": [{"hwnd", "id", "class", "text",
+//                                  "x", "y", "width", "height", "enabled", "visible", "checked"}]}]}
+//                                places are screen pixels; "checked" is a button's check state (0, 1, 2)
 //   wine-windows.exe hold FILE   opens FILE without sharing its deletion and keeps it open until ended
 //   wine-windows.exe squat NAME mutex|refused
 //                                makes NAME a mutex, or an event whose list refuses everyone, prints
@@ -15,18 +19,31 @@
 #include <stdio.h>
 #include <wchar.h>
 
-static void put(const wchar_t* text) {
-    char bytes[8192];
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, NULL, NULL);
-    for (int i = 0; i + 1 < n; ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n')
-            bytes[i] = ' ';
+static int first_window = 1;
+static int first_control = 1;
+
+// A JSON string of TEXT: UTF-8, with quotes, backslashes and control characters escaped.
+static void put_string(const wchar_t* text) {
+    putchar('"');
+    for (const wchar_t* c = text; *c != 0; ++c) {
+        if (*c == L'"' || *c == L'\\') {
+            putchar('\\');
+            putchar((char)*c);
+        } else if (*c < 0x20) {
+            printf("\\u%04x", (unsigned)*c);
+        } else {
+            char bytes[8];
+            // A surrogate pair is converted as a whole.
+            int units = (*c >= 0xD800 && *c <= 0xDBFF && c[1] >= 0xDC00 && c[1] <= 0xDFFF) ? 2 : 1;
+            int n = WideCharToMultiByte(CP_UTF8, 0, c, units, bytes, sizeof bytes, NULL, NULL);
+            fwrite(bytes, 1, (size_t)(n > 0 ? n : 0), stdout);
+            c += units - 1;
+        }
     }
-    if (n > 0)
-        fputs(bytes, stdout);
+    putchar('"');
 }
 
-static void describe(HWND window, char kind) {
+static void put_common(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
     wchar_t text[4096] = L"";
@@ -35,22 +52,26 @@ static void describe(HWND window, char kind) {
     DWORD_PTR got = 0;
     SendMessageTimeoutW(window, WM_GETTEXT, 4096, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, &got);
     GetClassNameW(window, type, 256);
-    if (kind == 'W') {
-        printf("W %p %ld %ld %ld %ld ", (void*)window, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    } else {
-        printf("C %p %ld %ld %ld %ld %d ", (void*)window, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               IsWindowEnabled(window) ? 1 : 0);
-        put(type);
-        putchar(' ');
+    printf("\"hwnd\": \"%p\", \"class\": ", (void*)window);
+    put_string(type);
+    printf(", \"text\": ");
+    put_string(text);
+    printf(", \"x\": %ld, \"y\": %ld, \"width\": %ld, \"height\": %ld, \"enabled\": %s, \"visible\": %s", r.left, r.top,
+           r.right - r.left, r.bottom - r.top, IsWindowEnabled(window) ? "true" : "false",
+           IsWindowVisible(window) ? "true" : "false");
+    if (wcscmp(type, L"Button") == 0) {
+        DWORD_PTR state = 0;
+        SendMessageTimeoutW(window, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+        printf(", \"checked\": %d", (int)state);
     }
-    put(text);
-    putchar('\n');
 }
 
 static BOOL CALLBACK child(HWND window, LPARAM unused) {
     (void)unused;
-    if (IsWindowVisible(window))
-        describe(window, 'C');
+    printf("%s\n    {\"id\": %d, ", first_control ? "" : ",", GetDlgCtrlID(window));
+    first_control = 0;
+    put_common(window);
+    putchar('}');
     return TRUE;
 }
 
@@ -58,8 +79,13 @@ static BOOL CALLBACK top(HWND window, LPARAM unused) {
     (void)unused;
     if (!IsWindowVisible(window))
         return TRUE;
-    describe(window, 'W');
+    printf("%s\n  {", first_window ? "" : ",");
+    first_window = 0;
+    put_common(window);
+    printf(", \"controls\": [");
+    first_control = 1;
     EnumChildWindows(window, child, 0);
+    printf("]}");
     return TRUE;
 }
 
@@ -67,7 +93,9 @@ int main(void) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argc >= 2 && wcscmp(argv[1], L"list") == 0) {
+        printf("{\"windows\": [");
         EnumWindows(top, 0);
+        printf("]}\n");
         return 0;
     }
     if (argc >= 3 && wcscmp(argv[1], L"hold") == 0) {

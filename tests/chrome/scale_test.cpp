@@ -81,7 +81,7 @@ TEST_F(Scale, TheWorkAreaIsTheAvailableAreaOfTheWindowsScreenInItsLogicalPixels)
 
 TEST_F(Scale, OnAScreenOfAnotherScaleThePicturesAreDrawnForItsPixelsAndTheHeightFollowsItsArea) {
     if (platform::is_windows()) {
-        GTEST_SKIP() << "Wine gives every monitor the one scale of LogPixels; tools/wine-scale.sh places the "
+        GTEST_SKIP() << "Wine gives every monitor the one scale of LogPixels; tests/e2e/test_scale.py places the "
                         "real program on two monitors";
     }
     const auto screen = [](const char* name) {

@@ -339,8 +339,44 @@ TEST_F(Tray, StartedWithTheTrayArgumentTheProgramWaitsInTheTray) {
         }
         return QString();
     };
-    ASSERT_TRUE(wait_until([] { return session->docked_icons().size() == 1; }, 10000)) << "no icon in the tray";
-    QTest::qWait(500); // the start-up fixes have had their time
+    // Watched from the start on, at every poll below.
+    bool shown_at_start = false;
+    const auto watch = [&] {
+        if (!main_window().isEmpty())
+            shown_at_start = true;
+    };
+    ASSERT_TRUE(wait_until(
+        [&] {
+            watch();
+            return session->docked_icons().size() == 1;
+        },
+        10000))
+        << "no icon in the tray";
+    // What the program's start set going must have run before the window is judged, so the test waits for a
+    // marker the program itself answers, as settle() does inside a test program: the tray menu, opened by a
+    // right-click and closed by a click away from it, once per step of a chain longer than any the window
+    // runs, each step at least as long as the longest chain's. Every answer comes from the program's event
+    // loop after every timer set for an earlier time; a loop that is stuck answers none, and the wait fails.
+    const QStringList before = visible_windows(pid);
+    const auto menu_open = [&] {
+        watch();
+        for (const QString& id : visible_windows(pid)) {
+            if (!before.contains(id) && window_geometry(id).size() != QSize(560, 778))
+                return true;
+        }
+        return false;
+    };
+    for (int step = 0; step < LONGEST_CHAIN_STEPS + 2 && !shown_at_start; ++step) {
+        SCOPED_TRACE(step);
+        const QDeadlineTimer step_ends(LONGEST_CHAIN_INTERVAL_MS);
+        session->click(session->docked_icons().front().center(), 3);
+        ASSERT_TRUE(wait_until([&] { return menu_open() || shown_at_start; }, 10000)) << "the tray menu never opened";
+        // A click away from the menu closes it, as it does for the user: the screen's bottom-left corner, far
+        // from the tray host at its top right.
+        session->click({5, 1019});
+        ASSERT_TRUE(wait_until([&] { return !menu_open() && step_ends.hasExpired(); }, 10000)) << "the menu stays";
+    }
+    EXPECT_FALSE(shown_at_start) << "the window showed at start";
     EXPECT_TRUE(main_window().isEmpty()) << "the window showed at start";
     session->click(session->docked_icons().front().center());
     EXPECT_TRUE(wait_until([&] { return !main_window().isEmpty(); }, 10000)) << "a click on the icon opens it";
@@ -353,7 +389,7 @@ int main(int argc, char** argv) {
     DesktopSession desktop;
 #ifdef Q_OS_WIN
     // The session reads and clicks the tray host through X11 tools (xdotool, xwininfo), which a
-    // Windows program cannot run; under Wine, tools/wine-app.sh drives the tray from outside.
+    // Windows program cannot run; under Wine, tests/e2e/test_app.py drives the tray from outside.
     skip_reason = QStringLiteral("the tray host is driven through X11 tools, which a Windows program cannot run");
 #else
     skip_reason = desktop.start();

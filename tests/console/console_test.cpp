@@ -448,8 +448,8 @@ TEST(ConsoleReport, AListedFileIsOneLineAndOneEntry) {
 // The offset is the local clock's distance from UTC, on either side of midnight and of the year's end.
 TEST(ConsoleClock, LocalTimeCarriesItsOffset) {
 #ifdef _WIN32
-    GTEST_SKIP()
-        << "the Windows runtime takes no zone names in TZ; the format is checked under Wine by wine-console.sh";
+    GTEST_SKIP() << "the Windows runtime takes no zone names in TZ; the format is checked under Wine by "
+                    "tests/e2e/test_console_list.py";
 #else
     struct Case {
         const char* zone;

@@ -3,8 +3,10 @@
 tools/wine-windows.c and driven at its controls' own centres; every page seen must lie on the screen and
 show Indonesian texts (checked at the end, page by page), and a picture of each goes to --shots.
 
-The story: a new install (a refused folder says why under the folder box and Instal goes off); an upgrade
-over the running copy; uninstalling while Dustrova hides in the tray; installing again beside the user's
+The story: a new install (the project's own side picture; a refused folder says why under the folder box and
+Instal goes off; the finish page's folder on a line of its own); the same version again over the running
+copy (offered as installing it again, not as an update); over an older version (the update offered, and
+left); uninstalling while Dustrova hides in the tray; installing again beside the user's
 file; uninstalling while another program holds a file open, then Wine's restart.
 """
 
@@ -27,7 +29,11 @@ SCREEN = (1366, 768)
 WELCOME = "Selamat datang"
 FOLDER = "Dustrova dipasang ke folder"
 FINISHED = "Jalankan Dustrova"
-UPGRADE_WELCOME = r"sudah terpasang di C:.Program Files.Dustrova"
+UPGRADE_WELCOME = r"sudah terpasang di folder:\s*C:.Program Files.Dustrova"
+UPDATE_WELCOME = "memperbaruinya ke versi 1.0"
+LEAVE_QUESTION = "yakin ingin menghentikan"
+# The installed folder on a line of its own (the welcome page over an installed copy, the finish page).
+FOLDER_ON_ITS_LINE = re.compile(r"di folder:[ \t]*\r?\n[ \t]*C:\\Program Files\\Dustrova[ \t]*(\r?\n|$)")
 CLOSE_QUESTION = "Tutup Dustrova sekarang"
 UNINSTALL_CONFIRM = "Dustrova akan dihapus dari folder"
 UNINSTALL_CLOSE_QUESTION = "Dustrova perlu ditutup sebelum dihapus"
@@ -35,6 +41,7 @@ UNINSTALLED = "Dustrova sudah dihapus dari komputer"
 UNINSTALLED_AT_RESTART = "dihapus saat komputer dimulai ulang"
 # Their controls' texts.
 NEXT, INSTALL, FINISH, RUN_BOX, REMOVE = "&Lanjut >", "&Instal", "&Selesai", "&Jalankan Dustrova", "&Hapus"
+CANCEL = "Batalkan"
 RESTART_NOW, RESTART_LATER = "Mulai ulang sekarang", "Saya akan memulai ulang nanti"
 FOLDER_GROUP = "Lokasi instalasi"  # the group box whose line below says why a folder is refused
 
@@ -42,9 +49,15 @@ FOLDER_GROUP = "Lokasi instalasi"  # the group box whose line below says why a f
 # for an accepted folder with Instal on).
 FOLDER_CASES = [
     ("another program's folder", r"C:\Program Files\Shared", "Qt6Core.dll"),
+    ("through a folder link", r"C:\Program Files\Linked\Dustrova", r"tautan (link atau junction) di C:\Program Files\Linked"),
     ("outside Program Files", r"C:\Elsewhere", r"di bawah C:\Program Files"),
     ("back to Program Files\\Dustrova", r"C:\Program Files\Dustrova", None),
 ]
+
+# The page's picture is the project's own (packaging/side.bmp, in the window's colours), not the installer
+# system's: its cyan and its background colour each fill at least this many of the page's pixels.
+SIDE_COLOURS = [(0x1E, 0xD0, 0xF0), (0x0B, 0x10, 0x20)]
+SIDE_PIXELS = 500
 
 # The English a page would show if a text were left untranslated.
 ENGLISH = re.compile(
@@ -58,6 +71,7 @@ SEEN = {}
 PAGE_NAMES = [
     "install: welcome", "install: folder", "install: folder refused (another program)", "install: finished",
     "upgrade: welcome", "upgrade: question before closing Dustrova", "upgrade: question again", "upgrade: finished",
+    "update: welcome", "update: the question before leaving",
     "uninstall: confirm", "uninstall: question before closing Dustrova", "uninstall: finished",
     "reinstall: welcome", "reinstall: folder", "reinstall: finished",
     "uninstall, file held: confirm", "uninstall, file held: finished",
@@ -77,9 +91,12 @@ class Installer:
         self.app = None
         self.hold = None
         shutil.copy(setup_exe, self.drive_c / "dustrova-setup.exe")
-        # Another program's folder below Program Files, for the folder page to refuse.
+        # Another program's folder below Program Files, for the folder page to refuse; and a folder link there
+        # (a Unix link shows as a reparse point under Wine), which would put the files wherever it leads.
         (self.drive_c / "Program Files/Shared").mkdir(parents=True)
         (self.drive_c / "Program Files/Shared/Qt6Core.dll").write_text("other\n")
+        (self.drive_c / "Real").mkdir()
+        (self.drive_c / "Program Files/Linked").symlink_to("../Real")
 
     def see(self, name, pattern, timeout=90):
         """Waits for the page, keeps it for the checks at the end and takes its picture."""
@@ -88,6 +105,19 @@ class Installer:
         shot = f"{len(SEEN):02d}-{re.sub(r'[^A-Za-z0-9]+', '-', name).strip('-')}.png"
         self.display.screenshot(page.rect, str(self.shots / shot))
         return page
+
+    def side_picture(self, page):
+        """Whether the page shows the project's side picture: enough pixels of each of its colours."""
+        picture = self.display.grab(page.rect)
+        if picture is None:
+            return False
+        data = picture.data
+        counts = {c: 0 for c in SIDE_COLOURS}
+        for i in range(0, len(data) - 2, 3):
+            c = (data[i], data[i + 1], data[i + 2])
+            if c in counts:
+                counts[c] += 1
+        return all(n >= SIDE_PIXELS for n in counts.values())
 
     def start_setup(self):
         self.prefix.start(r"C:\dustrova-setup.exe", cwd=str(self.drive_c), log=self.work / "setup.log")
@@ -157,7 +187,8 @@ def inst(work, setup_exe, request, note):
 # ---- A new install, by its pages ----
 def test_install_welcome_leads_to_the_folder_page(inst):
     inst.start_setup()
-    inst.see("install: welcome", WELCOME, 120)
+    page = inst.see("install: welcome", WELCOME, 120)
+    assert inst.side_picture(page), "the side picture is not the project's own, in the window's colours"
     inst.pages.click(WELCOME, NEXT)
     page = inst.see("install: folder", FOLDER)
     assert "Dustrova 1.0" in page.texts, "the branding reads \"Dustrova 1.0\""
@@ -177,8 +208,10 @@ def test_install_folder_page_answers(inst, name, folder, reason):
 
 def test_install_finishes_and_starts_dustrova(inst):
     inst.pages.click(FOLDER, INSTALL)
-    inst.see("install: finished", FINISHED, 180)
+    page = inst.see("install: finished", FINISHED, 180)
     assert (inst.installed / "Dustrova.exe").is_file()
+    assert any(FOLDER_ON_ITS_LINE.search(t) for t in page.texts), "the finish page's folder is not on a line of its own"
+    assert inst.side_picture(page), "the finish page's side picture is not the project's own"
     # "Jalankan Dustrova" is ticked: Selesai starts the program.
     inst.pages.click(FINISHED, FINISH)
     inst.window.wait_shown(120)
@@ -196,6 +229,9 @@ def test_upgrade_welcome_leads_straight_to_instal(inst):
     (inst.installed / "notes.txt").write_text("mine\n")
     inst.start_setup()
     page = inst.see("upgrade: welcome", UPGRADE_WELCOME, 120)
+    assert any(FOLDER_ON_ITS_LINE.search(t) for t in page.texts), "the folder is not on a line of its own"
+    # The same version is installed again, not updated.
+    assert page.has_text("memasangnya lagi") and not page.has_text("memperbarui"), page.texts
     # The folder is fixed: the welcome page is the last before the files are written.
     assert (b := page.find("Button", INSTALL)) is not None and b.enabled
 
@@ -221,6 +257,22 @@ def test_upgrade_yes_closes_dustrova_and_replaces_the_old_version(inst):
     copies = [p for p in inst.drive_c.rglob("Dustrova.exe") if "Program Files" in str(p)]
     assert len(copies) == 1, copies
     inst.untick_and_finish()
+
+
+# ---- Over an older version: the update is offered, and left ----
+def test_over_an_older_version_the_update_is_offered(inst):
+    inst.prefix.reg_add(UNINSTALL_KEY, "DisplayVersion", "0.9")
+    try:
+        inst.start_setup()
+        page = inst.see("update: welcome", UPDATE_WELCOME, 120)
+        assert any(re.search(r"Dustrova 0\.9 sudah terpasang di folder:[ \t]*\r?\n[ \t]*C:\\Program Files\\Dustrova", t)
+                   for t in page.texts), page.texts
+        inst.pages.click(UPDATE_WELCOME, CANCEL)
+        inst.see("update: the question before leaving", LEAVE_QUESTION, 30)
+        inst.answer(LEAVE_QUESTION, 1)
+        assert inst.pages.gone(UPDATE_WELCOME, 30), "left, the installer does not end"
+    finally:
+        inst.prefix.reg_add(UNINSTALL_KEY, "DisplayVersion", "1.0")
 
 
 # ---- Uninstalling while Dustrova runs, hidden in the tray ----

@@ -1,4 +1,5 @@
-"""The cross-built test programs (engine, platform, pictures, window, entry, chrome, scale and tray suites)
+"""The cross-built test programs (engine, platform, pictures, window, the window's extra row and other places,
+entry, chrome, scale and tray suites)
 under Wine, on an X display of their own with a tray host, each judged by its GoogleTest JSON report;
 the identity cases again with a non-ASCII profile; then the Windows benchmarks, whose figures are
 printed, never judged."""
@@ -12,8 +13,8 @@ from harness import gtest
 from harness.wine import Prefix
 from harness.xserver import Display
 
-PROGRAMS = ["junk_tests", "platform_tests", "ui_tests", "app_tests", "entry_tests", "chrome_tests",
-            "scale_tests", "tray_tests"]
+PROGRAMS = ["junk_tests", "platform_tests", "ui_tests", "app_tests", "extra_row_tests", "other_places_tests",
+            "entry_tests", "chrome_tests", "scale_tests", "tray_tests"]
 TIMEOUT = int(os.environ.get("TIMEOUT", "1500"))  # per program, s
 BENCH_TIMEOUT = int(os.environ.get("BENCH_TIMEOUT", "600"))
 

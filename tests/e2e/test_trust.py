@@ -3,9 +3,10 @@
 Qt variables planted in HKCU\\Environment (where any program of the user can write) with a Qt platform
 plugin in C:\\planted: the window shows all the same. The installer refuses a folder holding another
 program, a folder outside Program Files and one that leaves it through "..": status 2, why on standard
-error, nothing written. Installing twice gives one copy and one uninstall entry and closes a running
+error, nothing written; so is a folder reached through a folder link (a Unix link shows as a reparse point
+under Wine, which makes no junctions). Installing twice gives one copy and one uninstall entry and closes a running
 Dustrova; uninstalling leaves the user's own files (and so the folder) and takes everything the installer
-wrote. Wine makes every user an administrator, so the program always runs here as the elevated copy does.
+wrote, and nothing through a folder of the install that was replaced by a link. Wine makes every user an administrator, so the program always runs here as the elevated copy does.
 The installer's pages: test_installer.py.
 """
 
@@ -37,6 +38,13 @@ REFUSED_FOLDERS = [
     ("leaving Program Files through ..", r"C:\Program Files\..\Dustrova", ""),
     ("the other program's folder, written with a trailing \\", "C:\\Program Files\\Shared\\", ""),
     ("the other program's folder, written with a trailing .", r"C:\Program Files\Shared\.", ""),
+]
+# Below Program Files by their text, but through a folder link there: the files would go wherever it leads.
+# (name, /D= folder, a part of the reason on standard error)
+LINKED_FOLDERS = [
+    ("through a folder link below Program Files (Program Files\\Linked\\Dustrova)", r"C:\Program Files\Linked\Dustrova",
+     r"tautan (link atau junction) di C:\Program Files\Linked"),
+    ("into a folder link itself (Program Files\\Linked)", r"C:\Program Files\Linked", "tautan"),
 ]
 OTHER_PROGRAM = {"Qt6Core.dll": "other\n", "other.dll": "other\n", "platforms/qother.dll": "other\n"}
 USER_FILES = {"notes.txt": "mine\n", "platforms/mine.dll": "mine\n"}
@@ -165,6 +173,22 @@ def test_install_refuses(trust, name, folder, reason):
     )
 
 
+@pytest.fixture
+def folder_link(trust):
+    """Program Files\\Linked, a folder link to Program Files\\Real, for one case."""
+    real, link = trust.pf / "Real", trust.pf / "Linked"
+    real.mkdir(exist_ok=True)
+    link.symlink_to("Real")
+    yield real
+    link.unlink()
+
+
+@pytest.mark.parametrize("name,folder,reason", LINKED_FOLDERS, ids=[c[0] for c in LINKED_FOLDERS])
+def test_install_refuses_a_folder_link(trust, folder_link, name, folder, reason):
+    refused(trust, folder, reason)
+    assert list(folder_link.iterdir()) == [], "something went where the link leads"
+
+
 def test_a_silent_install_writes_exactly_the_shipped_files(trust):
     code, _ = trust.setup("/S")
     assert code == 0 and poll_until(lambda: (trust.installed / "Dustrova.exe").exists(), 60), f"status {code}"
@@ -225,6 +249,27 @@ def test_an_install_with_forward_slashes_goes_into_that_folder(trust):
     assert code == 0 and (fwd / "Dustrova.exe").is_file() and not (trust.installed / "Dustrova.exe").exists()
     assert trust.entry("InstallLocation") == r"C:\Program Files\Fwd"
     assert trust.prefix.uninstall_silently(lambda: not fwd.exists()), "it does not uninstall from there"
+
+
+def test_the_uninstaller_takes_nothing_through_a_folder_replaced_by_a_link(trust):
+    linkcase, elsewhere = trust.pf / "Linkcase", trust.drive_c / "Elsewhere"
+    code, _ = trust.setup("/S", r"/D=C:\Program Files\Linkcase")
+    assert code == 0 and (linkcase / "styles").is_dir(), f"an install into Program Files\\Linkcase: status {code}"
+    try:
+        elsewhere.mkdir()
+        shutil.move(str(linkcase / "styles"), str(elsewhere / "styles"))
+        (linkcase / "styles").symlink_to("../../Elsewhere/styles")
+        files = sorted(str(p.relative_to(elsewhere)) for p in elsewhere.rglob("*") if p.is_file())
+        assert files, "the folder the link leads to holds nothing to lose"
+        gone = lambda: not (linkcase / "Dustrova.exe").exists() and not (linkcase / "Uninstall.exe").exists()
+        assert trust.prefix.uninstall_silently(gone), "the uninstaller of an install with a linked folder stops"
+        assert sorted(str(p.relative_to(elsewhere)) for p in elsewhere.rglob("*") if p.is_file()) == files, (
+            "it removed what the link leads to"
+        )
+        assert (linkcase / "styles").is_symlink(), "it removed the link itself"
+    finally:
+        shutil.rmtree(linkcase, ignore_errors=True)
+        shutil.rmtree(elsewhere, ignore_errors=True)
 
 
 def test_the_other_programs_are_whole_after_all_this(trust):

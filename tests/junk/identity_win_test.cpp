@@ -315,7 +315,7 @@ TEST(IdentityWin, WindowsTopsAndTheUsersFilesAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what + ": TEMP=" + c.temp);
         if (c.skip_when_link && is_link(c.temp)) {
-            // The prefix's own Pictures, Music and Videos lead to the host's home; wine-qt-tests.sh makes
+            // The prefix's own Pictures, Music and Videos lead to the host's home; tests/e2e/test_qt_programs.py makes
             // them real folders as on Windows.
             std::printf("skipped: %s is a link in this prefix\n", c.temp.c_str());
             continue;
@@ -342,7 +342,7 @@ TEST(IdentityWin, TempOnAnotherDriveCounts) {
         }
     }
     if (drive.empty())
-        GTEST_SKIP() << "no second fixed drive in this prefix (wine-qt-tests.sh links one as T:)";
+        GTEST_SKIP() << "no second fixed drive in this prefix (tests/e2e/test_qt_programs.py links one as T:)";
     const fs::path temp = from_utf8(drive + "dustrova-temp-" + std::to_string(::_getpid()));
     fs::create_directories(temp / "sub");
     std::ofstream(temp / "a.bin", std::ios::binary) << std::string(3000, 'j');

@@ -18,15 +18,16 @@ TITLE = "^Dustrova$"
 WIDTH, HEIGHT = 560, 778  # the window at 100 %, without a system frame
 
 # Places inside the 560 × 778 window, from its layout: caption buttons 44 × 30 at the right of a
-# 44-pixel title bar, the two run buttons under the summary card, the log at the bottom; the settings
+# 44-pixel title bar, the two run buttons under the summary card (its seven rows and Tempat Lain), the log
+# at the bottom; the settings
 # card centred over the whole window. One table, so that a layout change is one edit here.
 LAYOUT = {
     "gear": (439, 22),
     "minimize": (485, 22),
     "close": (531, 22),
-    "scan": (144, 436),
-    "clean": (414, 436),
-    "log": (279, 690),
+    "scan": (144, 467),
+    "clean": (414, 467),
+    "log": (279, 700),
     "startup_box": (120, 324),
     "close_settings": (278, 487),
 }

@@ -6,9 +6,11 @@ has, no crash dialog, and (without a display) Wine's null graphics driver.
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import tempfile
+import warnings
 from pathlib import Path
 
 from .waiting import poll_until
@@ -75,10 +77,19 @@ class Prefix:
         return self.path / "drive_c"
 
     def make(self):
-        result = self.run_tool([WINE_RUN, f"--prefix={self.path}", "cmd", "/c", "exit"], timeout=300)
-        # The registry files are written when the server ends; drive_c is there once the prefix is.
-        if result.code != 0 or not (self.path / "drive_c").is_dir():
-            raise RuntimeError(f"the Wine prefix {self.path} was not made: {result}")
+        # Once more from nothing when the first making fails: it is the harness's own ground, not a case, and a
+        # wineboot that ends early on a loaded machine (or one another program's clean-up cut short) would
+        # otherwise fail every case of the module. The first failure is told in the run's warnings.
+        for attempt in (1, 2):
+            result = self.run_tool([WINE_RUN, f"--prefix={self.path}", "cmd", "/c", "exit"], timeout=300)
+            # The registry files are written when the server ends; drive_c is there once the prefix is.
+            if result.code == 0 and (self.path / "drive_c").is_dir():
+                return
+            if attempt == 1:
+                warnings.warn(f"the Wine prefix {self.path} was made again after: {result}")
+                self.run_tool([WINESERVER, "-k"], timeout=60)
+                shutil.rmtree(self.path, ignore_errors=True)
+        raise RuntimeError(f"the Wine prefix {self.path} was not made: {result}")
 
     # ---- programs ----
     def run_tool(self, args, timeout=120, cwd=None, env=None):
