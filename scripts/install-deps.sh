@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgtest-dev googletest
     fonts-dejavu-core fonts-noto-color-emoji
-    xvfb xauth x11-utils xdotool trayer imagemagick python3 bindfs faketime
+    xvfb xauth x11-utils xdotool trayer imagemagick python3 bindfs faketime btrfs-progs
     dbus-daemon at-spi2-core python3-pyatspi python3-pytest
     "$@"
 )
