@@ -25,8 +25,6 @@
 
 #include <process.h>
 #include <windows.h>
-// After windows.h.
-#include <sddl.h>
 
 #include <psapi.h>
 
@@ -206,20 +204,7 @@ Pairs compare(const fs::path& location, int rounds) {
 platform::TokenAccounts walk_user() {
     if (const std::optional<platform::TokenAccounts> limited = platform::limited_token_groups())
         return *limited;
-    HANDLE token = nullptr;
-    std::string sid;
-    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        std::vector<unsigned char> buffer(256);
-        DWORD size = 0;
-        char* text = nullptr;
-        if (::GetTokenInformation(token, TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size) &&
-            ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
-            sid = text;
-            ::LocalFree(text);
-        }
-        ::CloseHandle(token);
-    }
-    return platform::standard_user_of(sid);
+    return platform::standard_user_of(platform::process_user_sid());
 }
 
 void print(const char* what, const Pairs& p, int rounds) {

@@ -87,6 +87,15 @@ std::optional<TokenAccounts> limited_token_groups() {
     return accounts_of(limited.get());
 }
 
+std::string process_user_sid() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
+        return {};
+    const Handle own(raw);
+    const auto user = token_information(own.get(), TokenUser);
+    return user.empty() ? std::string() : sid_text(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+}
+
 bool handle_may_be_emptied_by(void* handle, const TokenAccounts& token) {
     return FolderJudge(token).may_empty(handle);
 }

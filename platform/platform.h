@@ -211,6 +211,9 @@ bool token_may_empty(const SecurityFacts& facts, const TokenAccounts& token);
 /// (`without_administrators`). Nothing when the process is not elevated, off Windows or on failure.
 std::optional<TokenAccounts> limited_token_groups();
 
+/// This process's own user as SID text; "" off Windows or on failure.
+std::string process_user_sid();
+
 /// `token` with Administrators (and the groups that mark an administrator's logon: local account and
 /// member of Administrators, Domain and Enterprise Admins) moved from its enabled groups to its deny-only
 /// ones, as Windows makes a limited token of an administrator's.

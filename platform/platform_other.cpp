@@ -128,6 +128,9 @@ bool keyboard_cues_always() {
 std::optional<TokenAccounts> limited_token_groups() {
     return std::nullopt;
 }
+std::string process_user_sid() {
+    return {};
+}
 bool handle_may_be_emptied_by(void*, const TokenAccounts&) {
     return false;
 }

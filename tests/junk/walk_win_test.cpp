@@ -672,30 +672,12 @@ TEST(WindowsWalk, ThumbnailCacheFiles) {
     EXPECT_EQ(junk::thumbnail_size(tree / "missing"), 0);
 }
 
-// The SID of the user this test runs as.
-std::string own_user_sid() {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    std::vector<unsigned char> buffer(256);
-    DWORD size = 0;
-    std::string sid;
-    char* text = nullptr;
-    if (::GetTokenInformation(token, TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size) &&
-        ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
-        sid = text;
-        ::LocalFree(text);
-    }
-    ::CloseHandle(token);
-    return sid;
-}
-
 // With a user to judge for, the location and each folder entered below it must be theirs to empty: the
 // test's own folders are its user's (the user's Temp as Windows makes it names that user; Wine reads every
 // file as the current user's), never a made-up other user's. What is left stays whole and a clean counts
 // its files as kept without right; a scan does not count them, as the clean frees none of them.
 TEST(WindowsWalk, FoldersNotTheUsersAreLeftWholeAndTheirFilesKept) {
-    const std::string own = own_user_sid();
+    const std::string own = platform::process_user_sid();
     ASSERT_FALSE(own.empty());
     const platform::TokenAccounts mine = platform::standard_user_of(own);
     const platform::TokenAccounts other = platform::standard_user_of("S-1-5-21-1004336348-1177238915-682003330-1013");
@@ -746,7 +728,7 @@ bool set_list(const fs::path& path, const std::string& sddl) {
 // thread walks them in listing order, so a verdict taken again for the same list is seen to change with
 // the list.
 TEST(WindowsWalk, AFolderInsideNotTheUsersIsLeftWhole) {
-    const std::string own = own_user_sid();
+    const std::string own = platform::process_user_sid();
     const std::string other_sid = "S-1-5-21-1004336348-1177238915-682003330-1013";
     const platform::TokenAccounts other = platform::standard_user_of(other_sid);
     WinTree tree;
