@@ -9,6 +9,8 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+. "$ROOT/bench/common.sh"
 FILES="${1:-1000000}"
 FOLDERS=$((FILES / 40)) DEPTH=6 PAIRS="${PAIRS:-5}"
 BUILD="${BENCH_BUILD_DIR:-$ROOT/build-bench}"
@@ -17,14 +19,7 @@ ninja -C "$BUILD" -j 2 dustrova_bench >/dev/null
 BENCH="$BUILD/dustrova_bench"
 
 [[ "$(id -u)" == 0 ]] || { echo "bench/million: needs root, to mount a tmpfs" >&2; exit 2; }
-WORK="$(mktemp -d /tmp/dustrova-million.XXXXXX)"
-mount -t tmpfs -o size=6g,mode=0700 dustrova-million "$WORK"
-cleanup() {
-    cd /
-    umount "$WORK" || umount -l "$WORK"
-    rmdir "$WORK"
-}
-trap cleanup EXIT
+bench_tmpfs dustrova-million 6g
 
 "$BENCH" make-tree "$WORK/tree" "$FILES" "$FOLDERS" "$DEPTH" 1024
 EXPECTED=$(find "$WORK/tree" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s }')
@@ -34,18 +29,7 @@ if [[ "$MEASURED" != "$EXPECTED" ]]; then
     exit 1
 fi
 
-seconds_of() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", (b - a) / 1e9 }'
-}
 peak_kib() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1; }
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-        if (NR % 2) printf "%.3f", v[(NR + 1) / 2]; else printf "%.3f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 lines=()
 # compare LABEL PIN PEER...: Dustrova's dir_size and the peer alternately, both under PIN (empty: unpinned).
 compare() {

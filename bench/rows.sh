@@ -14,6 +14,8 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+. "$ROOT/bench/common.sh"
 MODE=full FILES=200000 FOLDERS=5000 PAIRS=15
 if [[ "${1:-}" == "--short" ]]; then
     MODE=short FILES=60000 FOLDERS=1500 PAIRS=5
@@ -30,14 +32,7 @@ BENCH="$BUILD/dustrova_bench"
 CONSOLE="$BUILD/console/dustrova-console"
 
 [[ "$(id -u)" == 0 ]] || { echo "bench/rows: needs root, to mount a tmpfs under /tmp" >&2; exit 2; }
-WORK="$(mktemp -d /tmp/dustrova-rows.XXXXXX)"
-mount -t tmpfs -o size=2g,mode=0700 dustrova-rows "$WORK"
-cleanup() {
-    cd /
-    umount "$WORK" || umount -l "$WORK"
-    rmdir "$WORK"
-}
-trap cleanup EXIT
+bench_tmpfs dustrova-rows 2g
 
 # Off Windows the Windows folder is WINDIR's, application data LOCALAPPDATA's and APPDATA's, and the
 # browsers' caches lie in HOME's .cache: every place a row has on Linux, in one tmpfs.
@@ -88,24 +83,14 @@ if [[ "$seven_bytes" != "$expected_seven" || "$all_bytes" != "$expected_all" ]];
     exit 1
 fi
 
-seconds_of() {
-    local start end
-    start=$(date +%s%N)
-    scan "$1" >/dev/null
-    end=$(date +%s%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", (b - a) / 1e9 }'
-}
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-        if (NR % 2) printf "%.4f", v[(NR + 1) / 2]; else printf "%.4f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+MEDIAN_DIGITS=4
 LOAD_BEFORE=$(cut -d" " -f1-3 /proc/loadavg)
 scan "$SEVEN" >/dev/null
 scan "$ALL" >/dev/null
 seven_s=() all_s=() ratios=()
 for ((i = 0; i < PAIRS; i++)); do
-    a=$(seconds_of "$SEVEN")
-    b=$(seconds_of "$ALL")
+    a=$(seconds_of scan "$SEVEN")
+    b=$(seconds_of scan "$ALL")
     seven_s+=("$a") all_s+=("$b")
     ratios+=("$(awk -v a="$a" -v b="$b" -v sa="$seven_bytes" -v sb="$all_bytes" 'BEGIN { printf "%.4f", (b / sb) / (a / sa) }')")
 done

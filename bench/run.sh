@@ -15,6 +15,8 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+. "$ROOT/bench/common.sh"
 MODE=full FILES=200000 FOLDERS=5000 PAIRS=9 WIDE=500000 CHAIN=100000 SHAPE_PAIRS=3
 if [[ "${1:-}" == "--short" ]]; then
     MODE=short FILES=60000 FOLDERS=1500 PAIRS=5 WIDE=50000 CHAIN=10000 SHAPE_PAIRS=3
@@ -77,10 +79,6 @@ run_timed() {
     return 0
 }
 
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-        if (NR % 2) printf "%.3f", v[(NR + 1) / 2]; else printf "%.3f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
 max_of() { printf '%s\n' "$@" | sort -g | tail -n 1; }
 
