@@ -110,16 +110,7 @@ class Console:
         self.prefix = prefix
         self.stage = stage
         c = prefix.drive_c
-        self.user = sorted(p.name for p in (c / "users").iterdir() if p.name != "Public")[0]
-        home = c / "users" / self.user
-        # Wine's TEMP is the profile's Temp; LOCALAPPDATA and APPDATA are the profile's own folders.
-        self.folders = {
-            "temp": home / "Temp",
-            "explorer": home / "AppData/Local/Microsoft/Windows/Explorer",
-            "recent": home / "AppData/Roaming/Microsoft/Windows/Recent",
-            "wintemp": c / "windows/temp",
-        }
-        self.home = home
+        self.user, self.home, self.folders = prefix.profile_folders()
         self.installed = c / "Program Files/Dustrova"
         self.tasks = c / "windows/system32/tasks"
 

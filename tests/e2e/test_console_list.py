@@ -47,16 +47,8 @@ class Listing:
     def __init__(self, prefix, stage):
         self.prefix = prefix
         self.stage = stage
-        c = prefix.drive_c
-        self.user = sorted(p.name for p in (c / "users").iterdir() if p.name != "Public")[0]
-        home = c / "users" / self.user
-        self.folders = {
-            "temp": home / "Temp",
-            "explorer": home / "AppData/Local/Microsoft/Windows/Explorer",
-            "recent": home / "AppData/Roaming/Microsoft/Windows/Recent",
-            "wintemp": c / "windows/temp",
-            "prefetch": c / "windows/Prefetch",
-        }
+        self.user, _, self.folders = prefix.profile_folders()
+        self.folders["prefetch"] = prefix.drive_c / "windows/Prefetch"
 
     def run(self, *args):
         return self.prefix.run(str(self.stage / "Dustrova.com"), *args, timeout=120)

@@ -76,6 +76,19 @@ class Prefix:
     def drive_c(self):
         return self.path / "drive_c"
 
+    def profile_folders(self):
+        """The prefix's user (the one profile that is not Public, as made), its profile folder, and the rows'
+        folders by name: Wine's TEMP is the profile's Temp; LOCALAPPDATA and APPDATA are the profile's own."""
+        user = sorted(p.name for p in (self.drive_c / "users").iterdir() if p.name != "Public")[0]
+        home = self.drive_c / "users" / user
+        folders = {
+            "temp": home / "Temp",
+            "explorer": home / "AppData/Local/Microsoft/Windows/Explorer",
+            "recent": home / "AppData/Roaming/Microsoft/Windows/Recent",
+            "wintemp": self.drive_c / "windows/temp",
+        }
+        return user, home, folders
+
     def make(self):
         # Once more from nothing when the first making fails: it is the harness's own ground, not a case, and a
         # wineboot that ends early on a loaded machine (or one another program's clean-up cut short) would
